@@ -1,0 +1,12 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli.h"
+
+int main(int argc, char** argv) {
+    gimbalctl::Args args(argv + 1, argv + argc);
+    gimbalctl::Io io{std::cout, std::cerr, std::cin, isatty(STDERR_FILENO) == 1,
+                     isatty(STDIN_FILENO) == 1};
+    return gimbalctl::Main(args, io);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Firmware files: an image area and a 16- or 32-byte trailer carrying the
+// brand marker, the layout and the versions. The loader classifies a file,
+// checks it and works out its packet plan.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "firmware/packet_plan.h"
+
+namespace gimbal {
+
+class CGimbalLink;
+class LogConsole;
+class View;
+
+enum FirmwareKind : int {
+    kKindIllegal = 0,
+    kKindTwoBoards = 2,     // one image for ID2 and ID1
+    kKindThreeBoards = 3,   // one image for all three boards
+    kKindImages1 = 0x11,    // three images, board count 1
+    kKindImages2 = 0x12,
+    kKindImages3 = 0x13,
+};
+
+constexpr bool IsSingleImageKind(int kind) { return kind == kKindTwoBoards || kind == kKindThreeBoards; }
+constexpr bool IsThreeImageKind(int kind) { return kind >= kKindImages1 && kind <= kKindImages3; }
+
+enum class LoadOutcome {
+    loaded,
+    illegal,     // string 107 logged, path display emptied
+    too_large,   // more than 255 data packets: string 116 logged
+    file_error,  // "File Open Error!" shown
+};
+
+// Everything the loader decides about a file's bytes, without side effects.
+struct FirmwareSummary {
+    int kind = kKindIllegal;
+    bool legal = false;             // a kind, a trailer that fits, a brand marker
+    bool too_large = false;         // some image needs more than 255 data packets
+    std::string_view brand;         // "zevra" or "kolpa" when legal
+    std::uint32_t trailer_offset = 0;
+    std::int8_t version[4] = {};    // hardware whole, thousandths, firmware whole, thousandths
+    std::uint8_t start_bytes[4] = {};  // trailer bytes 12..15, sent in the start command
+    PacketPlan single;              // kinds 2 and 3
+    PacketPlan board[3];            // kinds 0x11..0x13: ID1, ID2, ID3
+    std::uint32_t board_offset[3] = {};
+    int total_packets = 0;          // m_totalPackets
+    int progress_upper = 0;         // progress range 0 .. progress_upper
+
+    double hardware_version() const { return version[0] + version[1] / 1000.0; }
+    double firmware_version() const { return version[2] + version[3] / 1000.0; }
+};
+
+// Classifies `bytes` as a file named `path` would be; never reads outside them.
+FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes);
+
+// The main window's load of m_firmwarePath into the link object: logs the
+// version line (string 143) or string 107/116, sets the progress bar's range,
+// m_firmwareKind and m_totalPackets.
+LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int& m_firmwareKind,
+                             int& m_totalPackets);
+
+}  // namespace gimbal

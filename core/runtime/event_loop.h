@@ -1,0 +1,62 @@
+#pragma once
+// A small single-threaded event loop with window-style timers, for the front
+// ends that have no toolkit (gimbalctl, the simulator process, end-to-end
+// tests). Other threads hand work to it with Post().
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "serial/serial_port.h"
+#include "shell/timers.h"
+
+namespace gimbal {
+
+class EventLoop : public Timers {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Called on the loop's thread for every timer tick.
+    void SetTimerHandler(std::function<void(int id)> handler) { on_timer_ = std::move(handler); }
+
+    void SetTimer(int id, std::chrono::milliseconds period) override;
+    void KillTimer(int id) override;
+
+    // Thread-safe: runs `task` on the loop's thread.
+    void Post(std::function<void()> task);
+
+    // Runs timers and posted tasks until `done` returns true (checked after
+    // every event) or `timeout` has passed. Returns true if `done` was met.
+    bool RunUntil(const std::function<bool()>& done, Clock::duration timeout);
+    // Runs for the given time.
+    void RunFor(Clock::duration duration) { RunUntil([] { return false; }, duration); }
+
+private:
+    struct TimerEntry {
+        std::chrono::milliseconds period;
+        Clock::time_point due;
+    };
+    std::function<void(int)> on_timer_;
+    std::map<int, TimerEntry> timers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> posted_;
+};
+
+// Hands the watcher's notifications to a loop.
+class PostingNotify : public SerialNotify {
+public:
+    PostingNotify(EventLoop& loop, std::function<void()> on_data, std::function<void()> on_hangup)
+        : loop_(loop), on_data_(std::move(on_data)), on_hangup_(std::move(on_hangup)) {}
+    void notify_received(int) override { loop_.Post(on_data_); }
+    void notify_hangup(int) override { loop_.Post(on_hangup_); }
+
+private:
+    EventLoop& loop_;
+    std::function<void()> on_data_;
+    std::function<void()> on_hangup_;
+};
+
+}  // namespace gimbal

@@ -1,0 +1,29 @@
+#pragma once
+// Why a port could not be opened, in the tool's terms and the system's words.
+#include <string>
+
+namespace gimbal {
+
+enum class SerialErrc {
+    none,
+    invalid_name,       // no port selected, or a name/number outside the rules
+    no_such_device,
+    busy,               // another program holds the port
+    permission_denied,
+    setup_failed,       // the device opened but refused the line settings
+    watcher_failed,     // the watcher thread could not be started
+    io_error,
+};
+
+struct SerialError {
+    SerialErrc code = SerialErrc::none;
+    int os_errno = 0;
+    std::string os_text;        // the system's own message, if any
+    std::string hint;           // what usually helps (dialout group, a program to stop)
+    std::string setup_message;  // the tool's message for a failed set-up step, if any
+
+    // One or two lines for a message box's detail text or a terminal.
+    std::string Describe() const;
+};
+
+}  // namespace gimbal

@@ -1,0 +1,184 @@
+#pragma once
+// The core on a virtual clock: timers, an in-memory serial port and a
+// simulated device, all stepped in time order without sleeping. An upgrade
+// that takes minutes on the wire runs here in milliseconds, the same way
+// every time.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "serial/serial_port.h"
+#include "shell/main_window_core.h"
+#include "shell/timers.h"
+#include "sim/device_endpoint.h"
+#include "support/recording_view.h"
+
+namespace gimbal::testing {
+
+using sim::Micros;
+
+class VirtualTimers : public Timers {
+public:
+    void SetTimer(int id, std::chrono::milliseconds period) override {
+        timers_[id] = {period, now + period};
+    }
+    void KillTimer(int id) override { timers_.erase(id); }
+    bool IsRunning(int id) const { return timers_.count(id) != 0; }
+
+    // The earliest due timer: {id, due}; id 0 when none runs.
+    std::pair<int, Micros> Earliest() const {
+        std::pair<int, Micros> best{0, Micros::max()};
+        for (const auto& [id, t] : timers_)
+            if (t.due < best.second) best = {id, t.due};
+        return best;
+    }
+    void Reschedule(int id) {
+        auto it = timers_.find(id);
+        if (it != timers_.end()) it->second.due += it->second.period;
+    }
+
+    Micros now{0};
+
+private:
+    struct Entry {
+        std::chrono::milliseconds period;
+        Micros due;
+    };
+    std::map<int, Entry> timers_;
+};
+
+// An in-memory serial port. What the host writes goes to the attached device
+// at once; what the device sends is queued for read() and announced through
+// the bench's posted notifications.
+class FakePort : public SerialPort {
+public:
+    explicit FakePort(std::function<void()> announce) : announce_(std::move(announce)) {}
+
+    bool open(std::string_view name, int) override {
+        if (refuse.count(std::string(name)) || name.empty()) {
+            error_ = {SerialErrc::no_such_device, 2, "No such file or directory", {}, {}};
+            return false;
+        }
+        open_ = true;
+        ++open_count;
+        error_ = {};
+        return true;
+    }
+    void close() override { open_ = false; }
+    bool is_open() const override { return open_; }
+    int read(std::uint8_t* buf, int capacity) override {
+        if (!open_ || capacity <= 0) return 0;
+        int n = 0;
+        while (n < capacity - 1 && !rx_.empty()) {
+            buf[n++] = rx_.front();
+            rx_.pop_front();
+        }
+        buf[n] = 0;
+        return n;
+    }
+    int write(const std::uint8_t* buf, int count) override {
+        if (!open_) return 0;
+        written.emplace_back(buf, buf + count);
+        if (on_write) on_write(std::span<const std::uint8_t>(buf, count));
+        return count;
+    }
+    void set_notify_window(SerialNotify*) override {}
+    const SerialError& last_error() const override { return error_; }
+
+    // Device output arrives (only while open, like a real port).
+    void Deliver(std::span<const std::uint8_t> bytes) {
+        if (!open_) return;
+        rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+        announce_();
+    }
+    std::size_t Queued() const { return rx_.size(); }
+
+    std::set<std::string> refuse;                    // names that fail to open
+    std::vector<std::vector<std::uint8_t>> written;  // every write, as framed
+    std::function<void(std::span<const std::uint8_t>)> on_write;
+    int open_count = 0;
+
+private:
+    std::function<void()> announce_;
+    std::deque<std::uint8_t> rx_;
+    bool open_ = false;
+    SerialError error_;
+};
+
+class StaticPorts : public PortDiscovery {
+public:
+    std::vector<std::string> names{"/dev/ttyUSB0"};
+    std::vector<std::string> EnumSerialPorts() override { return names; }
+};
+
+class VirtualBench {
+public:
+    explicit VirtualBench(MainWindowOptions options = {}) {
+        auto port = std::make_unique<FakePort>([this] { notifications_ = true; });
+        port_ = port.get();
+        if (!options.clock) options.clock = [] { return std::time_t{1462093387}; };
+        core = std::make_unique<MainWindowCore>(view, timers, ports, std::move(port), options);
+        port_->on_write = [this](std::span<const std::uint8_t> bytes) {
+            if (device) device->Receive(bytes, timers.now);
+        };
+    }
+
+    // Connects a device: its output goes into the port.
+    void Attach(sim::DeviceEndpoint& endpoint) {
+        device = &endpoint;
+        device->SetSink([this](std::span<const std::uint8_t> bytes) { port_->Deliver(bytes); });
+    }
+
+    // Steps virtual time to now + d, firing timers and device wake-ups in order.
+    void Advance(Micros d) { RunUntil([] { return false; }, d); }
+    void Advance(std::chrono::milliseconds d) { Advance(std::chrono::duration_cast<Micros>(d)); }
+
+    // Steps until `done` holds or `limit` of virtual time has passed.
+    bool RunUntil(const std::function<bool()>& done, Micros limit) {
+        const Micros end = timers.now + limit;
+        for (;;) {
+            DeliverNotifications();
+            if (done()) return true;
+            const auto [id, due] = timers.Earliest();
+            const Micros wake = device ? device->NextWakeup() : Micros::max();
+            const Micros next = std::min(due, wake);
+            if (next > end) {
+                timers.now = end;
+                return done();
+            }
+            timers.now = std::max(timers.now, next);
+            if (wake <= due) {
+                device->Advance(timers.now);
+            } else {
+                timers.Reschedule(id);
+                core->OnTimer(id);
+            }
+        }
+    }
+
+    FakePort& port() { return *port_; }
+
+    RecordingView view;
+    VirtualTimers timers;
+    StaticPorts ports;
+    std::unique_ptr<MainWindowCore> core;
+    sim::DeviceEndpoint* device = nullptr;
+
+private:
+    // Posted WM_SERIAL_DATA: handled after the current handler returns.
+    void DeliverNotifications() {
+        while (notifications_) {
+            notifications_ = false;
+            core->OnSerialData();
+        }
+    }
+    FakePort* port_ = nullptr;
+    bool notifications_ = false;
+};
+
+}  // namespace gimbal::testing
