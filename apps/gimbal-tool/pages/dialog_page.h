@@ -1,0 +1,36 @@
+#pragma once
+// A child dialog built from a template: its controls are addressed by their
+// resource ids, as the core addresses them through the View.
+#include <QWidget>
+#include <map>
+
+#include "dialog_units.h"
+
+namespace gimbal::gui {
+
+class DialogPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    // The control with resource id `id`, or nullptr.
+    QWidget* Control(int id) const {
+        auto it = controls_.find(id);
+        return it == controls_.end() ? nullptr : it->second;
+    }
+
+protected:
+    // Places `control` at its template position and registers it under `id`.
+    template <typename T>
+    T* Place(T* control, int id, const DialogUnits& units, int x, int y, int w, int h) {
+        control->setGeometry(units.Rect(x, y, w, h));
+        if (id != 0) {
+            control->setObjectName(QStringLiteral("idc_%1").arg(id));
+            controls_[id] = control;
+        }
+        return control;
+    }
+
+    std::map<int, QWidget*> controls_;
+};
+
+}  // namespace gimbal::gui

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, only those
+# that are missing. Run as root (or with sudo available).
+#   scripts/install-deps.sh          build, tests, window, fuzzers
+#   scripts/install-deps.sh windows  also the mingw-w64 cross compiler and Wine
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizers, libFuzzer
+  googletest libgtest-dev                           # unit tests (and sources for cross builds)
+  qt6-base-dev libgl-dev                            # the desktop window
+  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk  # window tests and screenshots
+)
+if [[ "${1:-}" == "windows" ]]; then
+  packages+=(mingw-w64 wine wine64)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+echo "installing: ${missing[*]}" >&2
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
