@@ -1,0 +1,119 @@
+// The attitude page's two timed requests on the virtual clock: ten ticks of
+// timer 3 without the reply that ends the wait are a failure.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "support/calibration_endpoint.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CalibrationEndpoint;
+using testing::EncodeFrame;
+using testing::VirtualBench;
+
+constexpr Page kAtt = Page::Setting;
+
+class AttitudeTimer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bench.Attach(device);
+        bench.core->InitMainWindow();
+        bench.core->OnBnClickedOpenSerial();
+        ASSERT_EQ(bench.core->link().m_open, 1);
+        bench.core->SetCurrentTab(1);
+    }
+    bool ButtonsEnabled() const {
+        return bench.view.IsEnabled(kAtt, 1002) && bench.view.IsEnabled(kAtt, 1003);
+    }
+    bool ButtonsDisabled() const {
+        return !bench.view.IsEnabled(kAtt, 1002) && !bench.view.IsEnabled(kAtt, 1003);
+    }
+    std::string Status() const { return bench.view.Text(kAtt, 1008); }
+
+    CalibrationEndpoint device;
+    VirtualBench bench;
+};
+
+TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
+    device.responder.unanswered = {0x40};
+    bench.core->OnBnClickedInitGyro();
+    EXPECT_TRUE(ButtonsDisabled());
+    bench.Advance(2999ms);
+    EXPECT_TRUE(ButtonsDisabled());
+    EXPECT_EQ(Status(), "");
+    bench.Advance(1ms);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_EQ(Status(), "Initialize Gyro Fail");
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
+    EXPECT_EQ(bench.core->m_waitTicks, 0);
+    EXPECT_EQ(device.commands, 1);
+}
+
+// A closed port refuses the command but the page has already started its wait.
+TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
+    bench.core->OnBnClickedOpenSerial();  // close
+    bench.core->SetLanguage(LANG_CHINESE);
+    bench.core->OnBnClickedCalibrAcc();
+    ASSERT_EQ(bench.view.boxes.size(), 1u);
+    EXPECT_TRUE(ButtonsDisabled());
+    bench.Advance(3000ms);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_EQ(Status(), "校准加速度失败");
+}
+
+TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
+    device.responder.unanswered = {0x41};
+    bench.core->OnBnClickedCalibrAcc();
+    bench.Advance(1000ms);
+    bench.port().Deliver(EncodeFrame({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}));
+    bench.Advance(100ms);
+    EXPECT_EQ(Status(), "Read Acc success");
+    EXPECT_EQ(bench.view.ints.at({kAtt, 1014}), 1000);
+    EXPECT_TRUE(ButtonsDisabled());
+    bench.Advance(1900ms);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_EQ(Status(), "Calibration Acc Fail");
+}
+
+// The decoder does not look at which request waits: a gyro reply ends either.
+TEST_F(AttitudeTimer, GyroReplyEndsEitherWait) {
+    for (auto click :
+         {&MainWindowCore::OnBnClickedInitGyro, &MainWindowCore::OnBnClickedCalibrAcc}) {
+        device.responder.unanswered = {0x41};
+        ((*bench.core).*click)();
+        ASSERT_TRUE(ButtonsDisabled());
+        bench.Advance(1000ms);
+        bench.port().Deliver(EncodeFrame({0x01, 0x40, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
+        bench.Advance(100ms);
+        EXPECT_TRUE(ButtonsEnabled());
+        EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
+        bench.Advance(5000ms);
+        EXPECT_EQ(Status(), "Initialize Gyro success");
+    }
+}
+
+TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
+    bench.core->OnBnClickedInitGyro();
+    bench.Advance(100ms);
+    EXPECT_EQ(Status(), "Initialize Gyro success");
+    EXPECT_EQ(bench.view.ints.at({kAtt, 1015}), device.responder.readings.gyro[0]);
+    bench.core->OnBnClickedCalibrAcc();
+    bench.Advance(5000ms);
+    EXPECT_EQ(Status(), "Calibration Acc success");
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
+// Replies on the firmware tab go to the upgrade handler, not here.
+TEST_F(AttitudeTimer, ReplyOnTheFirmwareTabIsLostToTheWait) {
+    bench.core->SetCurrentTab(0);
+    bench.core->OnBnClickedInitGyro();
+    bench.Advance(3000ms);
+    EXPECT_EQ(Status(), "Initialize Gyro Fail");
+}
+
+}  // namespace
+}  // namespace gimbal

@@ -1,0 +1,99 @@
+// The twelve command buttons of the two calibration pages: the frame each one
+// puts on the wire, and the refusal while the port is closed.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calibration/commands.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using testing::VirtualBench;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ButtonCase {
+    const char* name;  // gimbalctl's name of the command
+    void (MainWindowCore::*click)();
+    Bytes frame;
+};
+
+// clang-format off
+const ButtonCase kButtons[] = {
+    {"read-version",    &MainWindowCore::OnBnClickedReadVer,   {0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF}},
+    {"joystick-up",     &MainWindowCore::OnBnClickedUp,        {0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF}},
+    {"joystick-down",   &MainWindowCore::OnBnClickedDown,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF}},
+    {"joystick-middle", &MainWindowCore::OnBnClickedMiddle,    {0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF}},
+    {"joystick-left",   &MainWindowCore::OnBnClickedLeft,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF}},
+    {"joystick-right",  &MainWindowCore::OnBnClickedRight,     {0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF}},
+    {"init-gyro",       &MainWindowCore::OnBnClickedInitGyro,  {0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF}},
+    {"calibrate-acc",   &MainWindowCore::OnBnClickedCalibrAcc, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF}},
+    {"read-acc",        &MainWindowCore::OnBnClickedReadAcc,   {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF}},
+    {"reset-params",    &MainWindowCore::OnBnClickedResetPara, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF}},
+    {"save-all",        &MainWindowCore::OnBnClickedSaveAll,   {0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF}},
+    {"joystick-save",   &MainWindowCore::OnBnClickedSave,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF}},
+};
+// clang-format on
+
+class CalibrationButtons : public ::testing::Test {
+  protected:
+    void SetUp() override { bench.core->InitMainWindow(); }
+    void OpenPort() {
+        bench.core->OnBnClickedOpenSerial();
+        ASSERT_EQ(bench.core->link().m_open, 1);
+    }
+    VirtualBench bench;
+};
+
+TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {
+    OpenPort();
+    for (const ButtonCase& button : kButtons) {
+        SCOPED_TRACE(button.name);
+        bench.port().written.clear();
+        ((*bench.core).*button.click)();
+        ASSERT_EQ(bench.port().written.size(), 1u);
+        EXPECT_EQ(bench.port().written[0], button.frame);
+        EXPECT_TRUE(bench.view.boxes.empty());
+    }
+}
+
+// gimbalctl and the simulated gimbal read the command set from the table;
+// it must name the same handler and payload as the buttons.
+TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
+    ASSERT_EQ(CalibrationCommands().size(), std::size(kButtons));
+    for (const ButtonCase& button : kButtons) {
+        SCOPED_TRACE(button.name);
+        const CalibrationCommand* command = FindCalibrationCommand(button.name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->click == button.click);
+        EXPECT_EQ(command->board, button.frame[4]);
+        EXPECT_EQ(command->code, button.frame[5]);
+        const bool has_parameter = button.frame.size() == 9;
+        ASSERT_EQ(command->parameter.has_value(), has_parameter);
+        if (has_parameter) {
+            EXPECT_EQ(*command->parameter, button.frame[6]);
+        }
+        EXPECT_EQ(command->tab, command->page == Page::Setting ? 1 : 2);
+        EXPECT_EQ(FindCalibrationCommand(command->code, command->parameter), command);
+    }
+    EXPECT_EQ(FindCalibrationCommand("joystick"), nullptr);
+}
+
+TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
+    for (const std::uint8_t language : {LANG_ENGLISH, LANG_CHINESE}) {
+        bench.core->SetLanguage(language);
+        for (const ButtonCase& button : kButtons) {
+            SCOPED_TRACE(button.name);
+            bench.view.boxes.clear();
+            ((*bench.core).*button.click)();
+            ASSERT_EQ(bench.view.boxes.size(), 1u);
+            EXPECT_EQ(bench.view.boxes[0].text, "请先打开串口!");
+            EXPECT_EQ(bench.view.boxes[0].caption, "");
+        }
+    }
+    EXPECT_TRUE(bench.port().written.empty());
+}
+
+}  // namespace
+}  // namespace gimbal

@@ -1,0 +1,111 @@
+// The attitude page's green/red rule over the six boxes, and the joystick
+// help text's expected ranges.
+#include "calibration/plausibility.h"
+
+#include <climits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "calibration/joystick_ranges.h"
+
+namespace gimbal {
+namespace {
+
+constexpr BoxColour G = BoxColour::green;
+constexpr BoxColour R = BoxColour::red;
+
+struct BoxCase {
+    std::array<const char*, 3> acc;
+    std::array<const char*, 3> gyro;
+    std::array<BoxColour, 3> acc_colour;
+    std::array<BoxColour, 3> gyro_colour;
+};
+
+// clang-format off
+const BoxCase kBoxes[] = {
+    {{"0", "0", "1000"},     {"6", "-6", ""},  {G, G, G}, {G, G, G}},
+    {{"0", "0", "1003"},     {"7", "-7", "0"}, {G, G, R}, {R, R, G}},
+    {{"0", "0", "997"},      {"", "", ""},     {G, G, R}, {G, G, G}},
+    {{"0", "0", "998"},      {"", "", ""},     {G, G, G}, {G, G, G}},
+    {{"-1002", "0", "0"},    {"", "", ""},     {G, G, G}, {G, G, G}},
+    {{"-1000", "5", "-200"}, {"", "", ""},     {G, G, G}, {G, G, G}},
+    {{"201", "0", "1000"},   {"", "", ""},     {R, G, G}, {G, G, G}},
+    // No box strictly the largest: every axis is held to the 200 limit.
+    {{"600", "600", "500"},  {"", "", ""},     {R, R, R}, {G, G, G}},
+    {{"1000", "1000", "0"},  {"", "", ""},     {R, R, G}, {G, G, G}},
+    // Three equal magnitudes are red whatever the other rules say.
+    {{"", "", ""},           {"", "", ""},     {R, R, R}, {G, G, G}},
+    {{"0", "0", "0"},        {"", "", ""},     {R, R, R}, {G, G, G}},
+    {{"1000", "1000", "1000"}, {"", "", ""},   {R, R, R}, {G, G, G}},
+    {{"5", "-5", "5"},       {"", "", ""},     {R, R, R}, {G, G, G}},
+    // Typing 1000 into Z one keystroke at a time.
+    {{"0", "0", "1"},        {"", "", ""},     {G, G, R}, {G, G, G}},
+    {{"0", "0", "10"},       {"", "", ""},     {G, G, R}, {G, G, G}},
+    {{"0", "0", "100"},      {"", "", ""},     {G, G, R}, {G, G, G}},
+    // Text that does not read as a number reads 0.
+    {{"0", "x", "1000"},     {"5abc", "-", "-2147483648"}, {G, G, G}, {G, G, R}},
+};
+// clang-format on
+
+TEST(Plausibility, ColoursTheSixBoxes) {
+    for (const BoxCase& c : kBoxes) {
+        SCOPED_TRACE(std::string(c.acc[0]) + "," + c.acc[1] + "," + c.acc[2] + " / " + c.gyro[0] +
+                     "," + c.gyro[1] + "," + c.gyro[2]);
+        const AttitudeBoxTexts texts{{c.acc[0], c.acc[1], c.acc[2]},
+                                     {c.gyro[0], c.gyro[1], c.gyro[2]}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(AttitudeBoxColour(1012 + i, texts), c.acc_colour[i]) << "acc " << i;
+            EXPECT_EQ(AttitudeBoxColour(1015 + i, texts), c.gyro_colour[i]) << "gyro " << i;
+        }
+    }
+}
+
+TEST(Plausibility, OtherControlsAreNotColoured) {
+    const AttitudeBoxTexts texts{};
+    for (const int id : {1002, 1008, 1011, 1018, 1030})
+        EXPECT_EQ(AttitudeBoxColour(id, texts), std::nullopt) << id;
+}
+
+TEST(Plausibility, ReadsBoxTextLikeTheWindowsReader) {
+    const std::pair<const char*, int> kTexts[] = {
+        {"", 0},
+        {"0", 0},
+        {"-7", -7},
+        {"  42", 42},
+        {"12abc", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"1 2", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", 0},
+        {"-2147483648", INT_MIN},
+        {"99999999999999999999", 0},
+    };
+    for (const auto& [text, value] : kTexts)
+        EXPECT_EQ(ReadBoxInt(text), value) << '"' << text << '"';
+}
+
+TEST(JoystickRanges, JudgesEachPositionAtItsBounds) {
+    struct Case {
+        JoystickPosition position;
+        int low, high;
+    };
+    const Case kCases[] = {{JoystickPosition::middle, 1700, 2300},
+                           {JoystickPosition::up, 0, 600},
+                           {JoystickPosition::down, 3700, 4100},
+                           {JoystickPosition::left, 0, 600},
+                           {JoystickPosition::right, 3700, 4100}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        EXPECT_TRUE(InExpectedRange(c.position, c.low));
+        EXPECT_TRUE(InExpectedRange(c.position, c.high));
+        EXPECT_FALSE(InExpectedRange(c.position, c.low - 1));
+        EXPECT_FALSE(InExpectedRange(c.position, c.high + 1));
+    }
+    EXPECT_EQ(ExpectedRange(JoystickPosition::middle).readings, 2);
+    EXPECT_EQ(ExpectedRange(JoystickPosition::left).readings, 1);
+}
+
+}  // namespace
+}  // namespace gimbal

@@ -1,0 +1,103 @@
+// The simulated gimbal's calibration answers, decoded by the core: every
+// button round trip shows the readings the responder was given.
+#include <chrono>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "calibration/commands.h"
+#include "support/calibration_endpoint.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CalibrationEndpoint;
+using testing::EncodeFrame;
+using testing::VirtualBench;
+
+constexpr Page kAtt = Page::Setting;
+constexpr Page kJoy = Page::CalibrBotton;
+
+struct RoundTrip {
+    const char* command;
+    Page status_page;
+    const char* status;
+    std::map<std::pair<Page, int>, int> ints;
+};
+
+TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
+    sim::CalibrationReadings r;
+    r.gyro[0] = -10, r.gyro[1] = 3, r.gyro[2] = 7;
+    r.acc[0] = -1000, r.acc[1] = 201, r.acc[2] = 0;
+    r.joystick_middle[0] = 1700, r.joystick_middle[1] = 2301;
+    r.joystick_up = -1, r.joystick_down = 4100, r.joystick_left = 601, r.joystick_right = 32767;
+    r.hardware_version[0] = 1, r.hardware_version[1] = 255;
+    r.firmware_version[0] = 2, r.firmware_version[1] = 5;
+
+    // clang-format off
+    const RoundTrip kTrips[] = {
+        {"read-version", kAtt, "\r\nHardware Ver.:1.255   \r\nFirmware Ver.:2.005", {}},
+        {"joystick-up", kJoy, "Up calibrate successfully", {{{kJoy, 1030}, -1}}},
+        {"joystick-down", kJoy, "Down calibrate successfully", {{{kJoy, 1030}, 4100}}},
+        {"joystick-middle", kJoy, "Middle calibrate successfully", {{{kJoy, 1030}, 1700}, {{kJoy, 1031}, 2301}}},
+        {"joystick-left", kJoy, "Left calibrate successfully", {{{kJoy, 1030}, 601}}},
+        {"joystick-right", kJoy, "Right calibrate successfully", {{{kJoy, 1030}, 32767}}},
+        {"init-gyro", kAtt, "Initialize Gyro success", {{{kAtt, 1015}, -10}, {{kAtt, 1016}, 3}, {{kAtt, 1017}, 7}}},
+        {"calibrate-acc", kAtt, "Calibration Acc success", {{{kAtt, 1012}, -1000}, {{kAtt, 1013}, 201}, {{kAtt, 1014}, 0}}},
+        {"read-acc", kAtt, "Read Acc success", {{{kAtt, 1012}, -1000}, {{kAtt, 1013}, 201}, {{kAtt, 1014}, 0}}},
+        {"reset-params", kAtt, "Reset Parameters success", {}},
+        {"save-all", kAtt, "Save All success", {}},
+        {"joystick-save", kJoy, "Save joystick value successfully", {}},
+    };
+    // clang-format on
+    for (const RoundTrip& trip : kTrips) {
+        SCOPED_TRACE(trip.command);
+        const CalibrationCommand* command = FindCalibrationCommand(trip.command);
+        ASSERT_NE(command, nullptr);
+        CalibrationEndpoint device;
+        device.responder.readings = r;
+        VirtualBench bench;
+        bench.Attach(device);
+        bench.core->InitMainWindow();
+        bench.core->OnBnClickedOpenSerial();
+        bench.core->SetCurrentTab(command->tab);
+        bench.view.texts.clear();
+        ((*bench.core).*(command->click))();
+        bench.Advance(100ms);
+        EXPECT_EQ(bench.view.Text(trip.status_page, 1008), trip.status);
+        EXPECT_EQ(bench.view.ints, trip.ints);
+    }
+}
+
+TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
+    sim::CalibrationResponder responder;
+    responder.unanswered = {0x40};
+    const auto answer = [&](std::vector<std::uint8_t> payload) {
+        const auto frame = EncodeFrame(payload);
+        return responder.Answer(frame.data(), static_cast<int>(frame.size()));
+    };
+    EXPECT_FALSE(answer({0x01, 0x40}));
+    EXPECT_TRUE(answer({0x01, 0x42, 0x01}));
+    for (const std::uint8_t code : {0x33, 0x35, 0x3B, 0x43, 0xE0, 0xE3, 0xE7, 0xF2, 0xF3, 0xF5}) {
+        EXPECT_FALSE(sim::CalibrationResponder::IsCalibrationCode(code)) << int{code};
+        EXPECT_FALSE(answer({0x03, code})) << int{code};
+    }
+    // The acc command without its sub-command is not understood.
+    EXPECT_FALSE(answer({0x01, 0x41}));
+    // A frame shorter than its declared length is not read.
+    auto frame = EncodeFrame({0x00, 0xF1});
+    EXPECT_FALSE(responder.Answer(frame.data(), static_cast<int>(frame.size()) - 1));
+}
+
+TEST(CalibrationResponder, AnswersFromTheBoardThatWasAsked) {
+    sim::CalibrationResponder responder;
+    const auto frame = EncodeFrame({0x00, 0xF1});
+    const auto reply = responder.Answer(frame.data(), static_cast<int>(frame.size()));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (std::vector<std::uint8_t>{0x00, 0xF1}));
+}
+
+}  // namespace
+}  // namespace gimbal
