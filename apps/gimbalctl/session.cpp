@@ -1,0 +1,334 @@
+#include "session.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "serial/com_class.h"
+#include "simulated_gimbal.h"
+
+namespace gimbalctl {
+
+using gimbal::MessageBoxRequest;
+using gimbal::Page;
+
+// ================================================================== options
+
+void OptionParser::AddFlag(std::string name, std::function<void()> apply) {
+    options_[std::move(name)] = Option{false, std::move(apply), {}};
+}
+
+void OptionParser::AddValue(std::string name, Apply apply) {
+    options_[std::move(name)] = Option{true, {}, std::move(apply)};
+}
+
+std::optional<std::string> OptionParser::Parse(const Args& args,
+                                               std::vector<std::string>* operands) const {
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            operands->push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const auto it = options_.find(name);
+        if (it == options_.end()) return "unknown option '" + name + "'";
+        const Option& option = it->second;
+        if (!option.takes_value) {
+            if (equals != std::string::npos) return "option '" + name + "' takes no value";
+            option.flag();
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else {
+            if (i + 1 >= args.size()) return "option '" + name + "' needs a value";
+            value = args[++i];
+        }
+        if (auto reason = option.value(value)) return "option '" + name + "': " + *reason;
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> ParseInteger(std::string_view text, long long min, long long max) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseRate(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash != std::string_view::npos) {
+        const auto num = ParseInteger(text.substr(0, slash), 0, 1'000'000'000);
+        const auto den = ParseInteger(text.substr(slash + 1), 1, 1'000'000'000);
+        if (!num || !den || *num > *den) return std::nullopt;
+        return static_cast<double>(*num) / static_cast<double>(*den);
+    }
+    // strtod wants a terminated string; a rate is short.
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || errno != 0 || end != copy.c_str() + copy.size() || !std::isfinite(value) ||
+        value < 0.0 || value > 1.0)
+        return std::nullopt;
+    return value;
+}
+
+void AddCommonOptions(OptionParser& parser, CommonOptions& options, unsigned which) {
+    if (which & kOptPort)
+        parser.AddValue("--port",
+                        [&options](const std::string& value) -> std::optional<std::string> {
+                            if (value.empty()) return "empty port name";
+                            options.port = value;
+                            return std::nullopt;
+                        });
+    if (which & kOptLang)
+        parser.AddValue("--lang",
+                        [&options](const std::string& value) -> std::optional<std::string> {
+                            if (value == "en")
+                                options.language = gimbal::LANG_ENGLISH;
+                            else if (value == "zh")
+                                options.language = gimbal::LANG_CHINESE;
+                            else
+                                return "expected en or zh, not '" + value + "'";
+                            return std::nullopt;
+                        });
+    if (which & kOptTrace) {
+        const char* env = std::getenv("GIMBAL_TRACE");
+        if (env != nullptr && std::string_view(env) == "1") options.trace = true;
+        parser.AddFlag("--trace", [&options] { options.trace = true; });
+    }
+    if (which & kOptPace)
+        parser.AddValue("--pace",
+                        [&options](const std::string& value) -> std::optional<std::string> {
+                            const auto ms = ParseInteger(value, 0, 60'000);
+                            if (!ms)
+                                return "expected milliseconds from 0 to 60000, not '" + value + "'";
+                            options.pace = std::chrono::milliseconds(*ms);
+                            return std::nullopt;
+                        });
+}
+
+// ================================================================= terminal
+
+std::string TerminalView::ToTerminalLines(std::string_view entry) {
+    std::string lines;
+    lines.reserve(entry.size() + 1);
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') continue;
+        lines.push_back(entry[i]);
+    }
+    lines.push_back('\n');
+    return lines;
+}
+
+void TerminalView::ShowLog(std::string_view text, std::string_view entry) {
+    // An empty text is the box being cleared (a language switch): nothing to print.
+    if (text.empty()) return;
+    log_entries_.emplace_back(entry);
+    if (!print_log_) return;
+    BeforeOutput();
+    io_.out << ToTerminalLines(entry) << std::flush;
+    if (after_output_) after_output_();
+}
+
+void TerminalView::SetProgressRange(int lower, int upper) {
+    progress_lower_ = lower;
+    progress_upper_ = upper;
+    if (on_progress_) on_progress_();
+}
+
+void TerminalView::SetProgressPos(int pos) {
+    progress_pos_ = pos;
+    if (on_progress_) on_progress_();
+}
+
+bool TerminalView::ChooseFirmwareFile(std::string_view, std::string* path) {
+    if (!chosen_file_) return false;
+    *path = *chosen_file_;
+    return true;
+}
+
+void TerminalView::SetControlText(Page page, int id, std::string_view text) {
+    texts_[{page, id}] = text;
+}
+
+void TerminalView::SetDlgItemInt(Page page, int id, int value) {
+    texts_[{page, id}] = std::to_string(value);
+}
+
+void TerminalView::MessageBox(const MessageBoxRequest& request) {
+    boxes_.push_back(request);
+    BeforeOutput();
+    io_.err << "gimbalctl: " << request.text << "\n";
+    std::string_view detail = request.detail;
+    while (!detail.empty()) {
+        const std::size_t end = detail.find('\n');
+        io_.err << "  " << detail.substr(0, end) << "\n";
+        if (end == std::string_view::npos) break;
+        detail.remove_prefix(end + 1);
+    }
+    io_.err << std::flush;
+    if (after_output_) after_output_();
+}
+
+void TerminalView::SetPortList(const std::vector<std::string>& names, int) {
+    port_list_ = names;
+}
+
+std::optional<std::string> TerminalView::SelectedPort() const {
+    if (port_.empty()) return std::nullopt;
+    return port_;
+}
+
+bool TerminalView::ShowedBox(std::string_view text) const {
+    for (const MessageBoxRequest& box : boxes_)
+        if (box.text == text) return true;
+    return false;
+}
+
+std::string TerminalView::Text(Page page, int id) const {
+    const auto it = texts_.find({page, id});
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+std::optional<int> TerminalView::Int(Page page, int id) const {
+    // GetDlgItemInt: optional blanks, an optional sign, digits; nothing after.
+    const std::string stored = Text(page, id);
+    std::string_view text = stored;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto value = ParseInteger(text, INT32_MIN, INT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+bool TerminalView::IsEnabled(Page page, int id) const {
+    const auto it = enabled_.find({page, id});
+    return it == enabled_.end() || it->second;
+}
+
+// ==================================================================== trace
+
+std::string HexDump(const std::uint8_t* bytes, int count, std::string_view indent) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr int kPerLine = 32;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 3 +
+                 (count / kPerLine + 1) * (indent.size() + 1));
+    for (int i = 0; i < count; ++i) {
+        if (i % kPerLine == 0) {
+            if (i != 0) text.push_back('\n');
+            text.append(indent);
+        } else {
+            text.push_back(' ');
+        }
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+TracingPort::TracingPort(std::unique_ptr<gimbal::SerialPort> inner, std::ostream* out)
+    : inner_(std::move(inner)), out_(out), last_(std::chrono::steady_clock::now()) {}
+
+bool TracingPort::open(std::string_view name, int baud) {
+    const bool opened = inner_->open(name, baud);
+    if (out_ != nullptr) {
+        *out_ << "trace: open " << name << " at " << baud << ": "
+              << (opened ? std::string("ok") : inner_->last_error().Describe()) << "\n"
+              << std::flush;
+    }
+    last_ = std::chrono::steady_clock::now();
+    return opened;
+}
+
+int TracingPort::read(std::uint8_t* buf, int capacity) {
+    const int got = inner_->read(buf, capacity);
+    if (got > 0) {
+        bytes_read_ += static_cast<std::uint64_t>(got);
+        Dump('<', buf, got);
+    }
+    return got;
+}
+
+int TracingPort::write(const std::uint8_t* buf, int count) {
+    const int sent = inner_->write(buf, count);
+    bytes_written_ += static_cast<std::uint64_t>(sent > 0 ? sent : 0);
+    Dump('>', buf, count);
+    if (out_ != nullptr && sent != count) *out_ << "trace: only " << sent << " bytes written\n";
+    return sent;
+}
+
+void TracingPort::Dump(char direction, const std::uint8_t* bytes, int count) {
+    if (out_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    const double since = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    char head[64];
+    std::snprintf(head, sizeof head, "trace: +%9.6f s %c %d bytes\n", since, direction, count);
+    *out_ << head << HexDump(bytes, count, "  ") << "\n" << std::flush;
+}
+
+// ================================================================== session
+
+Session::Session(Io& io, CommonOptions options)
+    : io_(io), options_(std::move(options)), view_(io) {}
+
+Session::~Session() = default;
+
+int Session::Start() {
+    port_path_ = options_.port;
+    if (options_.port == kSimulatedPort) {
+        std::string reason;
+        simulated_ = SimulatedGimbal::Start(SimulationOptions{}, &reason);
+        if (!simulated_) {
+            io_.err << "gimbalctl: cannot start the simulated gimbal: " << reason << "\n";
+            return kExitPortError;
+        }
+        port_path_ = simulated_->path();
+    }
+    view_.SetPort(port_path_);
+
+    std::unique_ptr<gimbal::SerialPort> port;
+    if (options_.trace)
+        port = std::make_unique<TracingPort>(std::make_unique<gimbal::_thread_com>(), &io_.err);
+    discovery_ = gimbal::MakeSystemPortDiscovery();
+    gimbal::MainWindowOptions core_options;
+    core_options.packet_pause = options_.pace;
+    core_ = std::make_unique<gimbal::MainWindowCore>(view_, loop_, *discovery_, std::move(port),
+                                                     core_options);
+    gimbal::MainWindowCore* core = core_.get();
+    notify_ = std::make_unique<gimbal::PostingNotify>(
+        loop_, [core] { core->OnSerialData(); }, [core] { core->OnSerialHangUp(); });
+    core_->SetSerialNotify(notify_.get());
+    loop_.SetTimerHandler([core](int id) { core->OnTimer(id); });
+    core_->SetLanguage(options_.language);
+    return kExitOk;
+}
+
+int Session::OpenPort() {
+    if (core_->link().m_open == 1) return kExitOk;
+    core_->OnBnClickedOpenSerial();
+    return core_->link().m_open == 1 ? kExitOk : kExitPortError;
+}
+
+bool Session::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return loop_.RunUntil(done, timeout);
+}
+
+}  // namespace gimbalctl
