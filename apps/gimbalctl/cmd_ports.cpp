@@ -1,6 +1,16 @@
-// Placeholder; the ports subcommand replaces it.
+#include <ostream>
+
 #include "cli.h"
+#include "serial/port_discovery.h"
 
 namespace gimbalctl {
-int RunPorts(const Args&, Io& io) { return UsageError(io, "ports is not available yet"); }
+
+int RunPorts(const Args& args, Io& io) {
+    if (!args.empty()) return UsageError(io, "ports takes no arguments");
+    for (const std::string& name :
+         gimbal::SortPortNames(gimbal::MakeSystemPortDiscovery()->EnumSerialPorts()))
+        io.out << name << "\n";
+    return kExitOk;
+}
+
 }  // namespace gimbalctl

@@ -1,28 +1,406 @@
-// Placeholder bodies; the POSIX serial back end replaces them.
+// The serial port classes on POSIX termios. The device is opened by path,
+// non-blocking and exclusive; the watcher polls it together with an eventfd
+// that close() uses to wake it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "res/string_table.h"
 #include "serial/com_class.h"
+#include "serial/port_name.h"
+#include "shell/timing.h"
 
 namespace gimbal {
+namespace {
+
+std::string OsText(int err) { return std::generic_category().message(err); }
+
+// Programs that grab new modem-like serial devices as soon as they appear.
+std::string PortGrabberRunning() {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return {};
+    std::string found;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
+        std::string name;
+        if (!std::getline(comm, name)) continue;
+        if (name == "ModemManager" || name == "brltty") {
+            found = name;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+SerialError OpenError(int err, const std::string& device) {
+    SerialError error;
+    error.os_errno = err;
+    error.os_text = device + ": " + OsText(err);
+    switch (err) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            error.code = SerialErrc::no_such_device;
+            error.hint = "the device is not connected; press Search Serial to refresh the list";
+            break;
+        case EBUSY:
+        case EWOULDBLOCK: {
+            error.code = SerialErrc::busy;
+            const std::string grabber = PortGrabberRunning();
+            if (grabber == "ModemManager")
+                error.hint =
+                    "another program holds the port; ModemManager is running and may have "
+                    "claimed it: sudo systemctl stop ModemManager";
+            else if (grabber == "brltty")
+                error.hint =
+                    "another program holds the port; brltty is running and may have claimed "
+                    "it: sudo systemctl stop brltty (or remove the brltty package)";
+            else
+                error.hint = "another program holds the port; close it and try again";
+            break;
+        }
+        case EACCES:
+        case EPERM:
+            error.code = SerialErrc::permission_denied;
+            error.hint =
+                "add your user to the dialout group: sudo usermod -aG dialout $USER, then log "
+                "in again";
+            break;
+        default:
+            error.code = SerialErrc::io_error;
+            break;
+    }
+    return error;
+}
+
+SerialError SetupError(int err, const std::string& device, std::string_view message) {
+    SerialError error;
+    error.code = SerialErrc::setup_failed;
+    error.os_errno = err;
+    error.os_text = device + ": " + OsText(err);
+    error.setup_message = std::string(message);
+    return error;
+}
+
+bool SpeedFor(int baud, speed_t* speed) {
+    struct Rate {
+        int baud;
+        speed_t speed;
+    };
+    static constexpr Rate kRates[] = {
+        {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
+        {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+        {230400, B230400}, {460800, B460800}, {921600, B921600},
+    };
+    for (const Rate& rate : kRates)
+        if (rate.baud == baud) {
+            *speed = rate.speed;
+            return true;
+        }
+    return false;
+}
+
+// Raw line settings from the Windows-style values: parity 0 none, 1 odd,
+// 2 even; stop bits 0 one, 2 two (1.5 has no termios form).
+bool MakeTermios(const line_settings& line, termios* tio) {
+    speed_t speed;
+    if (!SpeedFor(line.baud, &speed)) return false;
+    cfmakeraw(tio);
+    if (cfsetispeed(tio, speed) != 0 || cfsetospeed(tio, speed) != 0) return false;
+    tio->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    switch (line.byte_size) {
+        case 5: tio->c_cflag |= CS5; break;
+        case 6: tio->c_cflag |= CS6; break;
+        case 7: tio->c_cflag |= CS7; break;
+        case 8: tio->c_cflag |= CS8; break;
+        default: return false;
+    }
+    switch (line.parity) {
+        case 0: break;
+        case 1: tio->c_cflag |= PARENB | PARODD; break;
+        case 2: tio->c_cflag |= PARENB; break;
+        default: return false;
+    }
+    switch (line.stop_bits) {
+        case 0: break;
+        case 2: tio->c_cflag |= CSTOPB; break;
+        default: return false;
+    }
+    // Closing must not drop DTR (HUPCL cleared above): the gimbal would reset.
+    tio->c_cflag |= CLOCAL | CREAD;
+    tio->c_iflag &= ~(IXON | IXOFF | IXANY);
+    // read() returns at once with whatever is queued.
+    tio->c_cc[VMIN] = 0;
+    tio->c_cc[VTIME] = 0;
+    return true;
+}
+
+// tcsetattr succeeds if any part of the request took; check the parts that matter.
+bool SettingsTook(int fd, const termios& wanted) {
+    termios got{};
+    if (tcgetattr(fd, &got) != 0) return false;
+    constexpr tcflag_t kMask = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
+    return (got.c_cflag & kMask) == (wanted.c_cflag & kMask) &&
+           cfgetospeed(&got) == cfgetospeed(&wanted);
+}
+
+void CloseFd(int fd) {
+    // A close interrupted by a signal has still released the descriptor on Linux.
+    ::close(fd);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ _base_com
+
 _base_com::_base_com() : _handle(-1) {}
-_base_com::~_base_com() = default;
-bool _base_com::open(int, int) { return false; }
-bool _base_com::open(std::string_view, int) { return false; }
+
+_base_com::~_base_com() { _base_com::close(); }
+
+bool _base_com::open(int port, [[maybe_unused]] int baud) {
+    if (port < kMinComPort || port > kMaxComPort) {
+        _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
+        return false;
+    }
+    // COMn names a device on Windows only; here ports are opened by path.
+    _error = {SerialErrc::invalid_name, 0, {},
+              "COM" + std::to_string(port) + " is not a device on this system; use its path",
+              {}};
+    return false;
+}
+
+bool _base_com::open(std::string_view name, int baud) {
+    if (name.empty()) {
+        _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
+        return false;
+    }
+    set_line_settings(baud, 8, 0, 0);
+    _port = 0;
+    _device = std::string(name);
+    return open_port();
+}
+
 bool _base_com::is_open() const { return _handle >= 0; }
+
 bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
     _dcb = {baud, byte_size, parity, stop_bits};
     return true;
 }
-void _base_com::close() {}
+
+void _base_com::close() {
+    if (_handle < 0) return;
+    // The exclusive flag outlives this descriptor when someone else keeps the
+    // tty open (a simulator's pseudo-terminal); without clearing it a later
+    // open by a normal user would be refused.
+    ioctl(_handle, TIOCNXCL);
+    CloseFd(_handle);
+    _handle = -1;
+}
+
+// ------------------------------------------------------------------ _asyn_com
+
 _asyn_com::_asyn_com() = default;
-_asyn_com::~_asyn_com() = default;
-int _asyn_com::read(std::uint8_t*, int) { return 0; }
-int _asyn_com::write(const std::uint8_t*, int) { return 0; }
-bool _asyn_com::open_port() { return false; }
+
+_asyn_com::~_asyn_com() { _base_com::close(); }
+
+bool _asyn_com::open_port() {
+    if (is_open()) close();
+    _error = {};
+
+    const int fd = ::open(_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        _error = OpenError(errno, _device);
+        return false;
+    }
+    auto fail = [&](SerialError error) {
+        CloseFd(fd);
+        _error = std::move(error);
+        return false;
+    };
+    // flock keeps out programs that honour it (and root, which TIOCEXCL lets
+    // through); TIOCEXCL keeps out every other open by a normal user.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return fail(OpenError(EWOULDBLOCK, _device));
+    if (ioctl(fd, TIOCEXCL) != 0 && errno == EBUSY) return fail(OpenError(EBUSY, _device));
+
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return fail(SetupError(errno, _device, fixed_text::kSetupLineFailed));
+    if (!MakeTermios(_dcb, &tio))
+        return fail(SetupError(EINVAL, _device, fixed_text::kSetupLineFailed));
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return fail(SetupError(errno, _device, fixed_text::kSetupLineFailed));
+    if (!SettingsTook(fd, tio))
+        return fail(SetupError(EINVAL, _device, fixed_text::kSetupLineFailed));
+
+    // A pseudo-terminal has no modem lines (ENOTTY); it is still a port.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+
+    if (tcflush(fd, TCIOFLUSH) != 0)
+        return fail(SetupError(errno, _device, fixed_text::kPurgeFailed));
+
+    _handle = fd;
+    return true;
+}
+
+int _asyn_com::read(std::uint8_t* buf, int capacity) {
+    if (!is_open() || capacity <= 0) return 0;
+    buf[0] = 0;
+    ssize_t got;
+    do {
+        got = ::read(_handle, buf, static_cast<std::size_t>(capacity - 1));
+    } while (got < 0 && errno == EINTR);
+    // EAGAIN: nothing queued; EIO or 0: the device hung up.
+    if (got <= 0) return 0;
+    buf[got] = 0;
+    return static_cast<int>(got);
+}
+
+int _asyn_com::write(const std::uint8_t* buf, int count) {
+    if (!is_open() || count <= 0) return 0;
+    std::lock_guard lock(_write_mutex);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timing::kWriteTimeout;
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(_handle, buf + done, static_cast<std::size_t>(count - done));
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) break;  // EIO: the device hung up
+        // The driver's queue is full: wait until it takes more.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd out{_handle, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+    }
+    return done;
+}
+
+// ----------------------------------------------------------------- _thread_com
+
 _thread_com::_thread_com() = default;
-_thread_com::~_thread_com() = default;
-int _thread_com::read(std::uint8_t* buf, int capacity) { return _asyn_com::read(buf, capacity); }
-void _thread_com::set_notify_window(SerialNotify* notify) { _notify = notify; }
-void _thread_com::close() {}
-bool _thread_com::open_port() { return false; }
-void _thread_com::notify_received() {}
-void _thread_com::comm_watcher() {}
+
+_thread_com::~_thread_com() { _thread_com::close(); }
+
+bool _thread_com::open_port() {
+    if (!_asyn_com::open_port()) return false;
+    _wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (_wake_fd < 0) {
+        const int err = errno;
+        _base_com::close();
+        _error = {SerialErrc::watcher_failed, err, OsText(err), {}, {}};
+        return false;
+    }
+    {
+        std::lock_guard lock(_ack_mutex);
+        _acknowledged = true;
+    }
+    _run = true;
+    try {
+        _thread_handle = std::thread(&_thread_com::comm_watcher, this);
+    } catch (const std::system_error& e) {
+        _run = false;
+        CloseFd(_wake_fd);
+        _wake_fd = -1;
+        _base_com::close();
+        _error = {SerialErrc::watcher_failed, e.code().value(), e.what(), {}, {}};
+        return false;
+    }
+    return true;
+}
+
+void _thread_com::close() {
+    if (!is_open()) return;
+    {
+        std::lock_guard lock(_ack_mutex);
+        _run = false;
+    }
+    _ack_cv.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(_wake_fd, &one, sizeof one);
+    // The watcher only ever blocks in poll() or on _ack_cv, and both were
+    // just woken, so the join takes microseconds, well within kWatcherStop.
+    if (_thread_handle.joinable()) _thread_handle.join();
+    CloseFd(_wake_fd);
+    _wake_fd = -1;
+    _base_com::close();
+}
+
+int _thread_com::read(std::uint8_t* buf, int capacity) {
+    const int got = _asyn_com::read(buf, capacity);
+    {
+        std::lock_guard lock(_ack_mutex);
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+    return got;
+}
+
+void _thread_com::set_notify_window(SerialNotify* notify) {
+    {
+        std::lock_guard lock(_ack_mutex);
+        _notify = notify;
+        // A notification that went nowhere (no window yet) is sent again.
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+}
+
+void _thread_com::notify_received() {
+    if (SerialNotify* notify = _notify.load()) notify->notify_received(_port);
+}
+
+void _thread_com::comm_watcher() {
+    while (_run) {
+        pollfd fds[2] = {{_handle, POLLIN, 0}, {_wake_fd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (!_run) break;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t value;
+            [[maybe_unused]] const ssize_t n = ::read(_wake_fd, &value, sizeof value);
+            continue;
+        }
+        // A hung-up tty also reports POLLIN; look at the hang-up first.
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if (SerialNotify* notify = _notify.load()) notify->notify_hangup(_port);
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            {
+                std::lock_guard lock(_ack_mutex);
+                _acknowledged = false;
+            }
+            notify_received();
+            // poll() is level-triggered: wait until the other thread has read.
+            std::unique_lock lock(_ack_mutex);
+            _ack_cv.wait(lock, [this] { return _acknowledged || !_run; });
+        }
+    }
+}
+
 }  // namespace gimbal

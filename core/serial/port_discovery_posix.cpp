@@ -1,18 +1,69 @@
-// Placeholder bodies; the serial back end replaces them.
-#include "serial/port_discovery.h"
+// Serial ports on Linux: every tty in sysfs that sits on a real device.
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "serial/port_discovery.h"
 
 namespace gimbal {
 namespace {
-class NoPorts : public PortDiscovery {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class SysfsPorts : public PortDiscovery {
 public:
-    std::vector<std::string> EnumSerialPorts() override { return {}; }
+    std::vector<std::string> EnumSerialPorts() override {
+        std::vector<std::string> names;
+        DIR* dir = opendir(kClassDir);
+        if (dir == nullptr) return names;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.empty() || name[0] == '.') continue;
+            const std::string sys = std::string(kClassDir) + "/" + name;
+            // Virtual consoles, pseudo-terminals and the like have no device.
+            if (!Exists(sys + "/device")) continue;
+            // The 8250 driver registers ports that have no chip behind them
+            // (type 0, PORT_UNKNOWN); they cannot carry a byte.
+            std::ifstream type(sys + "/type");
+            int port_type = -1;
+            if (type >> port_type && port_type == 0) continue;
+            std::string dev = "/dev/" + name;
+            std::replace(dev.begin(), dev.end(), '!', '/');  // sysfs spelling of a subdirectory
+            if (Exists(dev)) names.push_back(std::move(dev));
+        }
+        closedir(dir);
+        return names;
+    }
+
+private:
+    static constexpr const char* kClassDir = "/sys/class/tty";
 };
+
+// Case-insensitive, as a sorted list box compares.
+bool TextLess(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [&](char x, char y) { return lower(x) < lower(y); });
+}
+
 }  // namespace
-std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery() { return std::make_unique<NoPorts>(); }
+
+std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery() { return std::make_unique<SysfsPorts>(); }
+
 std::vector<std::string> SortPortNames(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (TextLess(a, b)) return true;
+        if (TextLess(b, a)) return false;
+        return a < b;  // same text but for case: keep a fixed order
+    });
     return names;
 }
+
 }  // namespace gimbal
