@@ -1,0 +1,48 @@
+#include "dialog_presenter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "res/string_table.h"
+
+namespace gimbal::gui {
+
+void QtDialogPresenter::ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
+    QMessageBox box(parent);
+    box.setWindowTitle(request.caption.empty() ? QString::fromUtf8(fixed_text::kWindowTitle)
+                                               : QString::fromStdString(request.caption));
+    box.setText(QString::fromStdString(request.text));
+    if (!request.detail.empty()) box.setDetailedText(QString::fromStdString(request.detail));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<QString> QtDialogPresenter::ChooseOpenFile(QWidget* parent, const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+QString QtFileFilter(std::string_view windows_filter) {
+    const QStringList parts =
+        QString::fromUtf8(windows_filter.data(), static_cast<qsizetype>(windows_filter.size()))
+            .split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        if (name.isEmpty() || patterns.isEmpty()) break;  // the "||" that ends the list
+        if (patterns == QLatin1String("*.*")) {
+            patterns = QStringLiteral("*");
+            // "All Files (*.*)" would read "All Files (*.*) (*)".
+            name.remove(QStringLiteral("(*.*)"));
+            name = name.trimmed();
+        }
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace gimbal::gui

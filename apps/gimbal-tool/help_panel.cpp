@@ -1,0 +1,50 @@
+#include "help_panel.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+#include <QUrl>
+
+// The picture lives in a static library; its resource needs registering by
+// hand there. Outside any namespace, as the macro requires.
+static void RegisterHelpPictureResource() { Q_INIT_RESOURCE(help_picture); }
+
+namespace gimbal::gui {
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QImage HelpBitmap() {
+    static const bool registered = (RegisterHelpPictureResource(), true);
+    (void)registered;
+    return QImage(QStringLiteral(":/gimbal-tool/help_picture.png"));
+}
+
+void WriteHelpText(QTextEdit* panel, Language language) {
+    panel->setReadOnly(true);
+    panel->setPlainText(Utf8(LoadString(167, language)));
+
+    QTextDocument* document = panel->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const QImage picture = HelpBitmap();
+    if (!picture.isNull()) {
+        const QUrl name(QStringLiteral("gimbal-tool:bitmap/140"));
+        document->addResource(QTextDocument::ImageResource, name, picture);
+        QTextImageFormat format;
+        format.setName(name.toString());
+        format.setWidth(picture.width());
+        format.setHeight(picture.height());
+        cursor.insertImage(format);
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Utf8(LoadString(168, language)));
+    panel->moveCursor(QTextCursor::Start);
+}
+
+}  // namespace gimbal::gui

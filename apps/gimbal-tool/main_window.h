@@ -1,0 +1,148 @@
+#pragma once
+// The main window (template 102): the serial bar, the tab control with the
+// three pages, the separator and the help panel. It is the widget side of
+// MainWindowCore: it implements the View, the Timers and the serial
+// notification, and binds every control's signal to the core's operation.
+// Everything runs on the user-interface thread; only the serial watcher's
+// notification comes from another thread, and it is queued.
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <memory>
+
+#include "dialog_presenter.h"
+#include "dialog_units.h"
+#include "pages/dialog_page.h"
+#include "pages/prop_download.h"
+#include "pages/window_messages.h"
+#include "qt_timers.h"
+#include "shell/main_window_core.h"
+#include "shell/view.h"
+#include "tab_control.h"
+
+namespace gimbal::gui {
+
+struct MainWindowSetup {
+    MainWindowOptions core;
+    // Null: the system's serial port.
+    std::unique_ptr<SerialPort> port;
+    // Null: QMessageBox and QFileDialog.
+    DialogPresenter* presenter = nullptr;
+};
+
+class CZevraFirewareupdateDlg : public QDialog,
+                                public View,
+                                public SerialNotify,
+                                public MainWindowMessages {
+    Q_OBJECT
+public:
+    // Builds the window from its template and runs its initialisation
+    // (OnInitDialog), so it is ready to show when this returns.
+    explicit CZevraFirewareupdateDlg(PortDiscovery& discovery, MainWindowSetup setup = {},
+                                     QWidget* parent = nullptr);
+    ~CZevraFirewareupdateDlg() override;
+
+    // ---- Initialisation.
+    void OnInitDialog();
+    void InitMainWindow();
+    void InitPages();
+
+    // ---- Handlers.
+    void OnTcnSelchangeTab(int index);
+    void OnCbnSelchangeLanguage();
+    void OnSysCommand(unsigned command);
+    void OnAccelerator(unsigned command);
+    long OnShowHelp(std::uintptr_t wparam);
+    void HideHelpPanel();
+    void SetLanguage(std::uint8_t language);
+    void WriteHelpText();
+
+    // ---- MainWindowMessages: the pages' messages 2024, 2026, 2032, 2035.
+    long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+
+    // ---- View.
+    void ShowLog(std::string_view text, std::string_view entry) override;
+    void SetProgressRange(int lower, int upper) override;
+    void SetProgressPos(int pos) override;
+    void SetPathText(std::string_view path) override;
+    std::string PathText() const override;
+    bool ChooseFirmwareFile(std::string_view filter, std::string* path) override;
+    void EnableControl(Page page, int id, bool enable) override;
+    void SetControlText(Page page, int id, std::string_view text) override;
+    void SetDlgItemInt(Page page, int id, int value) override;
+    void MessageBox(const MessageBoxRequest& request) override;
+    void SetPortList(const std::vector<std::string>& names, int selected) override;
+    std::optional<std::string> SelectedPort() const override;
+
+    // ---- SerialNotify: called on the watcher thread, queued to this one.
+    void notify_received(int port) override;
+    void notify_hangup(int port) override;
+
+    // ---- State the application and tests read.
+    MainWindowCore& core() { return *core_; }
+    const QtTimers& timers() const { return timers_; }
+    const DialogUnits& units() const { return units_; }
+    // A control of the main window by id (1000, 1002, ...), or nullptr.
+    QWidget* Control(int id) const;
+    // A control of any window by page and id, or nullptr.
+    QWidget* ControlOf(Page page, int id) const;
+    // Client sizes of the two widths; empty until the first OnShowHelp.
+    QSize NarrowSize() const { return g_rectNarrow.size(); }
+    QSize WideSize() const { return g_rectWide.size(); }
+    // The text of the system-menu stand-in's About item (string 101).
+    QString AboutMenuText() const { return strAboutMenu; }
+
+    // Controls, named as the template binds them.
+    QComboBox* m_comboPort;
+    QPushButton* m_btnSearchSerial;
+    QPushButton* m_btnOpenSerial;
+    QGroupBox* m_groupSerial;
+    QComboBox* m_comboLanguage;
+    TabControl* m_tab;
+    QComboBox* m_comboAxis;
+    QFrame* m_separator;
+    QTextEdit* m_helpPanel;
+
+    // Pages, children of the tab control.
+    CPropDownload* m_pageDownload = nullptr;
+    DialogPage* m_pageSetting = nullptr;
+    DialogPage* m_pageCalibrBotton = nullptr;
+
+    int m_currentTab = 0;
+    int m_firmwareKind = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFromTemplate();
+    // The accelerator table: true when `event` was translated (and so consumed).
+    bool PreTranslateMessage(QObject* watched, QEvent* event);
+    // Resizes the client area without moving the window.
+    void ApplyWidth(const QRect& rect);
+    // The joystick page's Help state and button (Help<< / Help>>).
+    void SetHelpShown(int shown);
+    void OnJoystickHelpClicked();
+
+    DialogUnits units_;
+    QtDialogPresenter default_presenter_;
+    DialogPresenter& presenter_;
+    QtTimers timers_;
+    std::unique_ptr<MainWindowCore> core_;
+
+    // The window's two client rectangles, captured on the first OnShowHelp.
+    // Kept per window (not global) so tests can build several windows.
+    QRect g_rectWide;
+    QRect g_rectNarrow;
+    bool rects_captured_ = false;
+    QString strAboutMenu;
+    int help_shown_ = 1;  // the joystick page's Help state until that page lands
+    QPushButton* help_button_ = nullptr;
+};
+
+}  // namespace gimbal::gui

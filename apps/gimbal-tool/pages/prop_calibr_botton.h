@@ -1,0 +1,48 @@
+#pragma once
+// The Calibration Joystick page (template 109, tab 2): five position buttons,
+// Save, the two reading boxes the core fills, and the Help button that asks
+// the main window to widen or narrow itself around the help panel.
+#include <functional>
+
+#include "pages/dialog_page.h"
+#include "pages/status_line.h"
+
+class QPushButton;
+
+namespace gimbal {
+class MainWindowCore;
+class View;
+}  // namespace gimbal
+
+namespace gimbal::gui {
+
+class CPropCalibrBotton : public DialogPage {
+public:
+    static constexpr int kTemplateId = 109;
+    // Stands for WM_SHOW_HELP sent to the main window: 1 wide, 0 narrow. It
+    // runs synchronously, like the message it replaces.
+    using ShowHelp = std::function<void(int wide)>;
+
+    // `view` shows the message box when no main window takes the Help request.
+    CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent = nullptr);
+
+    void SetShowHelp(ShowHelp show_help) { show_help_ = std::move(show_help); }
+
+    // Sets the Help state and labels the button in the current language,
+    // without touching the window's width.
+    void SetHelpShown(int shown);
+    void OnBnClickedHelp();
+    void OnStnClickedStatus();
+
+    StatusLine* m_status = nullptr;
+    // 1 while the button reads "Help<<" and the window is wide.
+    int m_helpShown = 1;
+
+private:
+    MainWindowCore& core_;
+    View& view_;
+    QPushButton* help_ = nullptr;
+    ShowHelp show_help_;
+};
+
+}  // namespace gimbal::gui

@@ -1,0 +1,64 @@
+#include "prop_download.h"
+
+#include <QScrollBar>
+
+#include "dialog_presenter.h"
+#include "pages/window_messages.h"
+#include "res/string_table.h"
+#include "shell/messages.h"
+
+namespace gimbal::gui {
+
+CPropDownload::CPropDownload(QWidget* parent, const DialogUnits& units, DialogPresenter& presenter)
+    : DialogPage(parent), presenter_(presenter) {
+    m_progress = Place(new QProgressBar(this), idc::Progress, units, 0, 96, 163, 12);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);  // a fresh progress control's range
+    m_progress->setValue(0);
+
+    m_path = Place(new QLineEdit(this), idc::PathDisplay, units, 0, 77, 163, 14);
+    m_path->setReadOnly(true);
+
+    m_btnOpenFile = Place(new QPushButton(QStringLiteral("Open File"), this), idc::OpenFile, units,
+                          167, 77, 50, 14);
+    m_btnDownload = Place(new QPushButton(QStringLiteral("Download"), this), idc::Download, units,
+                          167, 95, 50, 14);
+
+    m_log = Place(new QPlainTextEdit(this), idc::LogText, units, 0, 0, 217, 71);
+    m_log->setReadOnly(true);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    // Tab order as the template lists the controls.
+    setTabOrder(m_path, m_btnOpenFile);
+    setTabOrder(m_btnOpenFile, m_btnDownload);
+    setTabOrder(m_btnDownload, m_log);
+
+    connect(m_btnOpenFile, &QPushButton::clicked, this, &CPropDownload::OnBnClickedOpenFile);
+    connect(m_btnDownload, &QPushButton::clicked, this, &CPropDownload::OnBnClickedDownload);
+}
+
+void CPropDownload::ShowLog(std::string_view text) {
+    // The log keeps Windows line ends; the box shows lines.
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+    m_log->setPlainText(shown);
+    QScrollBar* bar = m_log->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void CPropDownload::OnBnClickedOpenFile() { NotifyMainWindow(WM_OPEN_FIRMWARE_FILE); }
+
+void CPropDownload::OnBnClickedDownload() { NotifyMainWindow(WM_DOWNLOAD_FIRMWARE); }
+
+void CPropDownload::NotifyMainWindow(unsigned message) {
+    MainWindowMessages* window = FindMainWindow(this);
+    if (window == nullptr) {
+        presenter_.ShowMessageBox(this, {std::string(fixed_text::kNoParentWindow), {}, {}});
+        return;
+    }
+    window->SendNotifyMessage(message, 0, 0);
+}
+
+}  // namespace gimbal::gui

@@ -1,0 +1,43 @@
+#pragma once
+// The Firmware Upgrade page (template 107): the log box, the path of the
+// chosen file, the progress bar and the Open File and Download buttons. The
+// page holds no upgrade logic; its buttons send messages 2026 and 2024 to the
+// main window, which drives the page's controls through the View.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <string_view>
+
+#include "dialog_page.h"
+
+namespace gimbal::gui {
+
+class DialogPresenter;
+
+class CPropDownload : public DialogPage {
+    Q_OBJECT
+public:
+    CPropDownload(QWidget* parent, const DialogUnits& units, DialogPresenter& presenter);
+
+    // The whole log text; the box then shows its last line.
+    void ShowLog(std::string_view text);
+
+    void OnBnClickedOpenFile();
+    void OnBnClickedDownload();
+
+    // Members in the order the template binds them.
+    QLineEdit* m_path;
+    QProgressBar* m_progress;
+    QPushButton* m_btnDownload;
+    QPushButton* m_btnOpenFile;
+    QPlainTextEdit* m_log;
+
+private:
+    // Message 2026 or 2024 to the main window.
+    void NotifyMainWindow(unsigned message);
+
+    DialogPresenter& presenter_;
+};
+
+}  // namespace gimbal::gui

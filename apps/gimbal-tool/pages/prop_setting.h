@@ -1,0 +1,43 @@
+#pragma once
+// The Attitude Calibration page (template 108, tab 1). Its buttons call the
+// core's handlers; the core writes the readings, the status line and the
+// button states back through the View by control id. The page's own job is
+// to colour the six reading boxes by the plausibility rule.
+#include <QColor>
+#include <array>
+
+#include "pages/dialog_page.h"
+#include "pages/status_line.h"
+
+class QLineEdit;
+
+namespace gimbal {
+class MainWindowCore;
+}
+
+namespace gimbal::gui {
+
+class CPropSetting : public DialogPage {
+public:
+    static constexpr int kTemplateId = 108;
+    static inline const QColor kGreen{0, 255, 0};
+    static inline const QColor kRed{255, 0, 0};
+
+    explicit CPropSetting(MainWindowCore& core, QWidget* parent = nullptr);
+
+    // Empties the status line (start-up and language switch).
+    void ClearStatus();
+    void OnStnClickedStatus();
+
+    StatusLine* m_status = nullptr;
+
+private:
+    // Recolours all six boxes from their current texts: a change in one
+    // accelerometer box can change the verdict of the other two.
+    void ColourBoxes();
+
+    MainWindowCore& core_;
+    std::array<QLineEdit*, 6> boxes_{};  // ids 1012 .. 1017
+};
+
+}  // namespace gimbal::gui

@@ -1,0 +1,24 @@
+// Writes bitmap 140 (the help panel's picture) as a PNG, so the committed
+// apps/gimbal-tool/res/help_picture.png can be made again after a change to
+// the painter:  make-help-picture apps/gimbal-tool/res/help_picture.png
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+
+#include "res/help_picture.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-help-picture OUTPUT.png\n");
+        return 2;
+    }
+    // Fonts need a GUI application; no display is needed to paint an image.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QImage picture = gimbal::gui::PaintHelpPicture();
+    if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "make-help-picture: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,301 @@
+// The two calibration pages on their own, on a core with a recording view
+// and an in-memory port: template layout, the buttons' wiring to the core,
+// the boxes' colours, the Help button and the status lines.
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "pages/prop_calibr_botton.h"
+#include "pages/prop_setting.h"
+#include "support/virtual_bench.h"
+
+using gimbal::gui::CPropCalibrBotton;
+using gimbal::gui::CPropSetting;
+using gimbal::gui::DialogUnits;
+using Bytes = std::vector<std::uint8_t>;
+Q_DECLARE_METATYPE(Bytes)
+
+namespace {
+
+enum class Kind { group, label, edit, button, status };
+
+struct Control {
+    int id;
+    Kind kind;
+    const char* text;  // template text
+    int x, y, w, h;    // dialog units
+};
+
+const Control kSettingTemplate[] = {
+    {1023, Kind::group, "Gyro Acc", 0, 0, 219, 85},
+    {1021, Kind::label, "Gyro:", 4, 20, 29, 8},
+    {1022, Kind::label, "Acc :", 4, 43, 29, 8},
+    {1015, Kind::edit, "", 33, 18, 38, 14},
+    {1016, Kind::edit, "", 75, 18, 38, 14},
+    {1017, Kind::edit, "", 117, 18, 38, 14},
+    {1012, Kind::edit, "", 33, 40, 38, 14},
+    {1013, Kind::edit, "", 75, 40, 38, 14},
+    {1014, Kind::edit, "", 117, 40, 38, 14},
+    {1002, Kind::button, "Init Gyro", 160, 18, 53, 14},
+    {1003, Kind::button, "Calibr Acc", 160, 40, 53, 14},
+    {1004, Kind::button, "Read Acc", 110, 61, 44, 14},
+    {1005, Kind::button, "Reset Para", 59, 61, 44, 14},
+    {1018, Kind::button, "Read Ver.", 8, 61, 44, 14},
+    {1019, Kind::button, "Save All", 160, 61, 53, 14},
+    {1008, Kind::status, "Static", 0, 91, 219, 15},
+};
+
+const Control kCalibrBottonTemplate[] = {
+    {1032, Kind::group, "五向键校准", 0, 0, 219, 85},
+    {1002, Kind::button, "上", 49, 17, 33, 14},
+    {1005, Kind::button, "左", 10, 40, 33, 14},
+    {1003, Kind::button, "中", 49, 40, 33, 14},
+    {1007, Kind::button, "右", 88, 40, 33, 14},
+    {1004, Kind::button, "下", 49, 63, 33, 14},
+    {1033, Kind::label, "Value1:", 136, 27, 24, 8},
+    {1034, Kind::label, "Value2:", 177, 27, 24, 8},
+    {1030, Kind::edit, "", 136, 40, 33, 14},
+    {1031, Kind::edit, "", 177, 40, 33, 14},
+    {1006, Kind::button, "保存", 136, 63, 33, 14},
+    {1028, Kind::button, "帮助<<", 177, 63, 33, 14},
+    {1008, Kind::status, "Static", 0, 91, 219, 15},
+};
+
+QString TextOf(QWidget* w) {
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    return QStringLiteral("<unknown control>");
+}
+
+bool IsKind(QWidget* w, Kind kind) {
+    switch (kind) {
+        case Kind::group: return qobject_cast<QGroupBox*>(w) != nullptr;
+        case Kind::label: return qobject_cast<QLabel*>(w) != nullptr;
+        case Kind::edit: return qobject_cast<QLineEdit*>(w) != nullptr;
+        case Kind::button: return qobject_cast<QPushButton*>(w) != nullptr;
+        case Kind::status: {
+            auto* l = qobject_cast<QLabel*>(w);
+            return l != nullptr && l->alignment() == Qt::AlignCenter && l->frameShape() == QFrame::Box;
+        }
+    }
+    return false;
+}
+
+void CheckTemplate(const gimbal::gui::DialogPage& page, const Control* begin, const Control* end) {
+    const DialogUnits u = DialogUnits::ForFont(page.font());
+    for (const Control* c = begin; c != end; ++c) {
+        QWidget* w = page.Control(c->id);
+        QVERIFY2(w != nullptr, qPrintable(QStringLiteral("control %1 missing").arg(c->id)));
+        QVERIFY2(IsKind(w, c->kind), qPrintable(QStringLiteral("control %1 kind").arg(c->id)));
+        QCOMPARE(w->geometry(), u.Rect(c->x, c->y, c->w, c->h));
+        QCOMPARE(TextOf(w), QString::fromUtf8(c->text));
+        if (c->kind == Kind::edit) QVERIFY(!static_cast<QLineEdit*>(w)->isReadOnly());
+    }
+}
+
+// The background the box actually paints, sampled right of its text.
+QColor PaintedBackground(QLineEdit* box) {
+    const QImage image = box->grab().toImage();
+    return image.pixelColor(image.width() - 5, image.height() / 2);
+}
+
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+// An open in-memory port under a core, so the buttons' frames can be read back.
+struct Bench {
+    Bench() {
+        bench.core->EnumSerialPorts();
+        bench.core->OnBnClickedOpenSerial();
+    }
+    gimbal::testing::VirtualBench bench;
+};
+
+}  // namespace
+
+class PagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        bench_ = std::make_unique<Bench>();
+        setting_ = std::make_unique<CPropSetting>(*bench_->bench.core);
+        joystick_ = std::make_unique<CPropCalibrBotton>(*bench_->bench.core, bench_->bench.view);
+        setting_->show();
+        joystick_->show();
+    }
+    void cleanup() {
+        setting_.reset();
+        joystick_.reset();
+        bench_.reset();
+    }
+
+    void templatesPlaceEveryControl() {
+        CheckTemplate(*setting_, std::begin(kSettingTemplate), std::end(kSettingTemplate));
+        CheckTemplate(*joystick_, std::begin(kCalibrBottonTemplate), std::end(kCalibrBottonTemplate));
+        const DialogUnits u = DialogUnits::ForFont(setting_->font());
+        QCOMPARE(setting_->size(), QSize(u.X(221), u.Y(113)));
+    }
+
+    void buttonsSendTheirCommands_data() {
+        QTest::addColumn<bool>("joystick");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<Bytes>("frame");
+        QTest::newRow("Init Gyro") << false << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF};
+        QTest::newRow("Calibr Acc") << false << 1003 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF};
+        QTest::newRow("Read Acc") << false << 1004 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF};
+        QTest::newRow("Reset Para") << false << 1005 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF};
+        QTest::newRow("Read Ver.") << false << 1018 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF};
+        QTest::newRow("Save All") << false << 1019 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF};
+        QTest::newRow("Up") << true << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF};
+        QTest::newRow("Down") << true << 1004 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF};
+        QTest::newRow("Middle") << true << 1003 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF};
+        QTest::newRow("Left") << true << 1005 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF};
+        QTest::newRow("Right") << true << 1007 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF};
+        QTest::newRow("Save") << true << 1006 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF};
+    }
+    void buttonsSendTheirCommands() {
+        QFETCH(bool, joystick);
+        QFETCH(int, id);
+        QFETCH(Bytes, frame);
+        gimbal::gui::DialogPage& page = joystick ? static_cast<gimbal::gui::DialogPage&>(*joystick_)
+                                                 : *setting_;
+        auto& port = bench_->bench.port();
+        QVERIFY(port.is_open());
+        QTest::mouseClick(page.Control(id), Qt::LeftButton);
+        QCOMPARE(port.written.size(), std::size_t{1});
+        QCOMPARE(port.written.back(), frame);
+    }
+
+    void boxColoursFollowTheirTexts_data() {
+        QTest::addColumn<QStringList>("gyro");  // X, Y, Z
+        QTest::addColumn<QStringList>("acc");   // X, Y, Z
+        QTest::addColumn<QString>("colours");   // gyro X Y Z, acc X Y Z: G green, R red
+        const auto l = [](const char* a, const char* b, const char* c) {
+            return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c)};
+        };
+        QTest::newRow("gyro 6 -6 0, acc 0 0 1000") << l("6", "-6", "0") << l("0", "0", "1000") << QStringLiteral("GGGGGG");
+        QTest::newRow("gyro 7 -7 empty, acc 0 0 1003") << l("7", "-7", "") << l("0", "0", "1003") << QStringLiteral("RRGGGR");
+        QTest::newRow("acc 0 0 997") << l("", "", "") << l("0", "0", "997") << QStringLiteral("GGGGGR");
+        QTest::newRow("acc -1000 5 -200") << l("", "", "") << l("-1000", "5", "-200") << QStringLiteral("GGGGGG");
+        QTest::newRow("acc 201 0 1000") << l("", "", "") << l("201", "0", "1000") << QStringLiteral("GGGRGG");
+        QTest::newRow("acc 600 600 500") << l("", "", "") << l("600", "600", "500") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc all empty") << l("", "", "") << l("", "", "") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc 0 0 0") << l("", "", "") << l("0", "0", "0") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc 1000 1000 1000") << l("", "", "") << l("1000", "1000", "1000") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc 5 -5 5") << l("", "", "") << l("5", "-5", "5") << QStringLiteral("GGGRRR");
+    }
+    void boxColoursFollowTheirTexts() {
+        QFETCH(QStringList, gyro);
+        QFETCH(QStringList, acc);
+        QFETCH(QString, colours);
+        // Start from a state where every verdict differs from most rows.
+        for (int id = 1012; id <= 1017; ++id) Box(id)->setText(QStringLiteral("555"));
+        for (int i = 0; i < 3; ++i) {
+            Box(1015 + i)->setText(gyro[i]);
+            Box(1012 + i)->setText(acc[i]);
+        }
+        const int order[] = {1015, 1016, 1017, 1012, 1013, 1014};
+        for (int i = 0; i < 6; ++i) {
+            const QColor expected = colours[i] == QLatin1Char('G') ? kGreen : kRed;
+            QLineEdit* box = Box(order[i]);
+            QVERIFY2(box->palette().color(QPalette::Base) == expected, qPrintable(QString::number(order[i])));
+            QVERIFY2(PaintedBackground(box) == expected, qPrintable(QString::number(order[i])));
+            QCOMPARE(box->palette().color(QPalette::Text), setting_->palette().color(QPalette::Text));
+        }
+    }
+
+    void typingRecoloursWhileTheUserTypes() {
+        Box(1012)->setText(QStringLiteral("0"));
+        Box(1013)->setText(QStringLiteral("0"));
+        Box(1014)->clear();
+        setting_->activateWindow();
+        Box(1014)->setFocus();
+        struct Step {
+            char key;
+            const char* text;
+            QColor z;
+        };
+        const Step steps[] = {{'1', "1", kRed}, {'0', "10", kRed}, {'0', "100", kRed}, {'0', "1000", kGreen}};
+        for (const Step& step : steps) {
+            QTest::keyClicks(Box(1014), QString(QLatin1Char(step.key)));
+            QCOMPARE(Box(1014)->text(), QString::fromLatin1(step.text));
+            QCOMPARE(PaintedBackground(Box(1014)), step.z);
+            QCOMPARE(PaintedBackground(Box(1012)), kGreen);
+            QCOMPARE(PaintedBackground(Box(1013)), kGreen);
+        }
+        // One key in X can turn the other two boxes: 1000 1000 1000 is all red.
+        Box(1012)->setText(QStringLiteral("1000"));
+        QTest::keyClicks(Box(1013), QStringLiteral("1000"));
+        for (int id = 1012; id <= 1014; ++id) QCOMPARE(PaintedBackground(Box(id)), kRed);
+    }
+
+    void helpButtonFlipsAndAsksTheMainWindow() {
+        std::vector<int> requests;
+        joystick_->SetShowHelp([&](int wide) {
+            // Label and flag are set before the window resizes.
+            QCOMPARE(joystick_->m_helpShown, wide);
+            requests.push_back(wide);
+        });
+        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
+        QCOMPARE(joystick_->m_helpShown, 1);
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(help->text(), QStringLiteral("Help>>"));
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(help->text(), QStringLiteral("Help<<"));
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(requests, (std::vector<int>{0, 1, 0}));
+        QCOMPARE(joystick_->m_helpShown, 0);
+        QVERIFY(bench_->bench.view.boxes.empty());
+
+        // SetHelpShown relabels in the current language and asks for no resize.
+        bench_->bench.core->SetLanguage(gimbal::LANG_CHINESE);
+        joystick_->SetHelpShown(1);
+        QCOMPARE(help->text(), QStringLiteral("帮助<<"));
+        joystick_->SetHelpShown(0);
+        QCOMPARE(help->text(), QStringLiteral("帮助>>"));
+        QCOMPARE(requests.size(), std::size_t{3});
+    }
+
+    void helpWithoutMainWindowSaysSo() {
+        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
+        QTest::mouseClick(help, Qt::LeftButton);
+        const auto& boxes = bench_->bench.view.boxes;
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(boxes[0].text), QStringLiteral("获得父窗口句柄失败！"));
+        QVERIFY(boxes[0].caption.empty());
+        // The label and the flag keep their new values.
+        QCOMPARE(joystick_->m_helpShown, 0);
+        QCOMPARE(help->text(), QStringLiteral("Help>>"));
+    }
+
+    void clickOnAStatusLineEmptiesIt() {
+        for (gimbal::gui::StatusLine* status : {setting_->m_status, joystick_->m_status}) {
+            QCOMPARE(status->text(), QStringLiteral("Static"));
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+        }
+        setting_->m_status->setText(QStringLiteral("Read Acc success"));
+        setting_->ClearStatus();
+        QCOMPARE(setting_->m_status->text(), QString());
+    }
+
+private:
+    QLineEdit* Box(int id) { return static_cast<QLineEdit*>(setting_->Control(id)); }
+
+    std::unique_ptr<Bench> bench_;
+    std::unique_ptr<CPropSetting> setting_;
+    std::unique_ptr<CPropCalibrBotton> joystick_;
+};
+
+QTEST_MAIN(PagesTest)
+#include "pages_test.moc"
