@@ -135,6 +135,7 @@ void MainWindowCore::OnCalibrationReply(const std::uint8_t* frame) {
         default:
             break;
     }
+    if (reply_observer_) reply_observer_(frame);
 }
 
 }  // namespace gimbal

@@ -11,6 +11,7 @@
 //   calibration/page_commands.cpp        the calibration pages' buttons and timer 3
 // Everything runs on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,11 @@ public:
     // ---- Calibration (message 2032 and the reply decoder).
     void OnSendCommand(std::uint8_t* send_buf, int payload_len);
     void OnCalibrationReply(const std::uint8_t* frame);
+    // Called with every reply OnCalibrationReply decoded (not with the ones it
+    // ignored), after its effects; the frame lives only during the call.
+    void SetCalibrationReplyObserver(std::function<void(const std::uint8_t* frame)> observer) {
+        reply_observer_ = std::move(observer);
+    }
 
     // ---- Attitude page (template 108): buttons and its timer 3.
     void OnBnClickedInitGyro();
@@ -151,6 +157,7 @@ private:
     Language language_ = Language::English;
     LogConsole log_;
     SerialNotify* notify_ = nullptr;
+    std::function<void(const std::uint8_t* frame)> reply_observer_;
 
     ReceiveRing m_rxRing;
     FrameAssembler m_frame;
