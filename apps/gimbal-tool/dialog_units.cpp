@@ -1,6 +1,7 @@
 #include "dialog_units.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 namespace gimbal::gui {
 namespace {
@@ -13,7 +14,7 @@ int MulDiv(int a, int b, int c) { return (a * b * 2 + c) / (2 * c); }
 QFont DialogUnits::DialogFont() {
     QFont font(QStringLiteral("MS Shell Dlg"));
     font.setStyleHint(QFont::SansSerif);
-    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Tahoma"),
+    font.setFamilies(QStringList{QStringLiteral("MS Shell Dlg"), QStringLiteral("Tahoma"),
                       QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(9);
     return font;
