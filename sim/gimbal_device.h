@@ -27,7 +27,7 @@ namespace gimbal::sim {
 // frames or corrupted bytes. After a candidate frame fails its trailer or
 // checksum, the search resumes at the byte after its header.
 class DeviceFrameDecoder {
-public:
+  public:
     // Larger than any frame the host builds (1067 bytes).
     static constexpr std::size_t kMaxFrame = 1200;
     static constexpr int kMinLength = 6;  // board id and code at least
@@ -39,7 +39,7 @@ public:
     void Reset() { buffer_.clear(); }
     std::size_t Pending() const { return buffer_.size(); }
 
-private:
+  private:
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -58,15 +58,15 @@ struct DeviceConfig {
 
     // Pace. The host pauses 150 ms after every answer and looks at the
     // progress every 50 ms; frames closer than one poll apart are lost there.
-    Micros answer_delay{10'000};         // start command and calibration answers
-    Micros response_gap{200'000};        // after an answer, before the next request
-    Micros min_frame_gap{60'000};        // between any two frames of the device
-    Micros request_timeout{1'000'000};   // ask again when no answer came
-    int max_retries = 10;                // then give the session up
+    Micros answer_delay{10'000};        // start command and calibration answers
+    Micros response_gap{200'000};       // after an answer, before the next request
+    Micros min_frame_gap{60'000};       // between any two frames of the device
+    Micros request_timeout{1'000'000};  // ask again when no answer came
+    int max_retries = 10;               // then give the session up
 };
 
 class GimbalDevice : public DeviceEndpoint {
-public:
+  public:
     enum class Phase { idle, running, done, refused, erase_failed, stalled, gave_up };
 
     explicit GimbalDevice(DeviceConfig config = {});
@@ -91,7 +91,7 @@ public:
     int rerequests() const { return rerequests_; }  // repeats after a bad or missing answer
     int bad_frames() const { return bad_frames_; }  // candidates that failed their checks
 
-private:
+  private:
     struct Step {
         int board;
         bool fetch;  // false: report a relayed board's progress
@@ -106,9 +106,13 @@ private:
     void OnStartCommand(const std::uint8_t* payload, int payload_len, Micros now);
     void OnPacket(const std::uint8_t* payload, int payload_len, Micros now);
     void OnBadFrame(Micros now);
-    void TakeStep(Micros now);
-    void AskAgain(Micros at);
+    // Runs the session's next action, scheduled for `at`.
+    void TakeStep(Micros at);
+    void SendRequest(Micros at);
+    // No usable answer came to the outstanding request by `now`.
+    void OnAnswerMissing(Micros now);
     void NextBoard(Micros now);
+    void ResetSession();
     // Frames `payload` and queues it for `earliest` or later; returns when it goes.
     Micros Queue(std::span<const std::uint8_t> payload, Micros earliest);
 
@@ -123,11 +127,13 @@ private:
     Phase phase_ = Phase::idle;
     std::vector<Step> steps_;
     std::size_t step_ = 0;
-    std::uint32_t index_ = 0;
+    bool in_step_ = false;     // the current step has begun (erase done)
+    std::uint32_t index_ = 0;  // packet wanted, or report to send next
     int retries_ = 0;
-    bool awaiting_ = false;
+    bool awaiting_ = false;  // a request is out and unanswered
     Micros deadline_ = Micros::max();
     std::optional<Micros> step_at_;
+    int fetching_board_ = 0;  // the board that takes in a single image
 
     std::array<std::vector<std::uint8_t>, 3> images_;
     std::vector<std::uint8_t> start_payload_;
@@ -138,7 +144,8 @@ private:
 };
 
 template <typename OnFrame, typename OnBad>
-void DeviceFrameDecoder::Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame, OnBad&& on_bad) {
+void DeviceFrameDecoder::Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame,
+                              OnBad&& on_bad) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     std::size_t start = 0;
     for (;;) {
