@@ -8,7 +8,9 @@
 
 // The picture lives in a static library; its resource needs registering by
 // hand there. Outside any namespace, as the macro requires.
-static void RegisterHelpPictureResource() { Q_INIT_RESOURCE(help_picture); }
+static void RegisterHelpPictureResource() {
+    Q_INIT_RESOURCE(help_picture);
+}
 
 namespace gimbal::gui {
 namespace {

@@ -1,5 +1,7 @@
 // The help panel's content: string 167, exactly one picture of bitmap 140,
 // string 168, in each language; and the bitmap itself.
+#include "help_panel.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -7,7 +9,6 @@
 #include <QTextImageFormat>
 #include <QtTest>
 
-#include "help_panel.h"
 #include "res/help_picture.h"
 #include "res/string_table.h"
 
@@ -31,7 +32,8 @@ QStringList Pieces(const QTextDocument& document) {
             if (fragment.charFormat().isImageFormat()) {
                 if (!run.isEmpty()) pieces << run;
                 run.clear();
-                pieces << QStringLiteral("<image %1>").arg(fragment.charFormat().toImageFormat().name());
+                pieces << QStringLiteral("<image %1>")
+                              .arg(fragment.charFormat().toImageFormat().name());
             } else {
                 run += fragment.text();
             }
@@ -46,10 +48,11 @@ QStringList Pieces(const QTextDocument& document) {
 class HelpPanelTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void bitmapIsTheDocumentedPicture() {
         const QImage bitmap = gimbal::gui::HelpBitmap();
-        QCOMPARE(bitmap.size(), QSize(gimbal::gui::kHelpPictureWidth, gimbal::gui::kHelpPictureHeight));
+        QCOMPARE(bitmap.size(),
+                 QSize(gimbal::gui::kHelpPictureWidth, gimbal::gui::kHelpPictureHeight));
         QCOMPARE(bitmap.size(), QSize(307, 212));
         QVERIFY(!bitmap.hasAlphaChannel());
         QVERIFY(!bitmap.allGray());
@@ -59,7 +62,8 @@ private slots:
         QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("step7");
-        QTest::newRow("English") << Language::English << QStringLiteral("Calibration of the joystick")
+        QTest::newRow("English") << Language::English
+                                 << QStringLiteral("Calibration of the joystick")
                                  << QStringLiteral("7.Finally click the \"Save\" button");
         QTest::newRow("Chinese") << Language::Chinese << QStringLiteral("摇杆校准步骤：")
                                  << QStringLiteral("7、点击“保存”");
@@ -70,8 +74,8 @@ private slots:
         QFETCH(QString, step7);
         QTextEdit panel;
         // Written twice, as a language switch rewrites it: no second picture.
-        gimbal::gui::WriteHelpText(&panel, language == Language::English ? Language::Chinese
-                                                                        : Language::English);
+        gimbal::gui::WriteHelpText(
+            &panel, language == Language::English ? Language::Chinese : Language::English);
         gimbal::gui::WriteHelpText(&panel, language);
         QVERIFY(panel.isReadOnly());
 
@@ -92,7 +96,8 @@ private slots:
 
         // The picture the panel shows is bitmap 140 at its own size.
         const QString name = pieces[1].mid(7, pieces[1].size() - 8);
-        const QVariant resource = panel.document()->resource(QTextDocument::ImageResource, QUrl(name));
+        const QVariant resource =
+            panel.document()->resource(QTextDocument::ImageResource, QUrl(name));
         QCOMPARE(resource.value<QImage>().size(), QSize(307, 212));
     }
 };

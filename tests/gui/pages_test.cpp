@@ -1,17 +1,20 @@
 // The two calibration pages on their own, on a core with a recording view
 // and an in-memory port: template layout, the buttons' wiring to the core,
 // the boxes' colours, the Help button and the status lines.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <memory>
-#include <vector>
 
 #include "pages/prop_calibr_botton.h"
 #include "pages/prop_setting.h"
+#include "pages/window_messages.h"
 #include "support/virtual_bench.h"
 
 using gimbal::gui::CPropCalibrBotton;
@@ -76,13 +79,18 @@ QString TextOf(QWidget* w) {
 
 bool IsKind(QWidget* w, Kind kind) {
     switch (kind) {
-        case Kind::group: return qobject_cast<QGroupBox*>(w) != nullptr;
-        case Kind::label: return qobject_cast<QLabel*>(w) != nullptr;
-        case Kind::edit: return qobject_cast<QLineEdit*>(w) != nullptr;
-        case Kind::button: return qobject_cast<QPushButton*>(w) != nullptr;
+        case Kind::group:
+            return qobject_cast<QGroupBox*>(w) != nullptr;
+        case Kind::label:
+            return qobject_cast<QLabel*>(w) != nullptr;
+        case Kind::edit:
+            return qobject_cast<QLineEdit*>(w) != nullptr;
+        case Kind::button:
+            return qobject_cast<QPushButton*>(w) != nullptr;
         case Kind::status: {
             auto* l = qobject_cast<QLabel*>(w);
-            return l != nullptr && l->alignment() == Qt::AlignCenter && l->frameShape() == QFrame::Box;
+            return l != nullptr && l->alignment() == Qt::AlignCenter &&
+                   l->frameShape() == QFrame::Box;
         }
     }
     return false;
@@ -118,12 +126,24 @@ struct Bench {
     gimbal::testing::VirtualBench bench;
 };
 
+// Stands in for the main window: records the messages its pages send.
+class FakeMainWindow : public QWidget, public gimbal::gui::MainWindowMessages {
+  public:
+    long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) override {
+        wparams.push_back(wparam);
+        if (on_message) on_message(message, wparam);
+        return 0;
+    }
+    std::vector<std::uintptr_t> wparams;
+    std::function<void(unsigned, std::uintptr_t)> on_message;
+};
+
 }  // namespace
 
 class PagesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         bench_ = std::make_unique<Bench>();
         setting_ = std::make_unique<CPropSetting>(*bench_->bench.core);
@@ -139,7 +159,8 @@ private slots:
 
     void templatesPlaceEveryControl() {
         CheckTemplate(*setting_, std::begin(kSettingTemplate), std::end(kSettingTemplate));
-        CheckTemplate(*joystick_, std::begin(kCalibrBottonTemplate), std::end(kCalibrBottonTemplate));
+        CheckTemplate(*joystick_, std::begin(kCalibrBottonTemplate),
+                      std::end(kCalibrBottonTemplate));
         const DialogUnits u = DialogUnits::ForFont(setting_->font());
         QCOMPARE(setting_->size(), QSize(u.X(221), u.Y(113)));
     }
@@ -148,25 +169,37 @@ private slots:
         QTest::addColumn<bool>("joystick");
         QTest::addColumn<int>("id");
         QTest::addColumn<Bytes>("frame");
-        QTest::newRow("Init Gyro") << false << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF};
-        QTest::newRow("Calibr Acc") << false << 1003 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF};
-        QTest::newRow("Read Acc") << false << 1004 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF};
-        QTest::newRow("Reset Para") << false << 1005 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF};
-        QTest::newRow("Read Ver.") << false << 1018 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF};
-        QTest::newRow("Save All") << false << 1019 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF};
-        QTest::newRow("Up") << true << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF};
-        QTest::newRow("Down") << true << 1004 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF};
-        QTest::newRow("Middle") << true << 1003 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF};
-        QTest::newRow("Left") << true << 1005 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF};
-        QTest::newRow("Right") << true << 1007 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF};
-        QTest::newRow("Save") << true << 1006 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF};
+        QTest::newRow("Init Gyro")
+            << false << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF};
+        QTest::newRow("Calibr Acc")
+            << false << 1003 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF};
+        QTest::newRow("Read Acc") << false << 1004
+                                  << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF};
+        QTest::newRow("Reset Para")
+            << false << 1005 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF};
+        QTest::newRow("Read Ver.")
+            << false << 1018 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF};
+        QTest::newRow("Save All") << false << 1019
+                                  << Bytes{0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF};
+        QTest::newRow("Up") << true << 1002
+                            << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF};
+        QTest::newRow("Down") << true << 1004
+                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF};
+        QTest::newRow("Middle") << true << 1003
+                                << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF};
+        QTest::newRow("Left") << true << 1005
+                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF};
+        QTest::newRow("Right") << true << 1007
+                               << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF};
+        QTest::newRow("Save") << true << 1006
+                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF};
     }
     void buttonsSendTheirCommands() {
         QFETCH(bool, joystick);
         QFETCH(int, id);
         QFETCH(Bytes, frame);
-        gimbal::gui::DialogPage& page = joystick ? static_cast<gimbal::gui::DialogPage&>(*joystick_)
-                                                 : *setting_;
+        gimbal::gui::DialogPage& page =
+            joystick ? static_cast<gimbal::gui::DialogPage&>(*joystick_) : *setting_;
         auto& port = bench_->bench.port();
         QVERIFY(port.is_open());
         QTest::mouseClick(page.Control(id), Qt::LeftButton);
@@ -179,18 +212,28 @@ private slots:
         QTest::addColumn<QStringList>("acc");   // X, Y, Z
         QTest::addColumn<QString>("colours");   // gyro X Y Z, acc X Y Z: G green, R red
         const auto l = [](const char* a, const char* b, const char* c) {
-            return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c)};
+            return QStringList{QString::fromLatin1(a), QString::fromLatin1(b),
+                               QString::fromLatin1(c)};
         };
-        QTest::newRow("gyro 6 -6 0, acc 0 0 1000") << l("6", "-6", "0") << l("0", "0", "1000") << QStringLiteral("GGGGGG");
-        QTest::newRow("gyro 7 -7 empty, acc 0 0 1003") << l("7", "-7", "") << l("0", "0", "1003") << QStringLiteral("RRGGGR");
-        QTest::newRow("acc 0 0 997") << l("", "", "") << l("0", "0", "997") << QStringLiteral("GGGGGR");
-        QTest::newRow("acc -1000 5 -200") << l("", "", "") << l("-1000", "5", "-200") << QStringLiteral("GGGGGG");
-        QTest::newRow("acc 201 0 1000") << l("", "", "") << l("201", "0", "1000") << QStringLiteral("GGGRGG");
-        QTest::newRow("acc 600 600 500") << l("", "", "") << l("600", "600", "500") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc all empty") << l("", "", "") << l("", "", "") << QStringLiteral("GGGRRR");
+        QTest::newRow("gyro 6 -6 0, acc 0 0 1000")
+            << l("6", "-6", "0") << l("0", "0", "1000") << QStringLiteral("GGGGGG");
+        QTest::newRow("gyro 7 -7 empty, acc 0 0 1003")
+            << l("7", "-7", "") << l("0", "0", "1003") << QStringLiteral("RRGGGR");
+        QTest::newRow("acc 0 0 997")
+            << l("", "", "") << l("0", "0", "997") << QStringLiteral("GGGGGR");
+        QTest::newRow("acc -1000 5 -200")
+            << l("", "", "") << l("-1000", "5", "-200") << QStringLiteral("GGGGGG");
+        QTest::newRow("acc 201 0 1000")
+            << l("", "", "") << l("201", "0", "1000") << QStringLiteral("GGGRGG");
+        QTest::newRow("acc 600 600 500")
+            << l("", "", "") << l("600", "600", "500") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc all empty")
+            << l("", "", "") << l("", "", "") << QStringLiteral("GGGRRR");
         QTest::newRow("acc 0 0 0") << l("", "", "") << l("0", "0", "0") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc 1000 1000 1000") << l("", "", "") << l("1000", "1000", "1000") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc 5 -5 5") << l("", "", "") << l("5", "-5", "5") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc 1000 1000 1000")
+            << l("", "", "") << l("1000", "1000", "1000") << QStringLiteral("GGGRRR");
+        QTest::newRow("acc 5 -5 5")
+            << l("", "", "") << l("5", "-5", "5") << QStringLiteral("GGGRRR");
     }
     void boxColoursFollowTheirTexts() {
         QFETCH(QStringList, gyro);
@@ -206,9 +249,11 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             const QColor expected = colours[i] == QLatin1Char('G') ? kGreen : kRed;
             QLineEdit* box = Box(order[i]);
-            QVERIFY2(box->palette().color(QPalette::Base) == expected, qPrintable(QString::number(order[i])));
+            QVERIFY2(box->palette().color(QPalette::Base) == expected,
+                     qPrintable(QString::number(order[i])));
             QVERIFY2(PaintedBackground(box) == expected, qPrintable(QString::number(order[i])));
-            QCOMPARE(box->palette().color(QPalette::Text), setting_->palette().color(QPalette::Text));
+            QCOMPARE(box->palette().color(QPalette::Text),
+                     setting_->palette().color(QPalette::Text));
         }
     }
 
@@ -223,7 +268,8 @@ private slots:
             const char* text;
             QColor z;
         };
-        const Step steps[] = {{'1', "1", kRed}, {'0', "10", kRed}, {'0', "100", kRed}, {'0', "1000", kGreen}};
+        const Step steps[] = {
+            {'1', "1", kRed}, {'0', "10", kRed}, {'0', "100", kRed}, {'0', "1000", kGreen}};
         for (const Step& step : steps) {
             QTest::keyClicks(Box(1014), QString(QLatin1Char(step.key)));
             QCOMPARE(Box(1014)->text(), QString::fromLatin1(step.text));
@@ -238,12 +284,15 @@ private slots:
     }
 
     void helpButtonFlipsAndAsksTheMainWindow() {
-        std::vector<int> requests;
-        joystick_->SetShowHelp([&](int wide) {
+        // The page finds its main window as the parent of its parent.
+        FakeMainWindow window;
+        QWidget tab(&window);
+        joystick_->setParent(&tab);
+        window.on_message = [&](unsigned message, std::uintptr_t wparam) {
+            QCOMPARE(message, gimbal::WM_SHOW_HELP);
             // Label and flag are set before the window resizes.
-            QCOMPARE(joystick_->m_helpShown, wide);
-            requests.push_back(wide);
-        });
+            QCOMPARE(static_cast<std::uintptr_t>(joystick_->m_helpShown), wparam);
+        };
         auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
         QCOMPARE(joystick_->m_helpShown, 1);
         QTest::mouseClick(help, Qt::LeftButton);
@@ -251,7 +300,7 @@ private slots:
         QTest::mouseClick(help, Qt::LeftButton);
         QCOMPARE(help->text(), QStringLiteral("Help<<"));
         QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(requests, (std::vector<int>{0, 1, 0}));
+        QCOMPARE(window.wparams, (std::vector<std::uintptr_t>{0, 1, 0}));
         QCOMPARE(joystick_->m_helpShown, 0);
         QVERIFY(bench_->bench.view.boxes.empty());
 
@@ -261,7 +310,8 @@ private slots:
         QCOMPARE(help->text(), QStringLiteral("帮助<<"));
         joystick_->SetHelpShown(0);
         QCOMPARE(help->text(), QStringLiteral("帮助>>"));
-        QCOMPARE(requests.size(), std::size_t{3});
+        QCOMPARE(window.wparams.size(), std::size_t{3});
+        joystick_->setParent(nullptr);
     }
 
     void helpWithoutMainWindowSaysSo() {
@@ -289,7 +339,7 @@ private slots:
         QCOMPARE(setting_->m_status->text(), QString());
     }
 
-private:
+  private:
     QLineEdit* Box(int id) { return static_cast<QLineEdit*>(setting_->Control(id)); }
 
     std::unique_ptr<Bench> bench_;

@@ -1,15 +1,16 @@
 #pragma once
 // A child dialog built from a template: its controls are addressed by their
 // resource ids, as the core addresses them through the View.
-#include <QWidget>
 #include <map>
+
+#include <QWidget>
 
 #include "dialog_units.h"
 
 namespace gimbal::gui {
 
 class DialogPage : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
     // The control with resource id `id`, or nullptr.
@@ -18,7 +19,7 @@ public:
         return it == controls_.end() ? nullptr : it->second;
     }
 
-protected:
+  protected:
     // Places `control` at its template position and registers it under `id`.
     template <typename T>
     T* Place(T* control, int id, const DialogUnits& units, int x, int y, int w, int h) {

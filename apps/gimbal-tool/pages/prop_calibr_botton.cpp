@@ -1,11 +1,13 @@
 #include "pages/prop_calibr_botton.h"
 
+#include <string>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <string>
 
+#include "pages/window_messages.h"
 #include "res/string_table.h"
 #include "shell/main_window_core.h"
 #include "shell/messages.h"
@@ -44,8 +46,8 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
         {idc::Save, "保存", 136, 63, &MainWindowCore::OnBnClickedSave},
     };
     for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this), b.id, u, b.x, b.y,
-                             33, 14);
+        auto* button =
+            Place(new QPushButton(QString::fromUtf8(b.text), this), b.id, u, b.x, b.y, 33, 14);
         const auto click = b.click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
@@ -59,7 +61,8 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
-    m_status = Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
+    m_status =
+        Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 
@@ -71,13 +74,16 @@ void CPropCalibrBotton::SetHelpShown(int shown) {
 void CPropCalibrBotton::OnBnClickedHelp() {
     const int wide = m_helpShown == 1 ? 0 : 1;
     SetHelpShown(wide);
-    if (!show_help_) {
+    MainWindowMessages* main_window = FindMainWindow(this);
+    if (main_window == nullptr) {
         view_.MessageBox({std::string(fixed_text::kNoParentWindow), {}, {}});
         return;
     }
-    show_help_(wide);
+    main_window->SendNotifyMessage(WM_SHOW_HELP, static_cast<std::uintptr_t>(wide), 0);
 }
 
-void CPropCalibrBotton::OnStnClickedStatus() { m_status->clear(); }
+void CPropCalibrBotton::OnStnClickedStatus() {
+    m_status->clear();
+}
 
 }  // namespace gimbal::gui

@@ -2,8 +2,6 @@
 // The Calibration Joystick page (template 109, tab 2): five position buttons,
 // Save, the two reading boxes the core fills, and the Help button that asks
 // the main window to widen or narrow itself around the help panel.
-#include <functional>
-
 #include "pages/dialog_page.h"
 #include "pages/status_line.h"
 
@@ -17,20 +15,17 @@ class View;
 namespace gimbal::gui {
 
 class CPropCalibrBotton : public DialogPage {
-public:
+  public:
     static constexpr int kTemplateId = 109;
-    // Stands for WM_SHOW_HELP sent to the main window: 1 wide, 0 narrow. It
-    // runs synchronously, like the message it replaces.
-    using ShowHelp = std::function<void(int wide)>;
 
-    // `view` shows the message box when no main window takes the Help request.
+    // `view` shows the message box when the page sits in no main window.
     CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent = nullptr);
-
-    void SetShowHelp(ShowHelp show_help) { show_help_ = std::move(show_help); }
 
     // Sets the Help state and labels the button in the current language,
     // without touching the window's width.
     void SetHelpShown(int shown);
+    // Flips the Help state and sends WM_SHOW_HELP (1 wide, 0 narrow) to the
+    // main window, which has resized itself when this returns.
     void OnBnClickedHelp();
     void OnStnClickedStatus();
 
@@ -38,11 +33,10 @@ public:
     // 1 while the button reads "Help<<" and the window is wide.
     int m_helpShown = 1;
 
-private:
+  private:
     MainWindowCore& core_;
     View& view_;
     QPushButton* help_ = nullptr;
-    ShowHelp show_help_;
 };
 
 }  // namespace gimbal::gui

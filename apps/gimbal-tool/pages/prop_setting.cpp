@@ -1,12 +1,13 @@
 #include "pages/prop_setting.h"
 
+#include <string_view>
+
 #include <QByteArray>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <string_view>
 
 #include "calibration/plausibility.h"
 #include "shell/main_window_core.h"
@@ -52,21 +53,26 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         {idc::SaveAll, "Save All", 160, 61, 53, &MainWindowCore::OnBnClickedSaveAll},
     };
     for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromLatin1(b.text), this), b.id, u, b.x, b.y,
-                             b.w, 14);
+        auto* button =
+            Place(new QPushButton(QString::fromLatin1(b.text), this), b.id, u, b.x, b.y, b.w, 14);
         const auto click = b.click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 
-    m_status = Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
+    m_status =
+        Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 
     ColourBoxes();
 }
 
-void CPropSetting::ClearStatus() { m_status->clear(); }
+void CPropSetting::ClearStatus() {
+    m_status->clear();
+}
 
-void CPropSetting::OnStnClickedStatus() { m_status->clear(); }
+void CPropSetting::OnStnClickedStatus() {
+    m_status->clear();
+}
 
 void CPropSetting::ColourBoxes() {
     std::array<QByteArray, 6> utf8;

@@ -3,8 +3,9 @@
 // core's handlers; the core writes the readings, the status line and the
 // button states back through the View by control id. The page's own job is
 // to colour the six reading boxes by the plausibility rule.
-#include <QColor>
 #include <array>
+
+#include <QColor>
 
 #include "pages/dialog_page.h"
 #include "pages/status_line.h"
@@ -18,7 +19,7 @@ class MainWindowCore;
 namespace gimbal::gui {
 
 class CPropSetting : public DialogPage {
-public:
+  public:
     static constexpr int kTemplateId = 108;
     static inline const QColor kGreen{0, 255, 0};
     static inline const QColor kRed{255, 0, 0};
@@ -31,7 +32,7 @@ public:
 
     StatusLine* m_status = nullptr;
 
-private:
+  private:
     // Recolours all six boxes from their current texts: a change in one
     // accelerometer box can change the verdict of the other two.
     void ColourBoxes();

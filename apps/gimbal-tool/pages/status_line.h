@@ -1,15 +1,16 @@
 #pragma once
 // The status line of a calibration page (control 1008): a centred, bordered
 // static text that reports clicks, so the page can empty it.
-#include <QLabel>
-#include <QMouseEvent>
 #include <functional>
 #include <utility>
+
+#include <QLabel>
+#include <QMouseEvent>
 
 namespace gimbal::gui {
 
 class StatusLine : public QLabel {
-public:
+  public:
     explicit StatusLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
         setAlignment(Qt::AlignCenter);
         setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -18,13 +19,13 @@ public:
 
     void SetOnClicked(std::function<void()> on_clicked) { on_clicked_ = std::move(on_clicked); }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && on_clicked_) on_clicked_();
         QLabel::mousePressEvent(event);
     }
 
-private:
+  private:
     std::function<void()> on_clicked_;
 };
 

@@ -3,17 +3,19 @@
 // (shell/messages.h), delivered as direct calls. The page and the window
 // share the user-interface thread, so the handler has finished when
 // SendNotifyMessage returns.
-#include <QWidget>
 #include <cstdint>
+
+#include <QWidget>
 
 namespace gimbal::gui {
 
 class MainWindowMessages {
-public:
+  public:
     virtual ~MainWindowMessages() = default;
     // Runs the handler of `message` (WM_OPEN_FIRMWARE_FILE, WM_DOWNLOAD_FIRMWARE,
     // WM_SEND_COMMAND, WM_SHOW_HELP) and returns its result.
-    virtual long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+    virtual long SendNotifyMessage(unsigned message, std::uintptr_t wparam,
+                                   std::intptr_t lparam) = 0;
 };
 
 // The main window of a page: the parent of its parent (page, tab control,

@@ -1,9 +1,10 @@
 // Writes bitmap 140 (the help panel's picture) as a PNG, so the committed
 // apps/gimbal-tool/res/help_picture.png can be made again after a change to
 // the painter:  make-help-picture apps/gimbal-tool/res/help_picture.png
+#include <cstdio>
+
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdio>
 
 #include "res/help_picture.h"
 
