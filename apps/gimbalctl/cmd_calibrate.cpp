@@ -1,6 +1,84 @@
-// Placeholder; the calibrate subcommand replaces it.
+// gimbalctl calibrate --port PORT [--lang en|zh] [--trace] COMMAND
+#include <iostream>
+#include <string>
+
+#include "calibrate.h"
 #include "cli.h"
+#include "session.h"
 
 namespace gimbalctl {
-int RunCalibrate(const Args&, Io& io) { return UsageError(io, "calibrate is not available yet"); }
+namespace {
+
+class SessionBench : public CalibrationBench {
+  public:
+    explicit SessionBench(Session& session) : session_(session) {}
+    gimbal::MainWindowCore& core() override { return session_.core(); }
+    std::string Text(gimbal::Page page, int id) const override {
+        return session_.view().Text(page, id);
+    }
+    bool IsEnabled(gimbal::Page page, int id) const override {
+        return session_.view().IsEnabled(page, id);
+    }
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
+        return session_.RunUntil(done, timeout);
+    }
+    bool Lost() const override { return session_.hung_up(); }
+
+  private:
+    Session& session_;
+};
+
+}  // namespace
+
+int RunCalibrate(const Args& args, Io& io) {
+    CommonOptions options;
+    OptionParser parser;
+    AddCommonOptions(parser, options, kOptPort | kOptLang | kOptTrace);
+    bool help = false;
+    parser.AddFlag("--help", [&help] { help = true; });
+    parser.AddFlag("-h", [&help] { help = true; });
+
+    std::vector<std::string> operands;
+    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+    if (help) {
+        PrintUsage(io.out);
+        return kExitOk;
+    }
+    if (options.port.empty()) return UsageError(io, "calibrate needs --port PORT");
+    if (operands.empty()) return UsageError(io, "no calibration command given");
+    if (operands.size() > 1) return UsageError(io, "unexpected operand '" + operands[1] + "'");
+    const std::string& name = operands.front();
+    const bool guided = name == "joystick";
+    const gimbal::CalibrationCommand* command =
+        guided ? nullptr : gimbal::FindCalibrationCommand(name);
+    if (!guided && command == nullptr)
+        return UsageError(io, "unknown calibration command '" + name + "'");
+
+    Session session(io, options);
+    if (const int status = session.Start(); status != kExitOk) return status;
+    if (const int status = session.OpenPort(); status != kExitOk) return status;
+    SessionBench bench(session);
+
+    if (guided) {
+        const auto read_line = [&io]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(io.in, line)) return std::nullopt;
+            return line;
+        };
+        return RunGuidedJoystick(bench, read_line, io.out);
+    }
+
+    const CommandOutcome outcome = RunCalibrationCommand(bench, *command);
+    // A timed request that failed shows its page's failure text.
+    if (!outcome.status.empty()) io.out << StatusLines(outcome.status);
+    for (const Reading& reading : outcome.readings) io.out << FormatReading(reading);
+    io.out << std::flush;
+    if (outcome.replied) return kExitOk;
+    io.err << "gimbalctl: "
+           << (session.hung_up() ? "the gimbal went away before it answered " + name
+                                 : "no reply to " + name + " within 3 s")
+           << "\n";
+    return kExitFailed;
+}
+
 }  // namespace gimbalctl

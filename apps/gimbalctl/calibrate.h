@@ -1,0 +1,75 @@
+#pragma once
+// `gimbalctl calibrate`: one calibration command as the page that owns its
+// button would send it, or the guided joystick calibration. The logic runs
+// against a CalibrationBench so tests can drive it on a virtual clock; the
+// subcommand's bench is a Session on a real port.
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calibration/commands.h"
+#include "calibration/joystick_ranges.h"
+#include "shell/main_window_core.h"
+
+namespace gimbalctl {
+
+// What a calibration run drives and reads: the core, what its pages show,
+// and time.
+class CalibrationBench {
+  public:
+    virtual ~CalibrationBench() = default;
+    virtual gimbal::MainWindowCore& core() = 0;
+    // The text a control holds (a value box: its number as text).
+    virtual std::string Text(gimbal::Page page, int id) const = 0;
+    virtual bool IsEnabled(gimbal::Page page, int id) const = 0;
+    // Runs the core until `done` or the time-out; true when `done` was met.
+    virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
+    // The device went away: waiting longer cannot bring a reply.
+    virtual bool Lost() const { return false; }
+};
+
+struct Reading {
+    std::string name;  // gyro-x, acc-z, joystick-1, ...
+    int value = 0;
+    bool ok = false;
+};
+
+struct CommandOutcome {
+    bool replied = false;           // the reply with the command's code was decoded
+    std::string status;             // the owning page's status line afterwards
+    std::vector<Reading> readings;  // empty for commands whose reply carries none
+};
+
+// Selects the owning page's tab, clicks the button and waits up to 3 s for
+// the reply with the command's code (for CMD_ACC also its sub-command). A
+// timed request that gets no reply waits on for the page's own time-out, so
+// its failure text is what the status shows.
+CommandOutcome RunCalibrationCommand(CalibrationBench& bench,
+                                     const gimbal::CalibrationCommand& command);
+
+// The readings the command's reply put on the page, judged: gyro and acc by
+// the attitude page's colour rule, joystick values by the help text's ranges.
+std::vector<Reading> ReadingsOf(const CalibrationBench& bench,
+                                const gimbal::CalibrationCommand& command);
+
+// "NAME VALUE ok|bad\n".
+std::string FormatReading(const Reading& reading);
+// A status text as lines for a terminal: "\r\n" to "\n", no empty first line.
+std::string StatusLines(std::string_view status);
+
+// The help text's steps (strings 167 and 168), one per entry, without the title.
+std::vector<std::string> JoystickHelpSteps(gimbal::Language language);
+
+// The guided joystick calibration: one help step at a time, a reading per
+// position judged against its range and asked again when out of range, and
+// the save only when every position is in range or the user insists.
+// `read_line` returns the user's next line, or nothing at the end of input.
+// Returns kExitOk when saved, kExitFailed otherwise.
+int RunGuidedJoystick(CalibrationBench& bench,
+                      const std::function<std::optional<std::string>()>& read_line,
+                      std::ostream& out);
+
+}  // namespace gimbalctl

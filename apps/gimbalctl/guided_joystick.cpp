@@ -1,0 +1,158 @@
+// The guided joystick calibration of `gimbalctl calibrate --port PORT joystick`.
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
+#include "calibrate.h"
+#include "cli.h"
+
+namespace gimbalctl {
+namespace {
+
+using gimbal::JoystickPosition;
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string_view PositionName(JoystickPosition position) {
+    switch (position) {
+        case JoystickPosition::middle:
+            return "middle";
+        case JoystickPosition::up:
+            return "up";
+        case JoystickPosition::down:
+            return "down";
+        case JoystickPosition::left:
+            return "left";
+        case JoystickPosition::right:
+            return "right";
+    }
+    return "";
+}
+
+const gimbal::CalibrationCommand& CommandFor(JoystickPosition position) {
+    const auto* command =
+        gimbal::FindCalibrationCommand("joystick-" + std::string(PositionName(position)));
+    return *command;  // every position has its command in the table
+}
+
+enum class Answer { go_on, next, yes, quit };
+
+// The user's answer at a prompt; the end of input quits.
+Answer Ask(const std::function<std::optional<std::string>()>& read_line, std::ostream& out,
+           std::string_view prompt) {
+    out << prompt << std::flush;
+    const std::optional<std::string> line = read_line();
+    if (!line) {
+        out << "\n";
+        return Answer::quit;
+    }
+    std::string word(Trim(*line));
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (word == "q" || word == "quit") return Answer::quit;
+    if (word == "n" || word == "next") return Answer::next;
+    if (word == "y" || word == "yes") return Answer::yes;
+    return Answer::go_on;
+}
+
+int Abort(std::ostream& out, std::string_view why) {
+    out << why << " The joystick calibration was not saved.\n";
+    return kExitFailed;
+}
+
+}  // namespace
+
+std::vector<std::string> JoystickHelpSteps(gimbal::Language language) {
+    const std::string text = std::string(gimbal::LoadString(167, language)) + "\n" +
+                             std::string(gimbal::LoadString(168, language));
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = Trim(std::string_view(text).substr(start, end - start));
+        if (!line.empty()) steps.emplace_back(line);
+        start = end + 1;
+    }
+    // The first line is the title.
+    if (!steps.empty()) steps.erase(steps.begin());
+    return steps;
+}
+
+int RunGuidedJoystick(CalibrationBench& bench,
+                      const std::function<std::optional<std::string>()>& read_line,
+                      std::ostream& out) {
+    const std::vector<std::string> steps = JoystickHelpSteps(bench.core().language());
+    auto step = [&](std::size_t index) {
+        if (index < steps.size()) out << "\n" << steps[index] << "\n";
+    };
+
+    step(0);
+    if (Ask(read_line, out, "Press Enter when the gimbal is connected (q quits): ") == Answer::quit)
+        return Abort(out, "Stopped.");
+
+    std::vector<std::string_view> out_of_range;
+    std::size_t index = 1;
+    for (const gimbal::JoystickRange& range : gimbal::JoystickRanges()) {
+        step(index++);
+        const std::string_view name = PositionName(range.position);
+        Answer answer = Ask(
+            read_line, out,
+            "Hold the joystick " + std::string(name) + " and press Enter to read it (q quits): ");
+        for (;;) {
+            if (answer == Answer::quit) return Abort(out, "Stopped.");
+            const CommandOutcome outcome = RunCalibrationCommand(bench, CommandFor(range.position));
+            if (bench.Lost()) return Abort(out, "The gimbal went away.");
+            bool in_range = outcome.replied;
+            if (outcome.replied) {
+                out << StatusLines(outcome.status);
+                for (const Reading& reading : outcome.readings) {
+                    out << FormatReading(reading);
+                    in_range = in_range && reading.ok;
+                }
+            } else {
+                out << "No reply within 3 s.\n";
+            }
+            if (in_range) break;
+            if (outcome.replied)
+                out << "Out of range: expected " << range.low << " to " << range.high << ".\n";
+            answer = Ask(read_line, out,
+                         "Press Enter to read again, n to go on with this reading, q to quit: ");
+            if (answer == Answer::next) {
+                out_of_range.push_back(name);
+                break;
+            }
+        }
+    }
+
+    step(index);
+    if (out_of_range.empty()) {
+        if (Ask(read_line, out, "Press Enter to save (q quits without saving): ") == Answer::quit)
+            return Abort(out, "Stopped.");
+    } else {
+        out << "Not in range:";
+        for (std::string_view name : out_of_range) out << " " << name;
+        out << ".\n";
+        const Answer answer = Ask(read_line, out, "Save anyway? [y/N]: ");
+        if (answer == Answer::quit) return Abort(out, "Stopped.");
+        if (answer != Answer::yes) return Abort(out, "Save declined.");
+    }
+
+    const auto* save = gimbal::FindCalibrationCommand("joystick-save");
+    const CommandOutcome outcome = RunCalibrationCommand(bench, *save);
+    if (!outcome.replied) {
+        out << "No reply to the save within 3 s; the gimbal may not have stored the calibration.\n";
+        return kExitFailed;
+    }
+    out << StatusLines(outcome.status);
+    return kExitOk;
+}
+
+}  // namespace gimbalctl

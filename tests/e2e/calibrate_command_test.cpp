@@ -1,0 +1,261 @@
+// gimbalctl calibrate's logic on the virtual clock: which reply ends the
+// wait, what is printed from the page, and the guided joystick calibration.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "calibrate.h"
+#include "cli.h"
+#include "support/calibration_endpoint.h"
+#include "support/virtual_bench.h"
+
+namespace gimbalctl {
+namespace {
+
+using namespace std::chrono_literals;
+using gimbal::Page;
+using gimbal::sim::CalibrationReadings;
+using gimbal::testing::CalibrationEndpoint;
+using gimbal::testing::EncodeFrame;
+using gimbal::testing::VirtualBench;
+
+class VirtualCalibrationBench : public CalibrationBench {
+  public:
+    VirtualCalibrationBench() {
+        bench.Attach(device);
+        bench.core->InitMainWindow();
+        bench.core->OnBnClickedOpenSerial();
+    }
+    gimbal::MainWindowCore& core() override { return *bench.core; }
+    std::string Text(Page page, int id) const override {
+        const auto it = bench.view.ints.find({page, id});
+        return it != bench.view.ints.end() ? std::to_string(it->second) : bench.view.Text(page, id);
+    }
+    bool IsEnabled(Page page, int id) const override { return bench.view.IsEnabled(page, id); }
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
+        return bench.RunUntil(done, timeout);
+    }
+
+    // Frames the host wrote with this command code.
+    int Sent(std::uint8_t code) {
+        int count = 0;
+        for (const auto& frame : bench.port().written)
+            count += frame.size() > 5 && frame[5] == code;
+        return count;
+    }
+    std::string Run(std::string_view name) {
+        const CommandOutcome outcome =
+            RunCalibrationCommand(*this, *gimbal::FindCalibrationCommand(name));
+        std::string text =
+            (outcome.replied ? "replied\n" : "no reply\n") + StatusLines(outcome.status);
+        for (const Reading& reading : outcome.readings) text += FormatReading(reading);
+        return text;
+    }
+
+    CalibrationEndpoint device;
+    VirtualBench bench;
+};
+
+struct CommandCase {
+    const char* command;
+    std::function<void(CalibrationReadings&)> set;
+    const char* expected;  // replied, status, readings
+    bool chinese = false;
+};
+
+TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {
+    const CommandCase cases[] = {
+        {"init-gyro", [](auto& r) { r.gyro[0] = -10, r.gyro[1] = 3, r.gyro[2] = 0; },
+         "replied\nInitialize Gyro success\ngyro-x -10 bad\ngyro-y 3 ok\ngyro-z 0 ok\n"},
+        {"init-gyro", [](auto& r) { r.gyro[0] = 6, r.gyro[1] = -6, r.gyro[2] = -7; },
+         "replied\nInitialize Gyro success\ngyro-x 6 ok\ngyro-y -6 ok\ngyro-z -7 bad\n"},
+        {"calibrate-acc", [](auto& r) { r.acc[0] = -1000, r.acc[1] = 5, r.acc[2] = -200; },
+         "replied\nCalibration Acc success\nacc-x -1000 ok\nacc-y 5 ok\nacc-z -200 ok\n"},
+        {"read-acc", [](auto& r) { r.acc[0] = 0, r.acc[1] = 0, r.acc[2] = 1003; },
+         "replied\nRead Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n"},
+        {"read-acc", [](auto& r) { r.acc[0] = 5, r.acc[1] = -5, r.acc[2] = 5; },
+         "replied\nRead Acc success\nacc-x 5 bad\nacc-y -5 bad\nacc-z 5 bad\n"},
+        {"read-acc", [](auto& r) { r.acc[0] = 201, r.acc[1] = 0, r.acc[2] = 1000; },
+         "replied\n读加速度成功\nacc-x 201 bad\nacc-y 0 ok\nacc-z 1000 ok\n", true},
+        {"reset-params", nullptr, "replied\nReset Parameters success\n"},
+        {"read-version", nullptr, "replied\nHardware Ver.:1.005   \nFirmware Ver.:2.020\n"},
+        {"read-version", nullptr, "replied\n硬件版本：1.005\n软件版本：2.020\n", true},
+        // Save All answers on the attitude page, so 0xF1 reads as Save All.
+        {"save-all", nullptr, "replied\nSave All success\n"},
+        {"joystick-middle",
+         [](auto& r) { r.joystick_middle[0] = 1700, r.joystick_middle[1] = 2301; },
+         "replied\nMiddle calibrate successfully\njoystick-1 1700 ok\njoystick-2 2301 bad\n"},
+        {"joystick-up", [](auto& r) { r.joystick_up = 601; },
+         "replied\nUp calibrate successfully\njoystick-1 601 bad\n"},
+        {"joystick-down", [](auto& r) { r.joystick_down = 3700; },
+         "replied\nDown calibrate successfully\njoystick-1 3700 ok\n"},
+        {"joystick-left", [](auto& r) { r.joystick_left = -1; },
+         "replied\nLeft calibrate successfully\njoystick-1 -1 bad\n"},
+        {"joystick-right", [](auto& r) { r.joystick_right = 4100; },
+         "replied\nRight calibrate successfully\njoystick-1 4100 ok\n"},
+        {"joystick-save", nullptr, "replied\nSave joystick value successfully\n"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        VirtualCalibrationBench bench;
+        if (c.chinese) bench.core().SetLanguage(gimbal::LANG_CHINESE);
+        if (c.set) c.set(bench.device.responder.readings);
+        EXPECT_EQ(bench.Run(c.command), c.expected);
+    }
+}
+
+TEST(CalibrateCommand, WaitsThreeSecondsThenReportsNoReply) {
+    VirtualCalibrationBench bench;
+    bench.device.responder.unanswered = {gimbal::CMD_READ_VERSION};
+    EXPECT_EQ(bench.Run("read-version"), "no reply\n\n");
+    EXPECT_EQ(bench.bench.timers.now, 3000ms);
+}
+
+// Without its reply a timed request ends as the page ends it: ten ticks of
+// timer 3, then the failure text.
+TEST(CalibrateCommand, TimedRequestWithoutReplyShowsThePagesFailureText) {
+    VirtualCalibrationBench bench;
+    bench.device.responder.unanswered = {gimbal::CMD_ACC};
+    EXPECT_EQ(bench.Run("calibrate-acc"), "no reply\nCalibration Acc Fail\n");
+    EXPECT_TRUE(bench.IsEnabled(Page::Setting, gimbal::idc::CalibrAcc));
+}
+
+// Only a decoded reply with the command's code (and, for the accelerometer,
+// its sub-command) ends the wait.
+TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
+    struct Case {
+        const char* command;
+        std::vector<std::uint8_t> payload;
+    };
+    const Case cases[] = {
+        {"read-version", {3, 0x40, 1, 0, 2, 0, 3, 0}},            // another command's reply
+        {"read-version", {3, 0x34, 5, 1}},                        // too short for the versions
+        {"calibrate-acc", {1, 0x41, 1, 0, 0, 0, 0, 0xE8, 0x03}},  // the read, not the calibration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        VirtualCalibrationBench bench;
+        bench.device.responder.unanswered = {0x34, 0x41};
+        const auto frame = EncodeFrame(c.payload);
+        bench.bench.port().on_write = [&](std::span<const std::uint8_t>) {
+            bench.bench.port().Deliver(frame);
+        };
+        const CommandOutcome outcome =
+            RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand(c.command));
+        EXPECT_FALSE(outcome.replied);
+        EXPECT_TRUE(outcome.readings.empty());
+    }
+}
+
+TEST(JoystickHelpSteps, AreTheSevenNumberedStepsOfTheHelpText) {
+    for (const auto language : {gimbal::Language::English, gimbal::Language::Chinese}) {
+        const auto steps = JoystickHelpSteps(language);
+        ASSERT_EQ(steps.size(), 7u);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i].front(), static_cast<char>('1' + i)) << steps[i];
+    }
+    EXPECT_EQ(JoystickHelpSteps(gimbal::Language::English)[6],
+              "7.Finally click the \"Save\" button, and the software display \"save "
+              "successfully\" means the joystick calibration is completed.");
+}
+
+// ------------------------------------------------------------- guided flow
+
+// Answers the prompts with `lines` in order, then ends the input; runs
+// `before[n]` (if any) just before answer n (0-based) is given.
+int RunScripted(VirtualCalibrationBench& bench, std::vector<std::string> lines, std::ostream& out,
+                std::map<int, std::function<void()>> before = {}) {
+    std::deque<std::string> queue(lines.begin(), lines.end());
+    int answered = 0;
+    const auto read_line = [&]() -> std::optional<std::string> {
+        if (const auto it = before.find(answered); it != before.end()) it->second();
+        ++answered;
+        if (queue.empty()) return std::nullopt;
+        std::string line = queue.front();
+        queue.pop_front();
+        return line;
+    };
+    return RunGuidedJoystick(bench, read_line, out);
+}
+
+class GuidedJoystick : public ::testing::Test {
+  protected:
+    int Run(std::vector<std::string> lines) { return RunScripted(bench, lines, out, before); }
+    CalibrationReadings& readings() { return bench.device.responder.readings; }
+    bool Saved() { return bench.Sent(gimbal::CMD_SAVE_JOYSTICK) == 1; }
+
+    VirtualCalibrationBench bench;
+    std::ostringstream out;
+    std::map<int, std::function<void()>> before;
+};
+
+TEST_F(GuidedJoystick, WalksTheStepsAndSavesWhenEveryReadingIsInRange) {
+    EXPECT_EQ(Run({"", "", "", "", "", "", ""}), kExitOk);
+    EXPECT_TRUE(Saved());
+    const std::string text = out.str();
+    std::size_t at = 0;
+    // Each step's text comes before the reading it asks for.
+    for (const char* expected :
+         {"1.Power off", "2.Release the joystick", "Middle calibrate successfully",
+          "joystick-1 2048 ok", "joystick-2 1990 ok", "3.Push the joystick to top",
+          "Up calibrate successfully", "joystick-1 120 ok", "4.Push", "joystick-1 3950 ok",
+          "5.Push", "joystick-1 95 ok", "6.Push", "joystick-1 3990 ok", "7.Finally",
+          "Save joystick value successfully"}) {
+        at = text.find(expected, at);
+        ASSERT_NE(at, std::string::npos) << expected << " in\n" << text;
+    }
+}
+
+TEST_F(GuidedJoystick, AsksAgainForAReadingOutOfRange) {
+    readings().joystick_up = 900;
+    // Answer 2 reads the up position; the user pushes further before answer 3.
+    before[3] = [this] { readings().joystick_up = 150; };
+    EXPECT_EQ(Run({"", "", "", "", "", "", "", ""}), kExitOk);
+    EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_UP), 2);
+    EXPECT_TRUE(Saved());
+    const std::string text = out.str();
+    const auto bad = text.find("joystick-1 900 bad\nOut of range: expected 0 to 600.");
+    ASSERT_NE(bad, std::string::npos) << text;
+    EXPECT_NE(text.find("joystick-1 150 ok", bad), std::string::npos);
+}
+
+// A reading kept out of range saves only when the user insists.
+TEST(GuidedJoystickSave, AReadingOutOfRangeIsSavedOnlyWhenTheUserInsists) {
+    for (const auto& [answer, saved] : {std::pair{"y", true}, {"", false}, {"no", false}}) {
+        SCOPED_TRACE(answer);
+        VirtualCalibrationBench bench;
+        bench.device.responder.readings.joystick_down = 3650;
+        std::ostringstream out;
+        // Step 1, middle, up, down (bad), go on with it, left, right, save?
+        EXPECT_EQ(RunScripted(bench, {"", "", "", "", "n", "", "", answer}, out),
+                  saved ? kExitOk : kExitFailed);
+        EXPECT_EQ(bench.Sent(gimbal::CMD_SAVE_JOYSTICK), saved ? 1 : 0);
+        EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_RIGHT), 1);
+        EXPECT_NE(out.str().find("Not in range: down."), std::string::npos) << out.str();
+    }
+}
+
+TEST_F(GuidedJoystick, EndOfInputAbortsWithoutSaving) {
+    bench.device.responder.unanswered = {gimbal::CMD_JOYSTICK_MIDDLE};
+    EXPECT_EQ(Run({"", ""}), kExitFailed);
+    EXPECT_FALSE(Saved());
+    EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_MIDDLE), 1);
+    EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_UP), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("No reply within 3 s."), std::string::npos) << text;
+    EXPECT_NE(text.find("was not saved"), std::string::npos) << text;
+}
+
+TEST_F(GuidedJoystick, QuitAtAnyPromptStopsWithoutSaving) {
+    EXPECT_EQ(Run({"", "", "q"}), kExitFailed);
+    EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_MIDDLE), 1);
+    EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_UP), 0);
+    EXPECT_FALSE(Saved());
+}
+
+}  // namespace
+}  // namespace gimbalctl
