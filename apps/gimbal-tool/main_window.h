@@ -5,18 +5,21 @@
 // notification, and binds every control's signal to the core's operation.
 // Everything runs on the user-interface thread; only the serial watcher's
 // notification comes from another thread, and it is queued.
+#include <memory>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTextEdit>
-#include <memory>
 
 #include "dialog_presenter.h"
 #include "dialog_units.h"
 #include "pages/dialog_page.h"
+#include "pages/prop_calibr_botton.h"
 #include "pages/prop_download.h"
+#include "pages/prop_setting.h"
 #include "pages/window_messages.h"
 #include "qt_timers.h"
 #include "shell/main_window_core.h"
@@ -31,6 +34,8 @@ struct MainWindowSetup {
     std::unique_ptr<SerialPort> port;
     // Null: QMessageBox and QFileDialog.
     DialogPresenter* presenter = nullptr;
+    // The language the interface starts in (LANG_ENGLISH or LANG_CHINESE).
+    std::uint8_t language = LANG_ENGLISH;
 };
 
 class CZevraFirewareupdateDlg : public QDialog,
@@ -38,7 +43,7 @@ class CZevraFirewareupdateDlg : public QDialog,
                                 public SerialNotify,
                                 public MainWindowMessages {
     Q_OBJECT
-public:
+  public:
     // Builds the window from its template and runs its initialisation
     // (OnInitDialog), so it is ready to show when this returns.
     explicit CZevraFirewareupdateDlg(PortDiscovery& discovery, MainWindowSetup setup = {},
@@ -108,26 +113,25 @@ public:
 
     // Pages, children of the tab control.
     CPropDownload* m_pageDownload = nullptr;
-    DialogPage* m_pageSetting = nullptr;
-    DialogPage* m_pageCalibrBotton = nullptr;
+    CPropSetting* m_pageSetting = nullptr;
+    CPropCalibrBotton* m_pageCalibrBotton = nullptr;
 
+    // The selected tab; the core keeps its own copy for the reply routing.
     int m_currentTab = 0;
-    int m_firmwareKind = 0;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildFromTemplate();
     // The accelerator table: true when `event` was translated (and so consumed).
     bool PreTranslateMessage(QObject* watched, QEvent* event);
     // Resizes the client area without moving the window.
     void ApplyWidth(const QRect& rect);
-    // The joystick page's Help state and button (Help<< / Help>>).
-    void SetHelpShown(int shown);
-    void OnJoystickHelpClicked();
+    // Runs `call` on the user-interface thread, after the current handler.
+    void PostToWindow(void (MainWindowCore::*call)());
 
     DialogUnits units_;
     QtDialogPresenter default_presenter_;
@@ -141,8 +145,7 @@ private:
     QRect g_rectNarrow;
     bool rects_captured_ = false;
     QString strAboutMenu;
-    int help_shown_ = 1;  // the joystick page's Help state until that page lands
-    QPushButton* help_button_ = nullptr;
+    std::uint8_t initial_language_;
 };
 
 }  // namespace gimbal::gui

@@ -1,0 +1,7 @@
+// gimbal-tool: the desktop window of the gimbal service tool.
+#include "application.h"
+
+int main(int argc, char** argv) {
+    gimbal::gui::CZevraFirewareupdateApp app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,0 +1,442 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMetaObject>
+#include <QScrollBar>
+
+#include "firmware/firmware_loader.h"
+#include "help_panel.h"
+#include "pages/about_dlg.h"
+#include "res/app_icon.h"
+#include "res/string_table.h"
+
+namespace gimbal::gui {
+namespace {
+
+// System-menu commands the About stand-in menu offers besides About.
+constexpr unsigned kScMinimize = 0xF020;
+constexpr unsigned kScClose = 0xF060;
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CZevraFirewareupdateDlg::CZevraFirewareupdateDlg(PortDiscovery& discovery, MainWindowSetup setup,
+                                                 QWidget* parent)
+    : QDialog(parent),
+      units_(DialogUnits::ForFont(DialogUnits::DialogFont())),
+      presenter_(setup.presenter != nullptr ? *setup.presenter : default_presenter_),
+      timers_(this, [this](int id) { core_->OnTimer(id); }),
+      core_(std::make_unique<MainWindowCore>(*this, timers_, discovery, std::move(setup.port),
+                                             std::move(setup.core))),
+      initial_language_(setup.language) {
+    core_->SetSerialNotify(this);
+    BuildFromTemplate();
+    OnInitDialog();
+}
+
+CZevraFirewareupdateDlg::~CZevraFirewareupdateDlg() {
+    // The program ends with this window, and the system then releases an open
+    // port. A window destroyed inside a running process (tests) stops the
+    // watcher here, before the members it notifies are gone.
+    m_tab->bar()->disconnect(this);
+    core_->link().com().close();
+}
+
+// ------------------------------------------------------------ initialisation
+
+void CZevraFirewareupdateDlg::BuildFromTemplate() {
+    // Template 102: caption, system menu and minimise box, no resizing border
+    // and no maximise box; a window of its own in the task bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DialogUnits::DialogFont());
+    setFixedSize(units_.X(475), units_.Y(185));
+
+    const auto place = [this](QWidget* control, int id, int x, int y, int w, int h) {
+        control->setObjectName(QStringLiteral("idc_%1").arg(id));
+        control->setGeometry(units_.Rect(x, y, w, h));
+    };
+    // A drop-down list's template height is that of its open list; the closed
+    // box is as high as its font needs.
+    const auto place_combo = [this, &place](QComboBox* combo, int id, int x, int y, int w, int h) {
+        place(combo, id, x, y, w, h);
+        combo->resize(combo->width(), combo->sizeHint().height());
+        combo->setMaxVisibleItems(std::max(1, (h - 14) / 8));
+    };
+
+    m_comboPort = new QComboBox(this);
+    place_combo(m_comboPort, idc::PortList, 21, 19, 51, 67);
+    m_btnSearchSerial = new QPushButton(QStringLiteral("Search Serial"), this);
+    place(m_btnSearchSerial, idc::SearchSerial, 99, 18, 45, 14);
+    m_btnOpenSerial = new QPushButton(QStringLiteral("Open Serial"), this);
+    place(m_btnOpenSerial, idc::OpenSerial, 171, 18, 45, 14);
+    m_groupSerial = new QGroupBox(QStringLiteral("Serial"), this);
+    place(m_groupSerial, idc::SerialGroup, 7, 7, 221, 30);
+    // A group box only draws a frame; the controls inside it stay on top.
+    m_groupSerial->lower();
+    m_comboLanguage = new QComboBox(this);
+    place_combo(m_comboLanguage, idc::Language, 7, 170, 40, 59);
+    m_tab = new TabControl(this);
+    place(m_tab, idc::TabControl, 7, 40, 222, 127);
+    m_comboAxis = new QComboBox(this);
+    place_combo(m_comboAxis, idc::Axis, 177, 170, 51, 67);
+    m_separator = new QFrame(this);
+    place(m_separator, idc::Separator, 235, 7, 1, 173);
+    m_separator->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    m_helpPanel = new QTextEdit(this);
+    place(m_helpPanel, idc::HelpPanel, 243, 7, 225, 173);
+    m_helpPanel->setReadOnly(true);
+    m_helpPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    connect(m_btnSearchSerial, &QPushButton::clicked, this,
+            [this] { core_->OnBnClickedSearchSerial(); });
+    connect(m_btnOpenSerial, &QPushButton::clicked, this,
+            [this] { core_->OnBnClickedOpenSerial(); });
+    connect(m_comboLanguage, &QComboBox::activated, this, [this] { OnCbnSelchangeLanguage(); });
+}
+
+void CZevraFirewareupdateDlg::OnInitDialog() {
+    // The window menu of the desktop cannot take an item, so the About entry
+    // lives in the window's context menu (see contextMenuEvent). Its text
+    // follows the system's language, as the platform's resource loader would
+    // pick it before the tool's own language is set.
+    const Language system_language =
+        QLocale::system().language() == QLocale::Chinese ? Language::Chinese : Language::English;
+    strAboutMenu = Utf8(LoadString(101, system_language));
+
+    setWindowIcon(AppIcon());
+    // Accelerator table 131: seen before any control of this window.
+    qApp->installEventFilter(this);
+    InitMainWindow();
+}
+
+void CZevraFirewareupdateDlg::InitMainWindow() {
+    InitPages();
+    m_comboLanguage->addItem(QStringLiteral("English"));
+    m_comboLanguage->addItem(QStringLiteral("中文"));
+    setWindowTitle(Utf8(fixed_text::kWindowTitle));
+    m_comboLanguage->hide();
+    m_comboLanguage->setCurrentIndex(initial_language_ == LANG_ENGLISH ? 0 : 1);
+    SetLanguage(initial_language_);
+    m_comboAxis->hide();
+    // The Help button goes from "wide" to "narrow": the two widths are
+    // captured now, at the template's size, and the window starts narrow.
+    m_pageCalibrBotton->OnBnClickedHelp();
+    core_->EnumSerialPorts();
+    for (int id : {102, 103, 104}) core_->log().AppendLog(core_->LoadText(id));
+    core_->m_firmwareKind = kKindThreeBoards;
+    m_comboPort->setFocus();
+}
+
+void CZevraFirewareupdateDlg::InitPages() {
+    QTabBar* bar = m_tab->bar();
+    for (int id : {126, 127, 149}) bar->addTab(Utf8(core_->LoadText(id)));
+
+    m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
+    m_pageSetting = new CPropSetting(*core_, m_tab);
+    m_pageCalibrBotton = new CPropCalibrBotton(*core_, *this, m_tab);
+    m_pageCalibrBotton->SetShowHelp([this](int wide) {
+        SendNotifyMessage(WM_SHOW_HELP, static_cast<std::uintptr_t>(wide), 0);
+    });
+
+    const QRect area = m_tab->PageRect();
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_pageDownload), static_cast<QWidget*>(m_pageSetting),
+          static_cast<QWidget*>(m_pageCalibrBotton)})
+        page->setGeometry(area);
+    m_pageDownload->show();
+    m_pageSetting->hide();
+    m_pageCalibrBotton->hide();
+    m_pageSetting->ClearStatus();
+
+    // Selecting the tab from code is no user's change of tab.
+    bar->setCurrentIndex(0);
+    connect(bar, &QTabBar::currentChanged, this, &CZevraFirewareupdateDlg::OnTcnSelchangeTab);
+}
+
+// ------------------------------------------------------------------ handlers
+
+void CZevraFirewareupdateDlg::OnTcnSelchangeTab(int index) {
+    m_currentTab = index;
+    core_->SetCurrentTab(index);
+    QWidget* pages[] = {m_pageDownload, m_pageSetting, m_pageCalibrBotton};
+    if (index < 0 || index > 2) return;
+    if (index != 2) HideHelpPanel();
+    for (int i = 0; i < 3; ++i) pages[i]->setVisible(i == index);
+}
+
+void CZevraFirewareupdateDlg::OnCbnSelchangeLanguage() {
+    SetLanguage(m_comboLanguage->currentIndex() == 0 ? LANG_ENGLISH : LANG_CHINESE);
+}
+
+void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
+    core_->SetLanguage(language);
+    QTabBar* bar = m_tab->bar();
+    const int tab_texts[] = {126, 127, 149};
+    for (int i = 0; i < bar->count() && i < 3; ++i)
+        bar->setTabText(i, Utf8(core_->LoadText(tab_texts[i])));
+    m_pageCalibrBotton->SetHelpShown(m_pageCalibrBotton->m_helpShown);
+    WriteHelpText();
+}
+
+void CZevraFirewareupdateDlg::WriteHelpText() {
+    gui::WriteHelpText(m_helpPanel, core_->language());
+}
+
+void CZevraFirewareupdateDlg::OnSysCommand(unsigned command) {
+    switch (command & 0xFFF0) {
+        case IDM_ABOUTBOX: {
+            CAboutDlg about(this);
+            about.exec();
+            break;
+        }
+        case kScMinimize:
+            showMinimized();
+            break;
+        case kScClose:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+void CZevraFirewareupdateDlg::OnAccelerator(unsigned command) {
+    // Ctrl+A gives command 32772, which has no action: the key is taken from
+    // the focused control (no select-all in the boxes) and nothing happens.
+    (void)command;
+}
+
+long CZevraFirewareupdateDlg::OnShowHelp(std::uintptr_t wparam) {
+    if (!rects_captured_) {
+        rects_captured_ = true;
+        g_rectWide = QRect(QPoint(0, 0), size());
+        const QRect separator = m_separator->geometry();
+        g_rectNarrow = QRect(0, 0, separator.x() + separator.width(), height());
+    }
+    ApplyWidth((wparam & 0xFF) != 0 ? g_rectWide : g_rectNarrow);
+    return 0;
+}
+
+void CZevraFirewareupdateDlg::HideHelpPanel() {
+    if (rects_captured_) ApplyWidth(g_rectNarrow);
+    m_pageCalibrBotton->SetHelpShown(0);
+}
+
+void CZevraFirewareupdateDlg::ApplyWidth(const QRect& rect) {
+    // Only the size changes; the window keeps its position.
+    setFixedSize(rect.size());
+}
+
+long CZevraFirewareupdateDlg::SendNotifyMessage(unsigned message, std::uintptr_t wparam,
+                                                std::intptr_t lparam) {
+    switch (message) {
+        case WM_OPEN_FIRMWARE_FILE:
+            core_->OpenFirmwareFile();
+            return 0;
+        case WM_DOWNLOAD_FIRMWARE:
+            core_->DownloadFirmware();
+            return 0;
+        case WM_SEND_COMMAND:
+            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam), static_cast<int>(lparam));
+            return 0;
+        case WM_SHOW_HELP:
+            return OnShowHelp(wparam);
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------------- View
+
+void CZevraFirewareupdateDlg::ShowLog(std::string_view text, std::string_view) {
+    m_pageDownload->ShowLog(text);
+}
+
+void CZevraFirewareupdateDlg::SetProgressRange(int lower, int upper) {
+    m_pageDownload->m_progress->setRange(lower, upper);
+}
+
+void CZevraFirewareupdateDlg::SetProgressPos(int pos) {
+    m_pageDownload->m_progress->setValue(pos);
+}
+
+void CZevraFirewareupdateDlg::SetPathText(std::string_view path) {
+    m_pageDownload->m_path->setText(
+        QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
+}
+
+std::string CZevraFirewareupdateDlg::PathText() const {
+    return QFile::encodeName(m_pageDownload->m_path->text()).toStdString();
+}
+
+bool CZevraFirewareupdateDlg::ChooseFirmwareFile(std::string_view filter, std::string* path) {
+    const std::optional<QString> chosen = presenter_.ChooseOpenFile(this, QtFileFilter(filter));
+    if (!chosen) return false;
+    *path = QFile::encodeName(*chosen).toStdString();
+    return true;
+}
+
+void CZevraFirewareupdateDlg::EnableControl(Page page, int id, bool enable) {
+    if (QWidget* control = ControlOf(page, id)) control->setEnabled(enable);
+}
+
+void CZevraFirewareupdateDlg::SetControlText(Page page, int id, std::string_view text) {
+    QWidget* control = ControlOf(page, id);
+    const QString value = Utf8(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(value);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        group->setTitle(value);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(value);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+        box->setPlainText(value);
+}
+
+void CZevraFirewareupdateDlg::SetDlgItemInt(Page page, int id, int value) {
+    SetControlText(page, id, std::to_string(value));
+}
+
+void CZevraFirewareupdateDlg::MessageBox(const MessageBoxRequest& request) {
+    presenter_.ShowMessageBox(this, request);
+}
+
+void CZevraFirewareupdateDlg::SetPortList(const std::vector<std::string>& names, int selected) {
+    m_comboPort->clear();
+    for (const std::string& name : names) m_comboPort->addItem(QString::fromStdString(name));
+    m_comboPort->setCurrentIndex(selected);
+}
+
+std::optional<std::string> CZevraFirewareupdateDlg::SelectedPort() const {
+    const int index = m_comboPort->currentIndex();
+    if (index < 0) return std::nullopt;
+    return m_comboPort->itemText(index).toStdString();
+}
+
+// ----------------------------------------------------- serial notification
+
+void CZevraFirewareupdateDlg::notify_received(int) {
+    PostToWindow(&MainWindowCore::OnSerialData);
+}
+
+void CZevraFirewareupdateDlg::notify_hangup(int) {
+    PostToWindow(&MainWindowCore::OnSerialHangUp);
+}
+
+void CZevraFirewareupdateDlg::PostToWindow(void (MainWindowCore::*call)()) {
+    // Runs on the watcher thread: hand the call to the user-interface thread's
+    // event queue, where it runs after the handler in progress, as a posted
+    // window message does.
+    QMetaObject::invokeMethod(
+        this, [this, call] { (core_.get()->*call)(); }, Qt::QueuedConnection);
+}
+
+// ------------------------------------------------------------------ controls
+
+QWidget* CZevraFirewareupdateDlg::Control(int id) const {
+    switch (id) {
+        case idc::PortList:
+            return m_comboPort;
+        case idc::SearchSerial:
+            return m_btnSearchSerial;
+        case idc::TabControl:
+            return m_tab;
+        case idc::OpenSerial:
+            return m_btnOpenSerial;
+        case idc::SerialGroup:
+            return m_groupSerial;
+        case idc::Language:
+            return m_comboLanguage;
+        case idc::Axis:
+            return m_comboAxis;
+        case idc::HelpPanel:
+            return m_helpPanel;
+        case idc::Separator:
+            return m_separator;
+        default:
+            return nullptr;
+    }
+}
+
+QWidget* CZevraFirewareupdateDlg::ControlOf(Page page, int id) const {
+    switch (page) {
+        case Page::Main:
+            return Control(id);
+        case Page::Download:
+            return m_pageDownload ? m_pageDownload->Control(id) : nullptr;
+        case Page::Setting:
+            return m_pageSetting ? m_pageSetting->Control(id) : nullptr;
+        case Page::CalibrBotton:
+            return m_pageCalibrBotton ? m_pageCalibrBotton->Control(id) : nullptr;
+    }
+    return nullptr;
+}
+
+// ----------------------------------------------------------------- keyboard
+
+void CZevraFirewareupdateDlg::keyPressEvent(QKeyEvent* event) {
+    // The dialog's own OK and Cancel: Enter ends the window unless a push
+    // button has the focus (then it is that button's click), Escape always.
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            if (button->isEnabled()) button->click();
+        } else {
+            accept();
+        }
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        // Alt+Space opens the window menu; here its stand-in.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                               mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CZevraFirewareupdateDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(tr("Minimize"), this, [this] { OnSysCommand(kScMinimize); });
+    menu.addAction(tr("Close"), this, [this] { OnSysCommand(kScClose); });
+    if (!strAboutMenu.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(strAboutMenu, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+    }
+    menu.exec(event->globalPos());
+}
+
+bool CZevraFirewareupdateDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (PreTranslateMessage(watched, event)) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CZevraFirewareupdateDlg::PreTranslateMessage(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_A || key->modifiers() != Qt::ControlModifier) return false;
+    OnAccelerator(ID_ACCEL_CTRL_A);
+    return true;
+}
+
+}  // namespace gimbal::gui
