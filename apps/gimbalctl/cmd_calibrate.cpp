@@ -63,6 +63,8 @@ int RunCalibrate(const Args& args, Io& io) {
         const auto read_line = [&io]() -> std::optional<std::string> {
             std::string line;
             if (!std::getline(io.in, line)) return std::nullopt;
+            // A terminal echoes the user's Enter; piped answers leave the prompt open.
+            if (!io.in_is_terminal) io.out << "\n";
             return line;
         };
         return RunGuidedJoystick(bench, read_line, io.out);
