@@ -3,9 +3,12 @@
 // file, and each of the device's faults seen the way the host sees it.
 #include "sim/gimbal_device.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using sim::GimbalDevice;
+using sim::Micros;
 using testing::VirtualBench;
+using Bytes = std::vector<std::uint8_t>;
 
-std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+constexpr int kStateFailed = 9;
+constexpr int kStateComplete = 10;
+
+std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
     const auto path = std::filesystem::path(::testing::TempDir()) / name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -29,45 +37,318 @@ std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_
     return path.string();
 }
 
-// A bench with the device attached and `file` loaded as a file of `kind`.
+// Sits between the host's port and the device and spoils chosen frames:
+// frames are counted from 1 in each direction.
+class FaultyLine : public sim::DeviceEndpoint {
+  public:
+    explicit FaultyLine(GimbalDevice& device) : device_(device) {}
+
+    void SetSink(Sink sink) override {
+        device_.SetSink([this, sink = std::move(sink)](std::span<const std::uint8_t> bytes) {
+            ++to_host;
+            if (drop_to_host.count(to_host)) return;
+            Bytes copy(bytes.begin(), bytes.end());
+            if (corrupt_to_host.count(to_host)) copy[copy.size() / 2] ^= 0x10;
+            sink(copy);
+        });
+    }
+    void Receive(std::span<const std::uint8_t> bytes, Micros now) override {
+        ++to_device;
+        if (drop_to_device.count(to_device)) return;
+        Bytes copy(bytes.begin(), bytes.end());
+        if (corrupt_to_device.count(to_device)) copy[copy.size() / 2] ^= 0x01;
+        device_.Receive(copy, now);
+    }
+    void Advance(Micros now) override { device_.Advance(now); }
+    Micros NextWakeup() const override { return device_.NextWakeup(); }
+
+    std::set<int> drop_to_host, corrupt_to_host, drop_to_device, corrupt_to_device;
+    int to_host = 0;
+    int to_device = 0;
+
+  private:
+    GimbalDevice& device_;
+};
+
+// A bench with the device attached (through a FaultyLine) and a sample file
+// of `kind` opened.
 struct Flash {
     explicit Flash(int kind, sim::DeviceConfig config = {}, sim::SampleFirmwareOptions options = {})
-        : kind(kind), device(config), file(sim::MakeSampleFirmware(kind, options)) {
+        : kind(kind), device(config), line(device), file(sim::MakeSampleFirmware(kind, options)) {
         bench.core->InitMainWindow();
-        bench.Attach(device);
+        bench.Attach(line);
         char name[32];
         std::snprintf(name, sizeof name, "sample_%x", kind);
         bench.view.next_file =
             WriteTempFile(name + std::string(sim::SampleFirmwareSuffix(kind)), file);
         bench.core->OpenFirmwareFile();
     }
-    // Download, then run until the upgrade stops (or `limit` passes).
-    bool Run(sim::Micros limit = std::chrono::duration_cast<sim::Micros>(10min)) {
+    // Download, then run until the upgrade stops.
+    bool Run() {
         bench.core->DownloadFirmware();
-        return bench.RunUntil([&] { return bench.core->m_upgradeRunning == 0; }, limit);
+        return bench.RunUntil([&] { return bench.core->m_upgradeRunning == 0; },
+                              std::chrono::duration_cast<Micros>(10min));
     }
-    std::vector<std::string> LogTail(std::size_t from) const {
-        return {bench.view.entries.begin() + static_cast<std::ptrdiff_t>(from),
-                bench.view.entries.end()};
+    // The log entries after the last "Start download" line.
+    std::vector<std::string> Log() const {
+        const auto& entries = bench.view.entries;
+        auto it = std::find(entries.rbegin(), entries.rend(), bench.core->LoadText(109));
+        if (it == entries.rend()) return {};
+        return {it.base(), entries.end()};
     }
+    std::vector<std::string> Texts(std::initializer_list<int> ids) const {
+        std::vector<std::string> out;
+        for (int id : ids) out.emplace_back(bench.core->LoadText(id));
+        return out;
+    }
+    Bytes Stored(int board) const {
+        const auto image = device.StoredImage(board);
+        return {image.begin(), image.end()};
+    }
+    int state() { return bench.core->link().m_upgradeState; }
 
     int kind;
     VirtualBench bench;
     GimbalDevice device;
-    std::vector<std::uint8_t> file;
+    FaultyLine line;
+    Bytes file;
 };
 
-TEST(GimbalDevice, ThreeBoardImageIsFetchedById3AndRelayed) {
-    Flash f(3);
-    ASSERT_TRUE(f.Run());
-    EXPECT_EQ(f.bench.core->link().m_upgradeState, 10);
-    EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::done);
-    for (int board = 1; board <= 3; ++board) {
-        const auto stored = f.device.StoredImage(board);
-        EXPECT_EQ(std::vector<std::uint8_t>(stored.begin(), stored.end()),
-                  sim::ExpectedBoardImage(f.file, 3, board))
+void ExpectImagesMatchFile(const Flash& f) {
+    for (int board = 1; board <= 3; ++board)
+        EXPECT_EQ(f.Stored(board), sim::ExpectedBoardImage(f.file, f.kind, board))
             << "board " << board;
+}
+
+TEST(GimbalDevice, EveryKindFlashesItsBoardsInOrder) {
+    struct Case {
+        int kind;
+        std::initializer_list<int> lines;  // board lines, then 113
+        Bytes start_tail;                  // packet counts at the end of the start command
+    };
+    // Single image: 5 full packets and a short one. Images: ID1 3, ID2 1, ID3 4 packets.
+    const Case kCases[] = {
+        {3, {112, 111, 110, 113}, {6}},          {2, {111, 110, 113}, {6}},
+        {0x11, {112, 113}, {3, 1, 4}},           {0x12, {112, 111, 110, 113}, {3, 1, 4}},
+        {0x13, {112, 111, 110, 113}, {3, 1, 4}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << c.kind);
+        Flash f(c.kind);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), kStateComplete);
+        EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::done);
+        ExpectImagesMatchFile(f);
+
+        auto log = f.Log();
+        ASSERT_GE(log.size(), 1u);
+        log.pop_back();  // the time stamp
+        EXPECT_EQ(log, f.Texts(c.lines));
+
+        const Bytes& start = f.device.LastStartPayload();
+        ASSERT_EQ(start.size(), 7 + c.start_tail.size());
+        EXPECT_EQ(start[0], 0x00);
+        EXPECT_EQ(start[1], 0xE0);
+        EXPECT_EQ(start[2], c.kind);
+        const std::size_t trailer = f.file.size() - (c.kind < 0x10 ? 16 : 32);
+        EXPECT_EQ(Bytes(start.begin() + 3, start.begin() + 7),
+                  Bytes(f.file.begin() + static_cast<std::ptrdiff_t>(trailer + 12),
+                        f.file.begin() + static_cast<std::ptrdiff_t>(trailer + 16)));
+        EXPECT_EQ(Bytes(start.begin() + 7, start.end()), c.start_tail);
+        EXPECT_EQ(f.device.rerequests(), 0);
     }
+}
+
+TEST(GimbalDevice, EmptyAndWholePacketImagesEndWithTheEndPacket) {
+    struct Case {
+        int kind;
+        std::uint32_t sizes[3];  // the single image's, or ID1, ID2, ID3
+        int requests;            // data packets and end packets
+    };
+    // An empty single image cannot be tried: its count stays 1 from board to
+    // board, so the host's progress steps never see the relayed boards.
+    const Case kCases[] = {
+        {3, {1056}, 2},
+        {3, {2113}, 4},
+        {0x13, {2 * 1056, 0, 5}, 3 + 1 + 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.sizes[0]);
+        sim::SampleFirmwareOptions options;
+        options.image_size = c.sizes[0];
+        std::copy(std::begin(c.sizes), std::end(c.sizes), options.board_size);
+        Flash f(c.kind, {}, options);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), kStateComplete);
+        ExpectImagesMatchFile(f);
+        EXPECT_EQ(f.device.requests(), c.requests);
+    }
+}
+
+TEST(GimbalDevice, DamagedOrLostPacketsAreAskedForAgain) {
+    // Host frames: 1 start command, then the answers to requests (2 = packet 0).
+    // Device frames: 1 acceptance, then requests (2 = packet 0).
+    struct Case {
+        const char* what;
+        int kind;
+        std::set<int> FaultyLine::*set;
+        std::set<int> frames;
+    };
+    const Case kCases[] = {
+        {"corrupted data packet", 3, &FaultyLine::corrupt_to_device, {3}},
+        {"two corrupted answers in a row", 0x13, &FaultyLine::corrupt_to_device, {3, 4}},
+        {"lost data packet", 2, &FaultyLine::drop_to_device, {2}},
+        {"corrupted request", 0x12, &FaultyLine::corrupt_to_host, {4}},
+        {"lost request", 3, &FaultyLine::drop_to_host, {3}},
+        // Packet 0..5 then the end packet: the host leaves the transfer state
+        // with its end packet and never answers board 3 again.
+        {"lost end packet of a single image", 3, &FaultyLine::drop_to_device, {8}},
+        {"corrupted end packet of a board image", 0x13, &FaultyLine::corrupt_to_device, {6}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Flash f(c.kind);
+        f.line.*c.set = c.frames;
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), kStateComplete);
+        ExpectImagesMatchFile(f);
+        EXPECT_GE(f.device.rerequests(), 1);
+    }
+}
+
+TEST(GimbalDevice, LostLastRelayReportIsSaidAgain) {
+    Flash f(3);
+    // Acceptance, 7 requests, then ID2's reports 0..6 and its repeat.
+    f.line.drop_to_host = {1 + 7 + 7};
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.state(), kStateComplete);
+    ExpectImagesMatchFile(f);
+}
+
+TEST(GimbalDevice, RefusalAndIgnoredAnswer) {
+    for (std::uint8_t reply : {1, 2}) {
+        sim::DeviceConfig config;
+        config.start_reply = reply;
+        Flash f(3, config);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), kStateFailed);
+        EXPECT_EQ(f.Log(), f.Texts({114}));
+        EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::refused);
+        EXPECT_EQ(f.device.requests(), 0);
+    }
+    // An answer the host ignores: the handshake goes on until its watchdog.
+    sim::DeviceConfig config;
+    config.start_reply = 0x07;
+    Flash f(3, config);
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.state(), 1);
+    EXPECT_EQ(f.Log(), f.Texts({114}));
+    EXPECT_EQ(f.device.start_commands(), 84);  // every fifth of 420 ticks
+    EXPECT_EQ(f.bench.timers.now, Micros(421 * 50'000));
+}
+
+TEST(GimbalDevice, SilentDeviceTimesOutAfterFiveSeconds) {
+    sim::DeviceConfig config;
+    config.silent = true;
+    Flash f(0x13, config);
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.state(), kStateFailed);
+    EXPECT_EQ(f.Log(), f.Texts({114}));
+    EXPECT_EQ(f.bench.timers.now, Micros(5'000'000));
+    EXPECT_EQ(f.device.start_commands(), 20);
+    EXPECT_EQ(f.line.to_host, 0);
+}
+
+TEST(GimbalDevice, EraseFailureOfEachBoardStopsTheUpgrade) {
+    struct Case {
+        int kind;
+        int board;
+        std::initializer_list<int> lines;
+    };
+    const Case kCases[] = {
+        {0x13, 3, {119}},        {0x13, 2, {112, 118}}, {0x13, 1, {112, 111, 117}},
+        {3, 1, {112, 111, 117}}, {2, 2, {118}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " board " << c.board);
+        sim::DeviceConfig config;
+        config.erase_fail_board = c.board;
+        Flash f(c.kind, config);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), kStateFailed);
+        EXPECT_EQ(f.Log(), f.Texts(c.lines));
+        EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::erase_failed);
+        EXPECT_TRUE(f.Stored(c.board).empty());
+    }
+}
+
+TEST(GimbalDevice, StallEndsByTheHostsWatchdog) {
+    struct Case {
+        int kind;
+        int step;
+        int state;  // where the host's watchdog finds the upgrade
+        std::initializer_list<int> lines;
+    };
+    const Case kCases[] = {{3, 0, 2, {114}}, {3, 1, 3, {112, 114}}, {0x13, 2, 2, {112, 111, 114}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " step " << c.step);
+        sim::DeviceConfig config;
+        config.stall_before_step = c.step;
+        Flash f(c.kind, config);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.state(), c.state);
+        EXPECT_EQ(f.Log(), f.Texts(c.lines));
+        EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::stalled);
+        // The port stays open only after a watchdog stop in the transfer state.
+        EXPECT_EQ(f.bench.core->link().m_open, c.state == 2 ? 1 : 0);
+    }
+}
+
+TEST(GimbalDevice, GivesUpAfterItsRetries) {
+    sim::DeviceConfig config;
+    config.max_retries = 2;
+    Flash f(0x13, config);
+    f.line.drop_to_device = {2, 3, 4};  // packet 0 of ID3, asked three times
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::gave_up);
+    EXPECT_EQ(f.device.requests(), 3);
+    EXPECT_EQ(f.state(), 2);
+    EXPECT_EQ(f.Log(), f.Texts({114}));
+}
+
+TEST(GimbalDevice, NewStartCommandBeginsAFreshSession) {
+    Flash f(0x13);
+    ASSERT_TRUE(f.Run());
+    ASSERT_EQ(f.state(), kStateComplete);
+    // The same device takes a second, different file from the start.
+    sim::SampleFirmwareOptions options;
+    options.seed = 7;
+    options.board_size[0] = 100;
+    f.file = sim::MakeSampleFirmware(0x13, options);
+    f.bench.view.next_file = WriteTempFile("second.bin", f.file);
+    f.bench.core->OpenFirmwareFile();
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.state(), kStateComplete);
+    ExpectImagesMatchFile(f);
+}
+
+TEST(GimbalDevice, FramesComeAtLeastAHostTickApart) {
+    sim::DeviceConfig config;
+    GimbalDevice device(config);
+    std::vector<Micros> sent;
+    Micros now{0};
+    device.SetSink([&](std::span<const std::uint8_t>) { sent.push_back(now); });
+    // Calibration commands in a burst: their answers still leave one by one.
+    const Bytes read_version = {0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF};
+    for (int i = 0; i < 3; ++i) device.Receive(read_version, now);
+    while (device.NextWakeup() != Micros::max()) {
+        now = device.NextWakeup();
+        device.Advance(now);
+    }
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], config.answer_delay);
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_GE(sent[i] - sent[i - 1], config.min_frame_gap);
 }
 
 }  // namespace
