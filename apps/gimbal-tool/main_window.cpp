@@ -144,9 +144,6 @@ void CZevraFirewareupdateDlg::InitPages() {
     m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
     m_pageSetting = new CPropSetting(*core_, m_tab);
     m_pageCalibrBotton = new CPropCalibrBotton(*core_, *this, m_tab);
-    m_pageCalibrBotton->SetShowHelp([this](int wide) {
-        SendNotifyMessage(WM_SHOW_HELP, static_cast<std::uintptr_t>(wide), 0);
-    });
 
     const QRect area = m_tab->PageRect();
     for (QWidget* page :
