@@ -1,5 +1,11 @@
 #include "sim/pty_wire.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -7,12 +13,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <system_error>
 
 namespace gimbal::sim {
 namespace {
@@ -30,7 +30,9 @@ std::string OsText(const char* what, int err) {
     return std::string(what) + ": " + std::generic_category().message(err);
 }
 
-Nanos ByteTimes(std::int64_t count) { return Nanos(count * 10'000'000'000LL / 115200); }
+Nanos ByteTimes(std::int64_t count) {
+    return Nanos(count * 10'000'000'000LL / 115200);
+}
 
 // When the queue's next batch is due: the first byte's time, or up to kBatch
 // later while more bytes follow within it.
@@ -74,8 +76,7 @@ bool PtyGimbal::FrameTracker::Push(std::uint8_t b) {
     }
 }
 
-PtyGimbal::PtyGimbal(DeviceEndpoint& device, WireFaults faults)
-    : device_(device), faults_(faults) {
+PtyGimbal::PtyGimbal(DeviceEndpoint& device, WireFaults faults) : device_(device), faults_(faults) {
     // One generator per stream, so a stream's faults depend only on its own
     // bytes and not on how the two directions interleave in time.
     std::seed_seq host{faults_.seed, 1u}, dev{faults_.seed, 2u}, noise{faults_.seed, 3u};
@@ -84,7 +85,9 @@ PtyGimbal::PtyGimbal(DeviceEndpoint& device, WireFaults faults)
     rng_noise_.seed(noise);
 }
 
-PtyGimbal::~PtyGimbal() { Stop(); }
+PtyGimbal::~PtyGimbal() {
+    Stop();
+}
 
 bool PtyGimbal::Start(const std::string& link_path) {
     if (thread_.joinable() || master_fd_ >= 0) {
@@ -218,9 +221,13 @@ WireCounters PtyGimbal::counters() const {
     return counters_;
 }
 
-Micros PtyGimbal::DeviceNow() const { return std::chrono::duration_cast<Micros>(Now()); }
+Micros PtyGimbal::DeviceNow() const {
+    return std::chrono::duration_cast<Micros>(Now());
+}
 
-Nanos PtyGimbal::Now() const { return std::chrono::steady_clock::now() - start_; }
+Nanos PtyGimbal::Now() const {
+    return std::chrono::steady_clock::now() - start_;
+}
 
 void PtyGimbal::Wake() {
     if (wake_fd_ < 0) return;
@@ -262,10 +269,11 @@ void PtyGimbal::OnDeviceBytes(std::span<const std::uint8_t> bytes) {
             outbound_.push_back({b, ends_frame, due});
         }
         if (ends_frame && Chance(rng_noise_, faults_.noise_rate)) {
-            const int count = 1 + static_cast<int>(rng_noise_() % std::max(1, faults_.noise_max_bytes));
+            const int count =
+                1 + static_cast<int>(rng_noise_() % std::max(1, faults_.noise_max_bytes));
             for (int i = 0; i < count; ++i) {
                 const auto noise = static_cast<std::uint8_t>(rng_noise_() & 0xFF);
-                // Marked as a frame end of its own: 0xFF never counts, see WriteDue.
+                // Noise is no frame of the device's: it never ends one.
                 outbound_.push_back({noise, false, faults_.pace ? out_pacer_.Next(now) : now});
                 ++counters_.noise;
             }
@@ -320,10 +328,13 @@ void PtyGimbal::WriteDue(Nanos now) {
     std::uint8_t batch[4096];
     std::size_t n = 0;
     std::uint64_t frames = 0;
+    // A byte count that ends the line or stalls it lets no further byte through.
     std::uint64_t limit = UINT64_MAX;
-    if (faults_.hang_up_after_bytes_to_host)
-        limit = *faults_.hang_up_after_bytes_to_host - std::min(*faults_.hang_up_after_bytes_to_host,
-                                                                 counters_.to_host);
+    auto stop_at = [&](std::optional<std::uint64_t> at) {
+        if (at && *at >= counters_.to_host) limit = std::min(limit, *at - counters_.to_host);
+    };
+    stop_at(faults_.hang_up_after_bytes_to_host);
+    if (!stall_start_) stop_at(faults_.stall_after_bytes_to_host);
     for (const Timed& t : outbound_) {
         if (t.due > now || n == sizeof batch || n == limit) break;
         batch[n++] = t.byte;
@@ -354,11 +365,15 @@ void PtyGimbal::WriteDue(Nanos now) {
         outbound_.pop_front();
     }
     counters_.to_host += static_cast<std::uint64_t>(put);
+    if (faults_.stall_after_bytes_to_host && !stall_start_ &&
+        counters_.to_host >= *faults_.stall_after_bytes_to_host)
+        stall_start_ = now;
 }
 
 void PtyGimbal::UpdateStall(Nanos now) {
     if (stall_done_) return;
-    if (!stall_start_ && faults_.stall_at && now >= *faults_.stall_at) stall_start_ = *faults_.stall_at;
+    if (!stall_start_ && faults_.stall_at && now >= *faults_.stall_at)
+        stall_start_ = *faults_.stall_at;
     if (!stall_start_ || now < *stall_start_ + faults_.stall_for) return;
     stall_done_ = true;
     // What the device queued before the stall goes out at line rate from now.

@@ -38,9 +38,10 @@ struct WireFaults {
     // A stall freezes the device for stall_for: it hears nothing (bytes from
     // the host are lost) and sends nothing (its queued output waits). It
     // starts at device time stall_at, or when frame number stall_after_frames
-    // has gone to the host.
+    // has gone to the host, or when that many bytes have.
     std::optional<Micros> stall_at;
     std::optional<std::uint64_t> stall_after_frames;
+    std::optional<std::uint64_t> stall_after_bytes_to_host;
     Micros stall_for{0};
     // A hang-up closes the master side, as a pulled cable does: at device
     // time hang_up_at, after that many frames or bytes to the host, or after
@@ -62,14 +63,14 @@ struct WireCounters {
     std::uint64_t frames_to_host = 0;  // device frames written whole
     std::uint64_t dropped = 0;         // lost to drop_rate or to a stall
     std::uint64_t corrupted = 0;
-    std::uint64_t noise = 0;           // noise bytes among to_host
+    std::uint64_t noise = 0;  // noise bytes among to_host
 };
 
 // 10 bits at 115200 baud: 86.8 us.
 inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 115200};
 
 class PtyGimbal {
-public:
+  public:
     explicit PtyGimbal(DeviceEndpoint& device, WireFaults faults = {});
     ~PtyGimbal();
     PtyGimbal(const PtyGimbal&) = delete;
@@ -95,7 +96,7 @@ public:
     // Device time: microseconds since Start.
     Micros DeviceNow() const;
 
-private:
+  private:
     using Nanos = std::chrono::nanoseconds;
     struct Timed {
         std::uint8_t byte;

@@ -4,6 +4,7 @@
 // options of the command line mapped onto the device and the wire.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,9 @@ struct SimulationOptions {
     double corrupt_rate = 0.0;  // per byte, both directions
     double drop_rate = 0.0;     // per byte, both directions
     bool noise = false;         // junk bytes between frames
-    std::optional<std::uint64_t> stall_after;  // bytes sent before the device stalls
-    std::chrono::milliseconds stall = std::chrono::milliseconds(30'000);
-    std::optional<std::uint64_t> hangup_after;  // bytes sent before the pty is closed
+    std::optional<std::uint64_t> stall_after;  // bytes sent to the host before the device stalls
+    std::chrono::milliseconds stall = std::chrono::milliseconds(30'000);  // how long it stalls
+    std::optional<std::uint64_t> hangup_after;  // bytes sent to the host before the pty closes
     std::uint64_t seed = 1;
     bool paced = true;  // 115200 baud wire time
 };
@@ -38,20 +39,31 @@ void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
 
 class SimulatedGimbal {
   public:
-    // Opens the pseudo-terminal and starts moving bytes; null (and the
-    // reason) when the system has no pseudo-terminal to give.
+    // Opens the pseudo-terminal (and makes `link_path` a symbolic link to it
+    // when given) and starts moving bytes; null, with the reason, when the
+    // system has no pseudo-terminal to give or the link cannot be made.
     static std::unique_ptr<SimulatedGimbal> Start(const SimulationOptions& options,
-                                                  std::string* reason);
+                                                  std::string* reason,
+                                                  const std::string& link_path = {});
+    // Stops the wire, closes the pseudo-terminal and removes the link.
     ~SimulatedGimbal();
     SimulatedGimbal(const SimulatedGimbal&) = delete;
     SimulatedGimbal& operator=(const SimulatedGimbal&) = delete;
 
     // The device path a port opens.
     const std::string& path() const;
+    // The wire thread drives the device: reach it through WithDevice (or
+    // after Stop), never directly while the wire runs.
     gimbal::sim::GimbalDevice& device();
     gimbal::sim::PtyGimbal& wire();
+    void WithDevice(const std::function<void(gimbal::sim::GimbalDevice&)>& fn);
+    // A copy of what board 1, 2 or 3 has stored so far.
+    std::vector<std::uint8_t> StoredImage(int board);
+    // Ends the wire early (the destructor does it too).
+    void Stop();
 
-    // One line per board with the bytes it stored, and the wire's byte counts.
+    // One line per board with the bytes it stored, the device's counts and
+    // the wire's byte counts.
     std::vector<std::string> Summary();
 
   private:
