@@ -1,0 +1,129 @@
+// The main window's receive path on the virtual clock: notification, ring,
+// 5 ms parse tick and dispatch by the selected tab, including the pause
+// after a served upgrade packet and a ring that fills up.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/calibration_endpoint.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EncodeFrame;
+using testing::VirtualBench;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kVersionReply = EncodeFrame({0x03, 0x34, 5, 1, 20, 2});
+constexpr const char* kVersionText = "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020";
+
+Bytes PacketRequest(std::uint8_t index) {
+    return EncodeFrame({0x02, 0xE3, index});
+}
+
+// Line noise without a 0xAA, so it cannot start a frame.
+Bytes Noise(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 37) % 0xA0);
+    return b;
+}
+
+class ReceivePathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bench.core->InitMainWindow();
+        bench.core->OnBnClickedOpenSerial();
+        ASSERT_EQ(bench.core->link().m_open, 1);
+        ASSERT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
+    }
+    std::string Status() const { return bench.view.Text(Page::Setting, idc::Status); }
+    int PacketsDone() { return bench.core->link().m_packetsDone; }
+
+    VirtualBench bench;
+};
+
+TEST_F(ReceivePathTest, TheSelectedTabChoosesTheHandler) {
+    struct Case {
+        int tab;
+        bool to_calibration;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.tab);
+        bench.core->SetCurrentTab(c.tab);
+        bench.view.texts.clear();
+        // A calibration reply and a packet request, each alone in a tick.
+        bench.port().Deliver(kVersionReply);
+        bench.Advance(5ms);
+        EXPECT_EQ(Status(), c.to_calibration ? kVersionText : "");
+        bench.port().Deliver(PacketRequest(0));
+        bench.Advance(5ms);
+        // Only the upgrade handler serves it, and then pauses receiving.
+        EXPECT_EQ(bench.core->receive_paused(), !c.to_calibration);
+        bench.Advance(200ms);
+        EXPECT_FALSE(bench.core->receive_paused());
+    }
+}
+
+TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
+    bench.port().Deliver(PacketRequest(4));
+    bench.Advance(5ms);
+    ASSERT_TRUE(bench.core->receive_paused());
+    EXPECT_EQ(PacketsDone(), 5);
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
+
+    // More than the ring holds arrives during the pause, the next request last.
+    const Bytes burst = [] {
+        Bytes b = Noise(700);
+        const Bytes request = PacketRequest(9);
+        b.insert(b.end(), request.begin(), request.end());
+        return b;
+    }();
+    bench.port().Deliver(burst);
+    bench.Advance(100ms);
+    EXPECT_TRUE(bench.core->receive_paused());
+    EXPECT_EQ(bench.port().Queued(), burst.size());  // still waiting in the driver
+    EXPECT_EQ(PacketsDone(), 5);
+
+    // After the pause every byte is read and the request is served.
+    ASSERT_TRUE(bench.RunUntil([&] { return PacketsDone() == 10; }, 100ms));
+    EXPECT_EQ(bench.port().Queued(), 0u);
+}
+
+TEST_F(ReceivePathTest, AFullRingLeavesTheRestInTheDriverUntilThereIsRoom) {
+    bench.core->SetCurrentTab(1);
+    Bytes burst = Noise(1000);
+    burst.insert(burst.end(), kVersionReply.begin(), kVersionReply.end());
+    bench.port().Deliver(burst);
+    // Several notifications handled before the next parse tick fill the ring.
+    for (int i = 0; i < 4; ++i) bench.core->OnSerialData();
+    EXPECT_EQ(bench.port().Queued(), burst.size() - 512);
+
+    // No byte was overwritten: the reply at the end still arrives whole.
+    ASSERT_TRUE(bench.RunUntil([&] { return !Status().empty(); }, 50ms));
+    EXPECT_EQ(Status(), kVersionText);
+    EXPECT_EQ(bench.port().Queued(), 0u);
+}
+
+TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {
+    bench.core->SetCurrentTab(1);
+    // Half a reply is parsed, then the port closes and opens again.
+    bench.port().Deliver(Bytes(kVersionReply.begin(), kVersionReply.begin() + 4));
+    bench.Advance(5ms);
+    bench.core->OnBnClickedOpenSerial();
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
+    bench.core->OnBnClickedOpenSerial();
+    ASSERT_EQ(bench.core->link().m_open, 1);
+    // The parser still waits for the cut frame's body; the next reply is
+    // taken as that body and fails its checks, the one after goes through.
+    bench.port().Deliver(kVersionReply);
+    bench.Advance(5ms);
+    EXPECT_EQ(Status(), "");
+    bench.port().Deliver(kVersionReply);
+    bench.Advance(5ms);
+    EXPECT_EQ(Status(), kVersionText);
+}
+
+}  // namespace
+}  // namespace gimbal

@@ -1,0 +1,137 @@
+// The main window's receive path over the real serial code: commands go out
+// through _thread_com onto a pseudo-terminal, the simulated gimbal's wire
+// carries them at line rate to a device that decodes them with the link's own
+// parser, and its replies come back through the watcher's notification, the
+// receive ring and the parser into the reply handler.
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include "link/frame.h"
+#include "link/frame_parser.h"
+#include "runtime/event_loop.h"
+#include "shell/main_window_core.h"
+#include "sim/calibration_responder.h"
+#include "sim/pty_wire.h"
+#include "support/recording_view.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers the calibration command set; frames are found with the same ring
+// and parser the host uses, fed one byte at a time so that no byte is
+// discarded behind a frame.
+class CalibrationDevice : public sim::DeviceEndpoint {
+  public:
+    void SetSink(Sink sink) override { sink_ = std::move(sink); }
+    void Receive(std::span<const std::uint8_t> bytes, sim::Micros) override {
+        for (std::uint8_t b : bytes) {
+            ring_.PushReceiveByte(b);
+            const std::uint8_t* frame = parser_.PollReceiveRing(ring_, state_);
+            if (frame == nullptr) continue;
+            ++commands;
+            auto reply = responder.Answer(frame, frame::DeclaredLength(frame) + 2);
+            if (!reply || !sink_) continue;
+            std::uint8_t buf[64] = {};
+            std::copy(reply->begin(), reply->end(), buf + frame::kPayloadOffset);
+            const int len = frame::EncodeInPlace(buf, static_cast<int>(reply->size()));
+            sink_(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(len)));
+        }
+    }
+    void Advance(sim::Micros) override {}
+    sim::Micros NextWakeup() const override { return sim::Micros::max(); }
+
+    sim::CalibrationResponder responder;
+    int commands = 0;
+
+  private:
+    Sink sink_;
+    ReceiveRing ring_;
+    ParserState state_;
+    FrameAssembler parser_;
+};
+
+std::chrono::microseconds ProcessCpuTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+class RoundTripTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!gimbal_.Start()) GTEST_SKIP() << "no pseudo-terminal: " << gimbal_.error();
+        ports_.names = {gimbal_.device_path()};
+        core_ = std::make_unique<MainWindowCore>(view_, loop_, ports_);
+        notify_ = std::make_unique<PostingNotify>(
+            loop_, [this] { core_->OnSerialData(); }, [this] { core_->OnSerialHangUp(); });
+        core_->SetSerialNotify(notify_.get());
+        loop_.SetTimerHandler([this](int id) { core_->OnTimer(id); });
+        core_->EnumSerialPorts();
+        core_->OnBnClickedOpenSerial();
+        ASSERT_EQ(core_->link().m_open, 1)
+            << (view_.boxes.empty() ? "" : view_.boxes.back().detail);
+    }
+    void TearDown() override {
+        if (core_) core_.reset();  // closes the port before the wire goes
+        gimbal_.Stop();
+    }
+    std::string Status() const { return view_.Text(Page::Setting, idc::Status); }
+    int Int(Page page, int id) const {
+        auto it = view_.ints.find({page, id});
+        return it == view_.ints.end() ? -1 : it->second;
+    }
+
+    CalibrationDevice device_;
+    sim::PtyGimbal gimbal_{device_};
+    EventLoop loop_;
+    testing::RecordingView view_;
+    testing::StaticPorts ports_;
+    std::unique_ptr<MainWindowCore> core_;
+    std::unique_ptr<PostingNotify> notify_;
+};
+
+TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
+    core_->SetCurrentTab(1);
+    core_->OnBnClickedReadVer();
+    ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, 3s));
+    EXPECT_EQ(Status(), "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020");
+
+    core_->OnBnClickedReadAcc();
+    ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, 3s));
+    EXPECT_EQ(Int(Page::Setting, idc::AccX), 4);
+    EXPECT_EQ(Int(Page::Setting, idc::AccY), -12);
+    EXPECT_EQ(Int(Page::Setting, idc::AccZ), 1000);
+
+    core_->SetCurrentTab(2);
+    core_->OnBnClickedUp();
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] {
+            return view_.ints.count({Page::CalibrBotton, idc::Value1}) != 0;
+        },
+        3s));
+    EXPECT_EQ(Int(Page::CalibrBotton, idc::Value1), 120);
+    EXPECT_EQ(gimbal_.counters().frames_to_host, 3u);
+}
+
+TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
+    gimbal_.HangUp();
+    ASSERT_TRUE(loop_.RunUntil([&] { return core_->hung_up(); }, 2s));
+    // The receive timer keeps ticking until the user closes the port; the
+    // watcher is gone and nothing else may burn the processor.
+    const auto before = ProcessCpuTime();
+    loop_.RunFor(300ms);
+    EXPECT_LT(ProcessCpuTime() - before, 60ms);
+    core_->OnBnClickedOpenSerial();
+    EXPECT_EQ(core_->link().m_open, 0);
+    EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
+}
+
+}  // namespace
+}  // namespace gimbal
