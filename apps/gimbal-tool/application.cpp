@@ -8,8 +8,39 @@
 #include "res/app_icon.h"
 #include "res/string_table.h"
 #include "serial/port_discovery.h"
+#include "sim/gimbal_device.h"
+#include "sim/pty_wire.h"
 
 namespace gimbal::gui {
+namespace {
+
+// The system's ports plus a simulated gimbal's pseudo-terminal, which this
+// process serves itself for as long as the window runs.
+class SimulatedGimbalPorts : public PortDiscovery {
+  public:
+    explicit SimulatedGimbalPorts(std::unique_ptr<PortDiscovery> system)
+        : system_(std::move(system)), wire_(device_) {}
+
+    // False, with the reason, when the system has no pseudo-terminal to give.
+    bool Start(std::string* reason) {
+        if (wire_.Start()) return true;
+        *reason = wire_.error();
+        return false;
+    }
+
+    std::vector<std::string> EnumSerialPorts() override {
+        std::vector<std::string> names = system_->EnumSerialPorts();
+        names.push_back(wire_.device_path());
+        return names;
+    }
+
+  private:
+    std::unique_ptr<PortDiscovery> system_;
+    sim::GimbalDevice device_;
+    sim::PtyGimbal wire_;
+};
+
+}  // namespace
 
 CZevraFirewareupdateApp::CZevraFirewareupdateApp(int& argc, char** argv)
     : QApplication(argc, argv) {
@@ -46,6 +77,16 @@ int CZevraFirewareupdateApp::InitInstance() {
     }
 
     std::unique_ptr<PortDiscovery> discovery = MakeSystemPortDiscovery();
+    if (parser.isSet(simulate)) {
+        auto simulated = std::make_unique<SimulatedGimbalPorts>(std::move(discovery));
+        std::string reason;
+        if (!simulated->Start(&reason)) {
+            std::fprintf(stderr, "gimbal-tool: cannot start the simulated gimbal: %s\n",
+                         reason.c_str());
+            return 1;
+        }
+        discovery = std::move(simulated);
+    }
     MainWindowSetup setup;
     setup.language = language == QLatin1String("zh") ? LANG_CHINESE : LANG_ENGLISH;
     CZevraFirewareupdateDlg dlg(*discovery, std::move(setup));

@@ -1,0 +1,382 @@
+// The main window on the offscreen platform: start-up, the serial bar, the
+// firmware page and the log box. Message boxes and the file dialog go to a
+// presenter the test reads; the simulated gimbal sits on a pseudo-terminal
+// and is reached through the real serial code and its watcher thread.
+#include "main_window.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "res/string_table.h"
+#include "sim/gimbal_device.h"
+#include "sim/pty_wire.h"
+#include "sim/sample_firmware.h"
+#include "support/virtual_bench.h"
+
+using gimbal::LoadString;
+using gimbal::MessageBoxRequest;
+using gimbal::gui::CZevraFirewareupdateDlg;
+
+namespace {
+
+QString Text(int id, gimbal::Language language = gimbal::Language::English) {
+    const std::string_view text = LoadString(id, language);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Remembers the boxes instead of showing them; answers the file dialog.
+class FakePresenter : public gimbal::gui::DialogPresenter {
+  public:
+    void ShowMessageBox(QWidget*, const MessageBoxRequest& request) override {
+        boxes.push_back(request);
+    }
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString& filter) override {
+        ++file_dialogs;
+        last_filter = filter;
+        return next_file;
+    }
+
+    std::vector<MessageBoxRequest> boxes;
+    std::optional<QString> next_file;  // nullopt: the user cancels
+    QString last_filter;
+    int file_dialogs = 0;
+};
+
+// A window over the given port names.
+struct Harness {
+    explicit Harness(std::vector<std::string> names, std::uint8_t language = gimbal::LANG_ENGLISH) {
+        ports.names = std::move(names);
+        gimbal::gui::MainWindowSetup setup;
+        setup.presenter = &presenter;
+        setup.language = language;
+        window = std::make_unique<CZevraFirewareupdateDlg>(ports, std::move(setup));
+    }
+    CZevraFirewareupdateDlg& w() { return *window; }
+    QString Log() const { return window->m_pageDownload->m_log->toPlainText(); }
+    QStringList PortItems() const {
+        QStringList items;
+        for (int i = 0; i < window->m_comboPort->count(); ++i)
+            items << window->m_comboPort->itemText(i);
+        return items;
+    }
+    void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    FakePresenter presenter;
+    gimbal::testing::StaticPorts ports;
+    std::unique_ptr<CZevraFirewareupdateDlg> window;
+};
+
+// The simulated gimbal on a pseudo-terminal, paced at the wire's baud rate.
+struct SimulatedGimbal {
+    SimulatedGimbal() : wire(device) { started = wire.Start(); }
+    std::string path() const { return wire.device_path(); }
+
+    gimbal::sim::GimbalDevice device;
+    gimbal::sim::PtyGimbal wire;
+    bool started = false;
+};
+
+// Writes a sample firmware file of `kind` into `dir` and returns its path.
+QString WriteFirmware(const QTemporaryDir& dir, const std::vector<std::uint8_t>& bytes,
+                      const QString& name) {
+    const QString path = dir.filePath(name);
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+const QString kInstructions = QStringLiteral(
+    "1.Pleas select the serial port\n2.Select the firmware file\n"
+    "3.Please click the \"download\" button");
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startsNarrowOnTheFirmwarePage() {
+        Harness h({"COM3", "COM10", "COM4"});
+        auto& w = h.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QCOMPARE(w.windowTitle(), QStringLiteral("QUORVANTI Gimbal Tool for Windows V3.0.8"));
+        QVERIFY(!w.windowIcon().isNull());
+        // Narrow: the right edge is that of separator 1036; the help panel is cut off.
+        const QRect separator = w.m_separator->geometry();
+        QCOMPARE(separator, w.units().Rect(235, 7, 1, 173));
+        QCOMPARE(w.size(), QSize(separator.x() + separator.width(), w.units().Y(185)));
+        QCOMPARE(w.WideSize(), QSize(w.units().X(475), w.units().Y(185)));
+        QVERIFY(w.m_helpPanel->x() >= w.width());
+        // Fixed size, no maximise box.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        QCOMPARE(w.m_tab->bar()->currentIndex(), 0);
+        QCOMPARE(w.m_currentTab, 0);
+        QCOMPARE(w.core().m_currentTab, 0);
+        QVERIFY(w.m_pageDownload->isVisible());
+        QVERIFY(!w.m_pageSetting->isVisible());
+        QVERIFY(!w.m_pageCalibrBotton->isVisible());
+        QCOMPARE(w.m_tab->bar()->tabText(2), QStringLiteral("Calibration Joystick"));
+        QCOMPARE(static_cast<QPushButton*>(w.ControlOf(gimbal::Page::CalibrBotton, 1028))->text(),
+                 QStringLiteral("Help>>"));
+        QVERIFY(w.m_comboLanguage->isHidden());
+        QVERIFY(w.m_comboAxis->isHidden());
+
+        QCOMPARE(h.Log(), kInstructions);
+        QCOMPARE(w.core().log().g_logLineCount, 3);
+        QCOMPARE(h.PortItems(), (QStringList{"COM10", "COM3", "COM4"}));
+        QCOMPARE(w.m_comboPort->currentIndex(), 0);
+        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        for (int timer : {1, 2, 5}) QVERIFY(!w.timers().IsRunning(timer));
+        QVERIFY(h.presenter.boxes.empty());
+    }
+
+    void startsInChineseOnRequest() {
+        Harness h({}, gimbal::LANG_CHINESE);
+        QCOMPARE(h.Log(), QStringLiteral("1、请先选择串口\n2、打开固件文件\n3、点击下载固件"));
+        QCOMPARE(h.w().m_tab->bar()->tabText(0), QStringLiteral("固件升级"));
+        QCOMPARE(h.w().m_btnOpenSerial->text(), QStringLiteral("打开串口"));
+        QCOMPARE(h.w().m_comboPort->currentIndex(), -1);
+    }
+
+    void enterAndEscapeEndTheWindowAndCtrlAIsTaken() {
+        for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
+                                          std::pair{Qt::Key_Escape, QDialog::Rejected}}) {
+            Harness h({"COM3"});
+            auto& w = h.w();
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.m_comboPort));
+            QTest::keyClick(w.m_comboPort, key);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), static_cast<int>(result));
+        }
+
+        Harness h({"/dev/gimbal-tool-test-no-such-port"});
+        auto& w = h.w();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Enter on a push button is that button's click, not the end.
+        w.m_btnOpenSerial->setFocus();
+        QTest::keyClick(w.m_btnOpenSerial, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
+        // Ctrl+A is the accelerator without action: the log box selects nothing.
+        QPlainTextEdit* log = w.m_pageDownload->m_log;
+        log->setFocus();
+        QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!log->textCursor().hasSelection());
+        QVERIFY(w.isVisible());
+    }
+
+    void openFailsWithoutAnOpenablePort_data() {
+        QTest::addColumn<QStringList>("ports");
+        QTest::addColumn<bool>("reason");  // the system's reason must show as detail
+        QTest::newRow("empty list") << QStringList{} << false;
+        QTest::newRow("missing device")
+            << QStringList{"/dev/gimbal-tool-test-no-such-port"} << true;
+    }
+    void openFailsWithoutAnOpenablePort() {
+        QFETCH(QStringList, ports);
+        QFETCH(bool, reason);
+        std::vector<std::string> names;
+        for (const QString& port : ports) names.push_back(port.toStdString());
+        Harness h(names);
+        auto& w = h.w();
+        h.Click(w.m_btnOpenSerial);
+
+        QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
+        QCOMPARE(Text(h.presenter.boxes[0].text), QStringLiteral("-----Open serial fail-----"));
+        if (reason) QVERIFY(!h.presenter.boxes[0].detail.empty());
+        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        QVERIFY(w.m_comboPort->isEnabled());
+        QVERIFY(w.m_btnSearchSerial->isEnabled());
+        QVERIFY(!w.timers().IsRunning(2));
+        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(h.PortItems(), ports);
+        QCOMPARE(h.Log(), kInstructions);
+    }
+
+    void openAndCloseTheSimulatedGimbal() {
+        SimulatedGimbal gimbal;
+        if (!gimbal.started) QSKIP("no pseudo-terminal on this system");
+        Harness h({gimbal.path()});
+        auto& w = h.w();
+
+        h.Click(w.m_btnOpenSerial);
+        QVERIFY(h.presenter.boxes.empty());
+        QCOMPARE(w.core().link().m_open, 1);
+        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Close Serial"));
+        QVERIFY(!w.m_comboPort->isEnabled());
+        QVERIFY(!w.m_btnSearchSerial->isEnabled());
+        QVERIFY(w.m_btnOpenSerial->isEnabled());
+        QVERIFY(w.timers().IsRunning(2));
+        QCOMPARE(w.timers().Period(2), std::chrono::milliseconds(5));
+
+        // A reply reaches the page through the watcher's queued notification.
+        w.m_tab->bar()->setCurrentIndex(1);
+        QCOMPARE(w.core().m_currentTab, 1);
+        h.Click(w.ControlOf(gimbal::Page::Setting, 1004));  // Read Acc
+        QTRY_COMPARE(static_cast<QLabel*>(w.ControlOf(gimbal::Page::Setting, 1008))->text(),
+                     Text(141));
+
+        h.Click(w.m_btnOpenSerial);
+        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        QVERIFY(w.m_comboPort->isEnabled());
+        QVERIFY(w.m_btnSearchSerial->isEnabled());
+        QVERIFY(!w.timers().IsRunning(2));
+        QVERIFY(h.presenter.boxes.empty());
+    }
+
+    void downloadIntoTheSimulatedGimbal() {
+        SimulatedGimbal gimbal;
+        if (!gimbal.started) QSKIP("no pseudo-terminal on this system");
+        QTemporaryDir dir;
+        gimbal::sim::SampleFirmwareOptions options;
+        options.image_size = 2 * 1056 + 100;
+        const auto file = gimbal::sim::MakeSampleFirmware(3, options);
+        const QString path = WriteFirmware(dir, file, QStringLiteral("sample.tuvo"));
+
+        Harness h({gimbal.path()});
+        auto& w = h.w();
+        auto* page = w.m_pageDownload;
+        h.presenter.next_file = path;
+        h.Click(page->m_btnOpenFile);
+        QCOMPARE(h.presenter.last_filter,
+                 QStringLiteral("Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin) "
+                                "(*.bin *.tuvo *.1tuvo *.2tuvo *.3tuvo);;All Files (*)"));
+        QCOMPARE(page->m_path->text(), path);
+
+        h.Click(page->m_btnDownload);
+        // Running: the port was opened for it; tabs and Open Serial are locked.
+        QCOMPARE(w.core().link().m_open, 1);
+        QVERIFY(!w.m_tab->isEnabled());
+        QVERIFY(!page->m_btnDownload->isEnabled());
+        QVERIFY(!w.m_btnOpenSerial->isEnabled());
+        QVERIFY(w.timers().IsRunning(1));
+        QVERIFY(w.timers().IsRunning(5));
+
+        const QString complete = Text(113);
+        QTRY_VERIFY_WITH_TIMEOUT(h.Log().contains(complete), 60000);
+
+        QStringList expected;
+        for (int id : {109, 112, 111, 110, 113})
+            expected << Text(id).remove(QStringLiteral("\r\n"));
+        const QStringList lines = h.Log().split(QLatin1Char('\n'));
+        qsizetype at = 0;
+        for (const QString& line : expected) {
+            at = lines.indexOf(line, at);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line));
+        }
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(lines.back())
+                    .hasMatch());
+        QVERIFY(page->m_progress->maximum() > 0);
+        QCOMPARE(page->m_progress->value(), page->m_progress->maximum());
+
+        // Unlocked again, and the port closed as it was before Download.
+        QVERIFY(w.m_tab->isEnabled());
+        QVERIFY(page->m_btnDownload->isEnabled());
+        QVERIFY(w.m_btnOpenSerial->isEnabled());
+        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        QVERIFY(!w.timers().IsRunning(2));
+        QVERIFY(!w.timers().IsRunning(5));
+        // Timer 1 sees the finished upgrade at its next tick and stops.
+        QTRY_VERIFY(!w.timers().IsRunning(1));
+        QVERIFY(h.presenter.boxes.empty());
+
+        gimbal.wire.WithDevice([&](gimbal::sim::DeviceEndpoint& endpoint) {
+            auto& device = static_cast<gimbal::sim::GimbalDevice&>(endpoint);
+            for (int board = 1; board <= 3; ++board) {
+                const auto stored = device.StoredImage(board);
+                const auto want = gimbal::sim::ExpectedBoardImage(file, 3, board);
+                QVERIFY(std::equal(stored.begin(), stored.end(), want.begin(), want.end()));
+            }
+        });
+    }
+
+    void illegalFileAndCancelledDialog() {
+        QTemporaryDir dir;
+        const QString legal =
+            WriteFirmware(dir, gimbal::sim::MakeSampleFirmware(3), QStringLiteral("sample.tuvo"));
+        const QString illegal =
+            WriteFirmware(dir, std::vector<std::uint8_t>(100, 0x5A), QStringLiteral("junk.bin"));
+        Harness h({"COM3"});
+        auto& w = h.w();
+        auto* page = w.m_pageDownload;
+
+        h.presenter.next_file = legal;
+        h.Click(page->m_btnOpenFile);
+        const QString log = h.Log();
+        const int maximum = page->m_progress->maximum();
+        QCOMPARE(page->m_path->text(), legal);
+
+        // Cancelled: nothing changes.
+        h.presenter.next_file.reset();
+        h.Click(page->m_btnOpenFile);
+        QCOMPARE(h.presenter.file_dialogs, 2);
+        QCOMPARE(page->m_path->text(), legal);
+        QCOMPARE(h.Log(), log);
+        QCOMPARE(page->m_progress->maximum(), maximum);
+        QCOMPARE(page->m_progress->value(), 0);
+
+        // Illegal: the path display empties, and Download asks for a file.
+        h.presenter.next_file = illegal;
+        h.Click(page->m_btnOpenFile);
+        QCOMPARE(page->m_path->text(), QString());
+        QVERIFY(h.Log().endsWith(Text(107).remove(QStringLiteral("\r\n"))));
+        QVERIFY(h.presenter.boxes.empty());
+        h.Click(page->m_btnDownload);
+        QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
+        QCOMPARE(Text(h.presenter.boxes[0].text), Text(108));
+        QVERIFY(!w.timers().IsRunning(1));
+        QCOMPARE(w.core().link().m_open, 0);
+    }
+
+    void logResetsAfter23EntriesAndShowsItsLastLine() {
+        Harness h({});
+        auto& w = h.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        gimbal::LogConsole& log = w.core().log();
+        QScrollBar* bar = w.m_pageDownload->m_log->verticalScrollBar();
+
+        for (int entry = 4; entry <= 22; ++entry) log.AppendLog("entry " + std::to_string(entry));
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        // The user scrolls up; the next entry brings the last line back.
+        bar->setValue(0);
+        log.AppendLog("entry 23");
+        QCOMPARE(log.g_logLineCount, 23);
+        QCOMPARE(h.Log().split(QLatin1Char('\n')).size(), 23);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        log.AppendLog("entry 24");
+        QCOMPARE(log.g_logLineCount, 1);
+        QCOMPARE(h.Log(), kInstructions + QStringLiteral(".\nentry 24"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
