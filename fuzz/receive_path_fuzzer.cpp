@@ -1,0 +1,107 @@
+// The receive path on arbitrary bytes in arbitrary pieces. Input: one byte
+// choosing the tab, then pieces, each a length byte and that many bytes.
+//
+// First the ring and the parser alone, with their invariants checked after
+// every tick: nothing is written past the frame buffer or the ring, and only
+// frames with a good header, length, trailer and checksum come out. Then the
+// same pieces go through the main window (notification, ring, 5 ms tick,
+// dispatch by tab into the upgrade or calibration handler) on the virtual
+// clock, where the sanitizers watch every handler.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "link/frame.h"
+#include "link/frame_parser.h"
+#include "link/receive_ring.h"
+#include "support/virtual_bench.h"
+
+namespace {
+
+using gimbal::FrameAssembler;
+using gimbal::ParserState;
+using gimbal::ReceiveRing;
+
+std::vector<std::vector<std::uint8_t>> Pieces(std::span<const std::uint8_t> in) {
+    std::vector<std::vector<std::uint8_t>> pieces;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const std::size_t want = in[i++];
+        const std::size_t n = std::min(want, in.size() - i);
+        pieces.emplace_back(in.begin() + static_cast<std::ptrdiff_t>(i),
+                            in.begin() + static_cast<std::ptrdiff_t>(i + n));
+        i += n;
+    }
+    return pieces;
+}
+
+void CheckTick(const ReceiveRing& ring, const ParserState& state, const FrameAssembler& parser,
+               const std::uint8_t* got) {
+    FUZZ_CHECK(ring.Count() >= 0 && ring.Count() <= ReceiveRing::kSize);
+    FUZZ_CHECK(state.m_parserState >= 0 && state.m_parserState <= 4);
+    FUZZ_CHECK(parser.frame_len() >= 0 && parser.frame_len() <= FrameAssembler::kFrameSize);
+    if (state.m_parserState == 4)
+        FUZZ_CHECK(state.m_remaining >= 1 &&
+                   parser.frame_len() + state.m_remaining <= FrameAssembler::kFrameSize);
+    if (got == nullptr) return;
+
+    FUZZ_CHECK(got == parser.frame());
+    FUZZ_CHECK(ring.Count() == 0);
+    FUZZ_CHECK(got[0] == gimbal::frame::kHeader1 && got[1] == gimbal::frame::kHeader2);
+    const int length = got[2] | (got[3] << 8);
+    FUZZ_CHECK(length >= 3 && length <= FrameAssembler::kMaxLength);
+    FUZZ_CHECK(parser.frame_len() == length + 2);
+    FUZZ_CHECK(got[length + 1] == gimbal::frame::kTrailer);
+    std::uint8_t sum = 0;
+    for (int i = 2; i < length; ++i) sum = static_cast<std::uint8_t>(sum + got[i]);
+    FUZZ_CHECK(sum == got[length]);
+}
+
+void ParserAlone(const std::vector<std::vector<std::uint8_t>>& pieces) {
+    ReceiveRing ring;
+    ParserState state;
+    FrameAssembler parser;
+    // Bytes the ring had no room for wait here, as they would in the driver.
+    std::deque<std::uint8_t> driver;
+    auto tick = [&] {
+        for (int n = 0; n < 255 && !driver.empty() && ring.Free() > 0; ++n) {
+            FUZZ_CHECK(ring.PushReceiveByte(driver.front()));
+            driver.pop_front();
+        }
+        const std::uint8_t* got = parser.PollReceiveRing(ring, state);
+        CheckTick(ring, state, parser, got);
+        // A tick drains the ring, or stops at a trailer and empties it.
+        FUZZ_CHECK(ring.Count() == 0);
+    };
+    for (const auto& piece : pieces) {
+        driver.insert(driver.end(), piece.begin(), piece.end());
+        tick();
+    }
+    while (!driver.empty()) tick();
+}
+
+void ThroughTheMainWindow(int tab, const std::vector<std::vector<std::uint8_t>>& pieces) {
+    gimbal::testing::VirtualBench bench;
+    bench.core->InitMainWindow();
+    bench.core->OnBnClickedOpenSerial();
+    bench.core->SetCurrentTab(tab);
+    for (const auto& piece : pieces) {
+        bench.port().Deliver(piece);
+        bench.Advance(std::chrono::milliseconds(5));
+    }
+    // Past the pause after a served packet, so the bytes behind it are read too.
+    bench.Advance(std::chrono::milliseconds(200));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const auto pieces = Pieces({data + 1, size - 1});
+    ParserAlone(pieces);
+    ThroughTheMainWindow(data[0] % 3, pieces);
+    return 0;
+}
