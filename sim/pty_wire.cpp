@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ constexpr std::size_t kInboundWindow = 4096;
 // Paced bytes are moved in batches of about this much line time, as a USB
 // serial adapter hands them over; one wake-up per byte would cost for nothing.
 constexpr Nanos kBatch = std::chrono::milliseconds(1);
+// How long a hang-up waits for the host to read what was sent before it.
+constexpr Nanos kHangUpDrain = std::chrono::milliseconds(250);
 
 std::string OsText(const char* what, int err) {
     return std::string(what) + ": " + std::generic_category().message(err);
@@ -44,13 +47,13 @@ Nanos BatchDue(const auto& queue, Nanos now) {
 
 }  // namespace
 
-Nanos PtyGimbal::Pacer::Next(Nanos ready) {
-    if (ready > burst_start + ByteTimes(burst_bytes)) {
-        burst_start = ready;
-        burst_bytes = 0;
+Nanos LinePacer::Next(Nanos ready) {
+    if (ready > burst_start_ + ByteTimes(burst_bytes_)) {
+        burst_start_ = ready;
+        burst_bytes_ = 0;
     }
-    ++burst_bytes;
-    return burst_start + ByteTimes(burst_bytes);
+    ++burst_bytes_;
+    return burst_start_ + ByteTimes(burst_bytes_);
 }
 
 bool PtyGimbal::FrameTracker::Push(std::uint8_t b) {
@@ -391,11 +394,35 @@ bool PtyGimbal::HangUpDue(Nanos now) const {
             counters_.from_host >= *f.hang_up_after_bytes_from_host);
 }
 
+// Closing the master side flushes what the host has not read yet. A fault
+// that hangs up after a count of bytes means the host gets those bytes, so
+// the line waits (a little) until the host has read them.
+void PtyGimbal::LetHostDrain(std::unique_lock<std::mutex>& lock) {
+    // Bytes written to the master reach the slave's queue a moment later,
+    // so an empty queue counts only when it stays empty for a few looks.
+    constexpr int kQuietLooks = 3;
+    const Nanos give_up = Now() + kHangUpDrain;
+    int quiet = 0;
+    while (!stop_ && slave_fd_ >= 0 && quiet < kQuietLooks && Now() < give_up) {
+        int queued = 0;
+        if (ioctl(slave_fd_, FIONREAD, &queued) != 0) return;
+        quiet = queued > 0 ? 0 : quiet + 1;
+        pollfd wake{wake_fd_, POLLIN, 0};
+        lock.unlock();
+        if (::poll(&wake, 1, 2) > 0 && (wake.revents & POLLIN)) {
+            std::uint64_t value;
+            [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &value, sizeof value);
+        }
+        lock.lock();
+    }
+}
+
 void PtyGimbal::Run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
         Nanos now = Now();
         if (HangUpDue(now)) {
+            if (!hang_up_requested_) LetHostDrain(lock);
             CloseLine();
             hung_up_ = true;
             changed_.notify_all();

@@ -69,6 +69,20 @@ struct WireCounters {
 // 10 bits at 115200 baud: 86.8 us.
 inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 115200};
 
+// When bytes finish crossing one direction of the line, 10 bits each at
+// 115200 baud: a byte ready while the line is busy waits for the bytes
+// before it. Times are nanoseconds on any clock the caller keeps.
+class LinePacer {
+  public:
+    // The time a byte ready at `ready` (not before the previous one's)
+    // has fully crossed the line.
+    std::chrono::nanoseconds Next(std::chrono::nanoseconds ready);
+
+  private:
+    std::chrono::nanoseconds burst_start_{0};
+    std::int64_t burst_bytes_ = 0;
+};
+
 class PtyGimbal {
   public:
     explicit PtyGimbal(DeviceEndpoint& device, WireFaults faults = {});
@@ -103,12 +117,6 @@ class PtyGimbal {
         bool ends_frame;  // the last byte of a device frame
         Nanos due;        // when it has crossed the line
     };
-    // When bytes finish crossing the line, 10 bits each at 115200 baud.
-    struct Pacer {
-        Nanos burst_start{0};
-        std::int64_t burst_bytes = 0;
-        Nanos Next(Nanos ready);
-    };
     // Finds where the device's frames end in its output.
     struct FrameTracker {
         int state = 0;
@@ -125,6 +133,7 @@ class PtyGimbal {
     void WriteDue(Nanos now);
     void UpdateStall(Nanos now);
     bool HangUpDue(Nanos now) const;
+    void LetHostDrain(std::unique_lock<std::mutex>& lock);
     void CloseLine();
     void Wake();
     bool Chance(std::mt19937& rng, double rate);
@@ -153,8 +162,8 @@ class PtyGimbal {
     WireCounters counters_;
     std::deque<Timed> inbound_;   // read from the host, not yet at the device
     std::deque<Timed> outbound_;  // from the device, not yet written to the host
-    Pacer in_pacer_;
-    Pacer out_pacer_;
+    LinePacer in_pacer_;
+    LinePacer out_pacer_;
     FrameTracker tracker_;
     bool write_blocked_ = false;  // the host's side is full: wait for POLLOUT
     std::optional<Nanos> stall_start_;
