@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "serial/port_discovery.h"
@@ -45,25 +44,8 @@ private:
     static constexpr const char* kClassDir = "/sys/class/tty";
 };
 
-// Case-insensitive, as a sorted list box compares.
-bool TextLess(const std::string& a, const std::string& b) {
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return lower(x) < lower(y); });
-}
-
 }  // namespace
 
 std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery() { return std::make_unique<SysfsPorts>(); }
-
-std::vector<std::string> SortPortNames(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        if (TextLess(a, b)) return true;
-        if (TextLess(b, a)) return false;
-        return a < b;  // same text but for case: keep a fixed order
-    });
-    return names;
-}
 
 }  // namespace gimbal

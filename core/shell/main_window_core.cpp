@@ -1,6 +1,7 @@
 #include "shell/main_window_core.h"
 
 #include "firmware/firmware_loader.h"
+#include "serial/port_name.h"
 #include "shell/messages.h"
 
 namespace gimbal {
@@ -32,8 +33,7 @@ void MainWindowCore::InitMainWindow() {
 // ---------------------------------------------------------------- serial bar
 
 void MainWindowCore::EnumSerialPorts() {
-    // Linux has no registry list of ports and no COM Name Arbiter: the
-    // discovery looks at the serial devices that exist (port_discovery_posix.cpp).
+    // The registry's list on Windows, the serial devices that exist on Linux.
     const auto names = SortPortNames(discovery_.EnumSerialPorts());
     view_.SetPortList(names, names.empty() ? -1 : 0);
 }
@@ -48,8 +48,13 @@ void MainWindowCore::OnBnClickedOpenSerial() {
         view_.EnableControl(Page::Main, idc::PortList, false);
         view_.EnableControl(Page::Main, idc::SearchSerial, false);
         view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(122));
-        // Ports numbered 500 and up and the COM Name Arbiter exist on Windows
-        // only; see port_discovery_win32.cpp.
+        // Windows hands out ever higher COM numbers to a gimbal plugged into
+        // new sockets; from 500 on its record of used numbers is wiped.
+        const std::optional<int> number = ParseComPort(port.value_or(std::string()));
+        if (number && *number >= kArbiterResetFrom &&
+            discovery_.ResetComNameArbiter() == ArbiterReset::key_not_opened)
+            view_.MessageBox({std::string(fixed_text::kRunAsAdministrator),
+                              std::string(fixed_text::kWarningCaption), {}});
         ClearReceiveRing();
         read_pending_ = false;
         receive_paused_ = false;

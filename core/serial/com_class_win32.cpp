@@ -1,0 +1,426 @@
+// The serial port classes on the Win32 communications interface. The device
+// is opened for overlapped I/O; reads, writes and the watcher's event wait
+// each have their own OVERLAPPED record and event.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "res/string_table.h"
+#include "serial/com_class.h"
+#include "serial/port_name.h"
+#include "shell/timing.h"
+
+// Last: windows.h makes macros of names the tool's headers use (LANG_ENGLISH).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace gimbal {
+
+// An OVERLAPPED record with its manual-reset event. The watcher's record also
+// carries the event close() sets to end the wait without relying on the
+// driver to complete WaitCommEvent when the mask changes.
+struct _asyn_com::overlapped_record {
+    OVERLAPPED o{};
+    HANDLE stop = nullptr;
+
+    explicit overlapped_record(bool with_stop) {
+        o.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (with_stop) stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~overlapped_record() {
+        if (o.hEvent != nullptr) CloseHandle(o.hEvent);
+        if (stop != nullptr) CloseHandle(stop);
+    }
+    overlapped_record(const overlapped_record&) = delete;
+    overlapped_record& operator=(const overlapped_record&) = delete;
+
+    bool ready(bool with_stop) const {
+        return o.hEvent != nullptr && (!with_stop || stop != nullptr);
+    }
+    void rearm() {
+        const HANDLE event = o.hEvent;
+        o = OVERLAPPED{};
+        o.hEvent = event;
+        ResetEvent(event);
+    }
+};
+
+namespace {
+
+HANDLE Native(native_handle_t handle) {
+    return static_cast<HANDLE>(handle);
+}
+
+std::string OsText(DWORD err) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result;
+    if (length != 0 && text != nullptr) {
+        result.assign(text, length);
+        while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                                   result.back() == ' ' || result.back() == '.'))
+            result.pop_back();
+    }
+    if (text != nullptr) LocalFree(text);
+    if (result.empty()) result = "system error " + std::to_string(err);
+    return result;
+}
+
+// The name a user knows: COM10, not \\.\COM10.
+std::string UserName(int port) {
+    return "COM" + std::to_string(port);
+}
+
+SerialError OpenError(DWORD err, int port) {
+    SerialError error;
+    error.os_errno = static_cast<int>(err);
+    error.os_text = UserName(port) + ": " + OsText(err);
+    switch (err) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_UNIT:
+        case ERROR_DEV_NOT_EXIST:
+            error.code = SerialErrc::no_such_device;
+            error.hint = "the device is not connected; press Search Serial to refresh the list";
+            break;
+        // A COM port held by another program answers "access denied".
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY:
+            error.code = SerialErrc::busy;
+            error.hint = "another program holds the port; close it and try again";
+            break;
+        default:
+            error.code = SerialErrc::io_error;
+            break;
+    }
+    return error;
+}
+
+SerialError SetupError(DWORD err, int port, std::string_view message) {
+    SerialError error;
+    error.code = SerialErrc::setup_failed;
+    error.os_errno = static_cast<int>(err);
+    error.os_text = UserName(port) + ": " + OsText(err);
+    error.setup_message = std::string(message);
+    return error;
+}
+
+// 115200 8N1, and every other field zero: no parity check, no CTS/DSR flow
+// control, DTR and RTS held off, no XON/XOFF, no error or null handling.
+DCB MakeDcb(const line_settings& line) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    dcb.BaudRate = static_cast<DWORD>(line.baud);
+    dcb.ByteSize = static_cast<BYTE>(line.byte_size);
+    dcb.Parity = static_cast<BYTE>(line.parity);
+    dcb.StopBits = static_cast<BYTE>(line.stop_bits);
+    dcb.fBinary = TRUE;  // Windows supports binary mode only; it is implied either way
+    dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    return dcb;
+}
+
+// A read returns at once with what is queued; a write may take 5 s.
+COMMTIMEOUTS MakeTimeouts() {
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(timing::kWriteTimeout.count());
+    return timeouts;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ _base_com
+
+_base_com::_base_com() : _handle(INVALID_HANDLE_VALUE) {}
+
+_base_com::~_base_com() {
+    _base_com::close();
+}
+
+bool _base_com::open(int port, int baud) {
+    const std::optional<std::string> device = WindowsDeviceName(port);
+    if (!device) {
+        _error = {SerialErrc::invalid_name,
+                  0,
+                  {},
+                  "COM" + std::to_string(port) + " is not a port number from 1 to 1024",
+                  {}};
+        return false;
+    }
+    set_line_settings(baud, 8, 0, 0);
+    _port = port;
+    _device = *device;
+    return open_port();
+}
+
+bool _base_com::open(std::string_view name, int baud) {
+    if (name.empty()) {
+        _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
+        return false;
+    }
+    const std::optional<int> port = ParseComPort(name);
+    if (!port) {
+        _error = {SerialErrc::invalid_name,
+                  0,
+                  {},
+                  "'" + std::string(name) + "' is not a port name of the form COMn",
+                  {}};
+        return false;
+    }
+    return open(*port, baud);
+}
+
+bool _base_com::is_open() const {
+    return Native(_handle) != INVALID_HANDLE_VALUE;
+}
+
+bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
+    _dcb = {baud, byte_size, parity, stop_bits};
+    return true;
+}
+
+void _base_com::close() {
+    if (!is_open()) return;
+    CloseHandle(Native(_handle));
+    _handle = INVALID_HANDLE_VALUE;
+}
+
+// ------------------------------------------------------------------ _asyn_com
+
+_asyn_com::_asyn_com() : _ro(new overlapped_record(false)), _wo(new overlapped_record(false)) {}
+
+_asyn_com::~_asyn_com() {
+    _base_com::close();
+    delete _ro;
+    delete _wo;
+}
+
+bool _asyn_com::open_port() {
+    if (is_open()) close();
+    _error = {};
+    if (!_ro->ready(false) || !_wo->ready(false)) {
+        const DWORD err = GetLastError();
+        _error = {SerialErrc::io_error, static_cast<int>(err), OsText(err), {}, {}};
+        return false;
+    }
+
+    const HANDLE handle =
+        CreateFileA(_device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        _error = OpenError(GetLastError(), _port);
+        return false;
+    }
+    _handle = handle;
+    auto fail = [&](std::string_view message) {
+        const SerialError error = SetupError(GetLastError(), _port, message);
+        close();
+        _error = error;
+        return false;
+    };
+
+    if (!SetupComm(handle, _in_queue_size, _out_queue_size))
+        return fail(fixed_text::kSetupBuffersFailed);
+    DCB dcb = MakeDcb(_dcb);
+    if (!SetCommState(handle, &dcb)) return fail(fixed_text::kSetupLineFailed);
+    COMMTIMEOUTS timeouts = MakeTimeouts();
+    if (!SetCommTimeouts(handle, &timeouts)) return fail(fixed_text::kSetupTimeoutsFailed);
+    if (!PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
+        return fail(fixed_text::kPurgeFailed);
+    return true;
+}
+
+int _asyn_com::read(std::uint8_t* buf, int capacity) {
+    if (!is_open() || capacity <= 0) return 0;
+    buf[0] = 0;
+    const HANDLE handle = Native(_handle);
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(handle, &errors, &status) && errors != 0) {
+        // A line error: what is queued cannot be trusted.
+        PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
+        return 0;
+    }
+    if (status.cbInQue == 0) return 0;
+    const DWORD wanted = std::min<DWORD>(static_cast<DWORD>(capacity - 1), status.cbInQue);
+    _ro->rearm();
+    DWORD got = 0;
+    if (!ReadFile(handle, buf, wanted, &got, &_ro->o)) {
+        got = 0;
+        // Only queued bytes are asked for and the time-outs return at once,
+        // so a pending read finishes without waiting for the line; wait for
+        // it all the same, since the buffer is the caller's local array.
+        if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(handle, &_ro->o, &got, TRUE))
+            got = 0;
+    }
+    buf[got] = 0;
+    return static_cast<int>(got);
+}
+
+int _asyn_com::write(const std::uint8_t* buf, int count) {
+    if (!is_open() || count <= 0) return 0;
+    std::lock_guard lock(_write_mutex);
+    const HANDLE handle = Native(_handle);
+    DWORD errors = 0;
+    if (ClearCommError(handle, &errors, nullptr) && errors != 0)
+        PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    _wo->rearm();
+    DWORD written = 0;
+    if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_wo->o)) {
+        written = 0;
+        // The caller reuses its buffer as soon as this returns, and the next
+        // write must not start on _wo while this one runs: wait for it. The
+        // write time-out (5 s) bounds the wait.
+        if (GetLastError() != ERROR_IO_PENDING ||
+            !GetOverlappedResult(handle, &_wo->o, &written, TRUE))
+            written = 0;
+    }
+    return static_cast<int>(written);
+}
+
+// ----------------------------------------------------------------- _thread_com
+
+_thread_com::_thread_com() : _wait_o(new overlapped_record(true)) {}
+
+_thread_com::~_thread_com() {
+    _thread_com::close();
+    delete _wait_o;
+}
+
+bool _thread_com::open_port() {
+    if (!_asyn_com::open_port()) return false;
+    if (!_wait_o->ready(true)) {
+        const DWORD err = GetLastError();
+        _base_com::close();
+        _error = {SerialErrc::watcher_failed, static_cast<int>(err), OsText(err), {}, {}};
+        return false;
+    }
+    ResetEvent(_wait_o->stop);
+    {
+        std::lock_guard lock(_ack_mutex);
+        _acknowledged = true;
+    }
+    _run = true;
+    try {
+        _thread_handle = std::thread(&_thread_com::comm_watcher, this);
+    } catch (const std::system_error& e) {
+        _run = false;
+        _base_com::close();
+        _error = {SerialErrc::watcher_failed, e.code().value(), e.what(), {}, {}};
+        return false;
+    }
+    return true;
+}
+
+void _thread_com::close() {
+    if (!is_open()) return;
+    {
+        std::lock_guard lock(_ack_mutex);
+        _run = false;
+    }
+    _ack_cv.notify_all();
+    // Changing the mask completes a pending WaitCommEvent on Windows; the stop
+    // event ends the wait even where the driver does not.
+    SetCommMask(Native(_handle), 0);
+    SetEvent(_wait_o->stop);
+    // The watcher blocks only on the two events or on _ack_cv, all of which
+    // were just signalled, so it ends well within kWatcherStop.
+    if (_thread_handle.joinable()) _thread_handle.join();
+    _base_com::close();
+}
+
+int _thread_com::read(std::uint8_t* buf, int capacity) {
+    const int got = _asyn_com::read(buf, capacity);
+    {
+        std::lock_guard lock(_ack_mutex);
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+    return got;
+}
+
+void _thread_com::set_notify_window(SerialNotify* notify) {
+    {
+        std::lock_guard lock(_ack_mutex);
+        _notify = notify;
+        // A notification that went nowhere (no window yet) is sent again.
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+}
+
+void _thread_com::notify_received() {
+    if (SerialNotify* notify = _notify.load()) notify->notify_received(_port);
+}
+
+void _thread_com::comm_watcher() {
+    const HANDLE handle = Native(_handle);
+    if (!SetCommMask(handle, EV_RXCHAR | EV_ERR)) return;  // open, but without notifications
+    bool hung_up = false;
+    while (_run) {
+        // Bytes can be queued without a fresh EV_RXCHAR: they came before the
+        // wait was armed, or a read left some behind. Look before waiting.
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(handle, &errors, &status)) {
+            hung_up = true;
+            break;
+        }
+        if (status.cbInQue > _notify_threshold) {
+            {
+                std::lock_guard lock(_ack_mutex);
+                _acknowledged = false;
+            }
+            notify_received();
+            // Wait until the user-interface thread has read, so one batch of
+            // bytes is announced once.
+            std::unique_lock lock(_ack_mutex);
+            _ack_cv.wait(lock, [this] { return _acknowledged || !_run; });
+            continue;
+        }
+
+        DWORD mask = 0;
+        _wait_o->rearm();
+        if (!WaitCommEvent(handle, &mask, &_wait_o->o)) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                // The device is gone (unplugged): waiting again would spin.
+                hung_up = _run;
+                break;
+            }
+            const HANDLE events[2] = {_wait_o->o.hEvent, _wait_o->stop};
+            const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+            DWORD unused = 0;
+            if (woke != WAIT_OBJECT_0) {
+                // Stopped: take back the pending wait before the handle closes.
+                CancelIoEx(handle, &_wait_o->o);
+                GetOverlappedResult(handle, &_wait_o->o, &unused, TRUE);
+                break;
+            }
+            if (!GetOverlappedResult(handle, &_wait_o->o, &unused, FALSE)) {
+                hung_up = _run && GetLastError() != ERROR_OPERATION_ABORTED;
+                if (!hung_up) continue;  // the mask was changed; _run says what next
+                break;
+            }
+        }
+        // EV_ERR: clear the error state so the driver goes on; EV_RXCHAR is
+        // looked at on the next pass.
+        if (mask & EV_ERR) ClearCommError(handle, &errors, nullptr);
+    }
+    if (hung_up && _run)
+        if (SerialNotify* notify = _notify.load()) notify->notify_hangup(_port);
+}
+
+}  // namespace gimbal

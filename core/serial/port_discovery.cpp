@@ -1,0 +1,28 @@
+// What every platform's port discovery shares: the list's order.
+#include "serial/port_discovery.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace gimbal {
+namespace {
+
+// Case-insensitive, as a sorted list box compares.
+bool TextLess(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+}
+
+}  // namespace
+
+std::vector<std::string> SortPortNames(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (TextLess(a, b)) return true;
+        if (TextLess(b, a)) return false;
+        return a < b;  // same text but for case: keep a fixed order
+    });
+    return names;
+}
+
+}  // namespace gimbal
