@@ -29,7 +29,8 @@ constexpr int kStringTooLarge = 116;
 constexpr int kStringVersions = 143;
 
 bool HasTuvoName(std::string_view path) {
-    return path.size() >= kTuvoEnding.size() && path.substr(path.size() - kTuvoEnding.size()) == kTuvoEnding;
+    return path.size() >= kTuvoEnding.size() &&
+           path.substr(path.size() - kTuvoEnding.size()) == kTuvoEnding;
 }
 
 int Classify(bool tuvo_name, std::uint8_t selector, std::uint8_t tag) {
@@ -75,6 +76,7 @@ FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint
     const std::uint32_t trailer = single ? kSingleTrailer : kBoardsTrailer;
     // Files larger than 4 GiB cannot carry a sound image area either.
     if (length < trailer || length > 0xFFFFFFFFu) return s;
+    s.trailer_fits = true;
     s.trailer_offset = static_cast<std::uint32_t>(length - trailer);
     const std::uint8_t* t = bytes.data() + s.trailer_offset;
 
@@ -138,7 +140,8 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
         if (ok && length > 0) ok = file.read(reinterpret_cast<char*>(image.data()), length).good();
         if (!ok) {
             const int error = errno;
-            view.MessageBox({std::string(fixed_text::kFileOpenError), {},
+            view.MessageBox({std::string(fixed_text::kFileOpenError),
+                             {},
                              error != 0 ? std::generic_category().message(error) : std::string()});
             return LoadOutcome::file_error;
         }
@@ -151,7 +154,8 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
     link.m_singlePlanValid = false;
     link.m_boardPlanValid = false;
     m_firmwareKind = s.kind;
-    link.m_imageSize = s.trailer_offset;
+    // A file without a kind stops before its image area is measured.
+    if (s.kind != kKindIllegal && s.trailer_fits) link.m_imageSize = s.trailer_offset;
 
     if (!s.legal) {
         view.SetPathText("");

@@ -17,15 +17,19 @@ class View;
 
 enum FirmwareKind : int {
     kKindIllegal = 0,
-    kKindTwoBoards = 2,     // one image for ID2 and ID1
-    kKindThreeBoards = 3,   // one image for all three boards
-    kKindImages1 = 0x11,    // three images, board count 1
+    kKindTwoBoards = 2,    // one image for ID2 and ID1
+    kKindThreeBoards = 3,  // one image for all three boards
+    kKindImages1 = 0x11,   // three images, board count 1
     kKindImages2 = 0x12,
     kKindImages3 = 0x13,
 };
 
-constexpr bool IsSingleImageKind(int kind) { return kind == kKindTwoBoards || kind == kKindThreeBoards; }
-constexpr bool IsThreeImageKind(int kind) { return kind >= kKindImages1 && kind <= kKindImages3; }
+constexpr bool IsSingleImageKind(int kind) {
+    return kind == kKindTwoBoards || kind == kKindThreeBoards;
+}
+constexpr bool IsThreeImageKind(int kind) {
+    return kind >= kKindImages1 && kind <= kKindImages3;
+}
 
 enum class LoadOutcome {
     loaded,
@@ -37,17 +41,18 @@ enum class LoadOutcome {
 // Everything the loader decides about a file's bytes, without side effects.
 struct FirmwareSummary {
     int kind = kKindIllegal;
-    bool legal = false;             // a kind, a trailer that fits, a brand marker
-    bool too_large = false;         // some image needs more than 255 data packets
-    std::string_view brand;         // "zevra" or "kolpa" when legal
-    std::uint32_t trailer_offset = 0;
-    std::int8_t version[4] = {};    // hardware whole, thousandths, firmware whole, thousandths
+    bool legal = false;                // a kind, a trailer that fits, a brand marker
+    bool too_large = false;            // some image needs more than 255 data packets
+    std::string_view brand;            // "zevra" or "kolpa" when legal
+    bool trailer_fits = false;         // the file is long enough for its kind's trailer
+    std::uint32_t trailer_offset = 0;  // = the image area's size
+    std::int8_t version[4] = {};       // hardware whole, thousandths, firmware whole, thousandths
     std::uint8_t start_bytes[4] = {};  // trailer bytes 12..15, sent in the start command
-    PacketPlan single;              // kinds 2 and 3
-    PacketPlan board[3];            // kinds 0x11..0x13: ID1, ID2, ID3
+    PacketPlan single;                 // kinds 2 and 3
+    PacketPlan board[3];               // kinds 0x11..0x13: ID1, ID2, ID3
     std::uint32_t board_offset[3] = {};
-    int total_packets = 0;          // m_totalPackets
-    int progress_upper = 0;         // progress range 0 .. progress_upper
+    int total_packets = 0;   // m_totalPackets
+    int progress_upper = 0;  // progress range 0 .. progress_upper
 
     double hardware_version() const { return version[0] + version[1] / 1000.0; }
     double firmware_version() const { return version[2] + version[3] / 1000.0; }

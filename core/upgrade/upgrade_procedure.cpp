@@ -72,7 +72,8 @@ void MainWindowCore::DownloadFirmware() {
         view_.MessageBox({std::string(LoadText(kStringEmptyPath)), {}, {}});
         return;
     }
-    if (LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets) != LoadOutcome::loaded)
+    if (LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets) !=
+        LoadOutcome::loaded)
         return;
 
     m_portWasOpen = m_pLink->m_open;
@@ -197,7 +198,10 @@ void MainWindowCore::ProgressThreeImages() {
     if (s == 1) {
         base = p3 + (m_firmwareKind == kKindImages3 ? 1 : 0);
     } else if (s == 2) {
-        base = p3 + p2 + (m_firmwareKind == kKindImages3 ? 2 : m_firmwareKind == kKindImages2 ? 1 : 0);
+        base = p3 + p2 +
+               (m_firmwareKind == kKindImages3   ? 2
+                : m_firmwareKind == kKindImages2 ? 1
+                                                 : 0);
     }
     view_.SetProgressPos(c + base);
 
@@ -288,7 +292,8 @@ void MainWindowCore::OnUpgradeReply(const std::uint8_t* frame) {
             view_.EnableControl(Page::Main, idc::OpenSerial, true);
             view_.EnableControl(Page::Main, idc::TabControl, true);
             RestorePort();
-            if (board >= 1 && board <= 3) log_.AppendLog(LoadText(kStringEraseFailedId1 + board - 1));
+            if (board >= 1 && board <= 3)
+                log_.AppendLog(LoadText(kStringEraseFailedId1 + board - 1));
             break;
         default:
             break;
@@ -299,6 +304,8 @@ void MainWindowCore::ServePacketRequest(int board, std::uint32_t index) {
     CGimbalLink& link = *m_pLink;
     if (board == 3 && link.m_upgradeState != kStateTransfer) return;
     if (board < 1 || board > 3) return;
+    // Only the kinds of the routing table are served (an illegal file leaves kind 0).
+    if (!IsSingleImageKind(m_firmwareKind) && !IsThreeImageKind(m_firmwareKind)) return;
     // Kind 3 relays board 1's progress; the board never fetches itself.
     if (board == 1 && m_firmwareKind == kKindThreeBoards) return;
 
@@ -309,10 +316,12 @@ void MainWindowCore::ServePacketRequest(int board, std::uint32_t index) {
     if (board == 3) {
         stage = 0;
         count_only_if_sent = true;
-        result = m_firmwareKind == kKindThreeBoards ? SendImagePacket(3, index) : SendBoardPacket(3, index);
+        result = m_firmwareKind == kKindThreeBoards ? SendImagePacket(3, index)
+                                                    : SendBoardPacket(3, index);
     } else if (board == 2) {
         stage = 1;
-        result = m_firmwareKind == kKindTwoBoards ? SendImagePacket(2, index) : SendBoardPacket(2, index);
+        result = m_firmwareKind == kKindTwoBoards ? SendImagePacket(2, index)
+                                                  : SendBoardPacket(2, index);
     } else {
         stage = 2;
         result = SendBoardPacket(1, index);
@@ -362,13 +371,15 @@ void MainWindowCore::SendStartCommand() {
 namespace {
 
 // Frames packet `index` of `plan` (image bytes from `base` on) for `board`.
-PacketResult SendPlanPacket(CGimbalLink& link, const PacketPlan& plan, std::uint64_t base, int board,
-                            std::uint32_t index) {
+PacketResult SendPlanPacket(CGimbalLink& link, const PacketPlan& plan, std::uint64_t base,
+                            int board, std::uint32_t index) {
     const std::uint32_t count = plan.count();
     if (index > count) return PacketResult::out_of_range;
     const std::uint32_t data_length = index < count ? plan.length(index) : 0;
-    // The loader guarantees this; the check keeps any other caller inside the file.
-    if (base + plan.offset(index) + data_length > link.m_image.size()) return PacketResult::out_of_range;
+    // The loader guarantees this; the check keeps any other caller inside the
+    // file. An end packet carries no data and reads nothing.
+    if (data_length > 0 && base + plan.offset(index) + data_length > link.m_image.size())
+        return PacketResult::out_of_range;
 
     std::uint8_t* payload = link.m_txBuffer + frame::kPayloadOffset;
     payload[0] = static_cast<std::uint8_t>(board);
@@ -377,7 +388,8 @@ PacketResult SendPlanPacket(CGimbalLink& link, const PacketPlan& plan, std::uint
     payload[3] = static_cast<std::uint8_t>(data_length & 0xFF);
     payload[4] = static_cast<std::uint8_t>(data_length >> 8);
     if (data_length > 0)
-        std::memcpy(payload + kPacketHeader, link.m_image.data() + base + plan.offset(index), data_length);
+        std::memcpy(payload + kPacketHeader, link.m_image.data() + base + plan.offset(index),
+                    data_length);
     link.SendFrame(link.m_txBuffer, kPacketHeader + static_cast<int>(data_length));
     return index < count ? PacketResult::data_sent : PacketResult::end_sent;
 }

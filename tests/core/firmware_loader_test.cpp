@@ -1,0 +1,285 @@
+// The firmware loader, file by file: how a name and a trailer make a kind,
+// what the brand marker admits, the version line, the packet plan and the
+// progress range, and the files that must be refused without reading
+// outside them.
+#include "firmware/firmware_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/firmware_builder.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using testing::Bytes;
+using testing::ImagesTrailer;
+using testing::SingleImageFile;
+using testing::SingleTrailer;
+using testing::TempDir;
+using testing::ThreeImageFile;
+using testing::VirtualBench;
+
+constexpr const char* kIllegal = "\r\nError : Illegal file！Please check again!";
+constexpr const char* kTooLarge =
+    "\r\nError：\r\n        The firmware file is too large to upgrade!Please confirm if the "
+    "firmware file is correct!";
+constexpr const char* kVersions = "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010";
+
+struct LoaderCase {
+    const char* label;
+    std::string name;
+    Bytes bytes;
+    LoadOutcome outcome;
+    int kind;
+    int total_packets = -1;   // checked when loaded
+    int progress_upper = -1;  // checked when loaded
+};
+
+Bytes Sized(std::size_t n) {
+    return Bytes(n, 0x10);
+}
+Bytes DropFirst(const Bytes& b) {
+    return Bytes(b.begin() + 1, b.end());
+}
+
+std::vector<LoaderCase> Cases() {
+    const LoadOutcome ok = LoadOutcome::loaded;
+    const LoadOutcome bad = LoadOutcome::illegal;
+    const SingleTrailer old_tuvo{.selector = 0x00, .tag = 0x00};
+    const SingleTrailer two_boards{.tag = 0x12};
+    Bytes tuvo_with_images = ThreeImageFile({100, 200, 300});
+    return {
+        // Name endings and tags of single images. 2112 bytes: two full packets.
+        {"tuvo three boards", "a.tuvo", SingleImageFile(2112), ok, 3, 6, 9},
+        {"tuvo old tag 00 00", "a.tuvo", SingleImageFile(2112, old_tuvo), ok, 3, 6, 9},
+        {"bin old tag 00 00", "a.bin", SingleImageFile(2112, old_tuvo), bad, 0},
+        // 2113 bytes: a third packet of one byte.
+        {"tuvo two boards", "a.tuvo", SingleImageFile(2113, two_boards), ok, 2, 6, 8},
+        {"bin tag 12", "a.bin", SingleImageFile(2113, two_boards), bad, 0},
+        {"bin three boards", "a.bin", SingleImageFile(2112), ok, 3, 6, 9},
+        {"bin tag 10 selector 00", "a.bin", SingleImageFile(2112, {.selector = 0}), bad, 0},
+        {"tuvo unknown tag: marker decides", "a.tuvo",
+         SingleImageFile(10, {.selector = 7, .tag = 0x33}), ok, 3, 3, 6},
+        {"tuvo with a 32-byte trailer", "a.tuvo", tuvo_with_images, bad, 3},
+        {"1tuvo as bin", "a.1tuvo", SingleImageFile(2112, old_tuvo), bad, 0},
+        {"2tuvo tag 12", "a.2tuvo", SingleImageFile(2112, two_boards), bad, 0},
+        {"3tuvo three boards", "a.3tuvo", SingleImageFile(2112), ok, 3, 6, 9},
+        {"upper-case TUVO as bin", "A.TUVO", SingleImageFile(2112, two_boards), bad, 0},
+        {"dot tuvo inside the name", "a.tuvo.bin", SingleImageFile(2112, two_boards), bad, 0},
+        // Three images: selector = board count.
+        {"images count 1", "a.bin", ThreeImageFile({2113, 1056, 0}, {.selector = 1}), ok, 0x11, 4,
+         5},
+        {"images count 2", "a.3tuvo", ThreeImageFile({2113, 1056, 0}, {.selector = 2}), ok, 0x12, 4,
+         5},
+        {"images count 3", "a.bin", ThreeImageFile({1, 2, 3}), ok, 0x13, 3, 4},
+        {"images count 0", "a.bin", ThreeImageFile({1, 2, 3}, {.selector = 0}), bad, 0},
+        {"images count 4", "a.bin", ThreeImageFile({1, 2, 3}, {.selector = 4}), bad, 0},
+        // Brand marker: five letters, exact case, anything after them.
+        {"kolpa", "a.bin", SingleImageFile(5, {.brand = "kolpa"}), ok, 3, 3, 6},
+        {"capital Zevra", "a.tuvo", SingleImageFile(5, {.brand = "Zevra"}), bad, 3},
+        {"zevrX", "a.bin", ThreeImageFile({1, 2, 3}, {.brand = "zevrX"}), bad, 0x13},
+        // Empty image: no data packets, only the end packet.
+        {"empty single image", "a.tuvo", SingleImageFile(0), ok, 3, 0, 3},
+        {"empty images", "a.bin", ThreeImageFile({0, 0, 0}), ok, 0x13, 0, 1},
+        // Too short for the trailer the kind needs.
+        {"empty file", "a.bin", {}, bad, 0},
+        {"five bytes tuvo", "a.tuvo", Sized(5), bad, 3},
+        {"fifteen bytes tuvo", "a.tuvo", DropFirst(SingleImageFile(0)), bad, 3},
+        {"31 bytes with tag 20", "a.bin", DropFirst(ThreeImageFile({0, 0, 0})), bad, 0x13},
+        // Sizes that reach past the image area, also through wrap-around.
+        {"sizes one past the area", "a.bin",
+         ThreeImageFile({10, 10, 10}, {.declared_sizes = {10, 10, 11}}), bad, 0x13},
+        {"sizes short of the area", "a.bin",
+         ThreeImageFile({10, 10, 10}, {.declared_sizes = {10, 10, 9}}), ok, 0x13, 3, 4},
+        {"sizes wrapping 32 bits", "a.bin",
+         ThreeImageFile({10, 10, 10}, {.declared_sizes = {0xFFFFFFFFu, 2, 0}}), bad, 0x13},
+        // 255 data packets are the most a one-byte index reaches.
+        {"255 packets", "a.bin", SingleImageFile(255 * 1056), ok, 3, 765, 768},
+        {"256 packets", "a.bin", SingleImageFile(255 * 1056 + 1), LoadOutcome::too_large, 3},
+        {"ID2 of 256 packets", "a.bin", ThreeImageFile({1, 255 * 1056 + 1, 1}),
+         LoadOutcome::too_large, 0x13},
+    };
+}
+
+class LoaderTable : public ::testing::TestWithParam<LoaderCase> {};
+
+TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
+    const LoaderCase& c = GetParam();
+    TempDir dir;
+    VirtualBench bench;
+    bench.view.next_file = dir.Write(c.name, c.bytes);
+    bench.core->m_totalPackets = -7;
+    bench.core->OpenFirmwareFile();
+
+    MainWindowCore& core = *bench.core;
+    EXPECT_EQ(core.m_firmwareKind, c.kind);
+    EXPECT_EQ(core.link().m_image, c.bytes) << "the whole file is kept";
+    EXPECT_TRUE(bench.view.boxes.empty());
+    const std::vector<std::string>& log = bench.view.entries;
+    switch (c.outcome) {
+        case LoadOutcome::loaded:
+            ASSERT_EQ(log, std::vector<std::string>{kVersions});
+            EXPECT_EQ(bench.view.path_text, *bench.view.next_file);
+            EXPECT_EQ(core.m_totalPackets, c.total_packets);
+            EXPECT_EQ(bench.view.progress_range, std::make_pair(0, c.progress_upper));
+            EXPECT_EQ(bench.view.progress_pos, 0);
+            break;
+        case LoadOutcome::illegal:
+            ASSERT_EQ(log, std::vector<std::string>{kIllegal});
+            EXPECT_EQ(bench.view.path_text, "") << "an illegal file empties the path display";
+            EXPECT_EQ(core.link().m_firmwarePath, *bench.view.next_file)
+                << "but the path stays stored";
+            EXPECT_EQ(core.m_totalPackets, -7);
+            break;
+        case LoadOutcome::too_large:
+            ASSERT_EQ(log, (std::vector<std::string>{kVersions, kTooLarge}));
+            EXPECT_EQ(core.m_totalPackets, -7);
+            break;
+        case LoadOutcome::file_error:
+            FAIL() << "not a table case";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoaderTable, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<LoaderCase>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.label))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// ------------------------------------------------------------ single cases
+
+class Loader : public ::testing::Test {
+  protected:
+    LoadOutcome Load(const std::string& name, const Bytes& bytes) {
+        bench.view.next_file = dir.Write(name, bytes);
+        bench.view.entries.clear();
+        bench.core->OpenFirmwareFile();
+        return Outcome();
+    }
+    LoadOutcome Outcome() const {
+        if (!bench.view.boxes.empty()) return LoadOutcome::file_error;
+        return bench.view.entries.empty() || bench.view.entries.front().rfind("\r\nError", 0) == 0
+                   ? LoadOutcome::illegal
+                   : LoadOutcome::loaded;
+    }
+    CGimbalLink& link() { return bench.core->link(); }
+
+    TempDir dir;
+    VirtualBench bench;
+};
+
+TEST_F(Loader, VersionBytesAreSignedThousandths) {
+    Load("v.bin", SingleImageFile(1, {.version = {0xFF, 0x00, 0x01, 0xF6}}));
+    ASSERT_EQ(bench.view.entries.size(), 1u);
+    EXPECT_EQ(bench.view.entries[0], "\r\nHardware Ver.:-1.000   \r\nFirmware Ver.:0.990");
+
+    bench.core->SetLanguage(LANG_CHINESE);
+    Load("v.bin", ThreeImageFile({1, 1, 1}, {.version = {3, 0x81, 0x7F, 0x00}}));
+    ASSERT_EQ(bench.view.entries.size(), 1u);
+    EXPECT_EQ(bench.view.entries[0], "\r\n硬件版本：2.873\r\n软件版本：127.000");
+}
+
+TEST_F(Loader, PacketPlansOfEachLayout) {
+    Load("a.tuvo", SingleImageFile(2113, {.tag = 0x12}));
+    EXPECT_EQ(link().m_imageSize, 2113u);
+    EXPECT_EQ(link().m_fullPackets, 2u);
+    EXPECT_EQ(link().m_partialPacket, 1u);
+
+    Load("a.bin", ThreeImageFile({2112, 1, 1056 * 3 + 5}));
+    EXPECT_EQ(link().m_imageSize, 2112u + 1 + 1056 * 3 + 5);
+    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardSize, link().m_boardSize + 3),
+              (std::vector<std::uint32_t>{2112, 1, 1056 * 3 + 5}));
+    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardFullPackets, link().m_boardFullPackets + 3),
+              (std::vector<std::uint32_t>{2, 0, 3}));
+    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardPartial, link().m_boardPartial + 3),
+              (std::vector<std::uint32_t>{0, 1, 1}));
+    EXPECT_EQ(bench.core->m_totalPackets, 2 + 1 + 4);
+    // The single-image fields are the previous file's.
+    EXPECT_EQ(link().m_fullPackets, 2u);
+    EXPECT_EQ(link().m_partialPacket, 1u);
+}
+
+TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
+    const Bytes good = SingleImageFile(100);
+    ASSERT_EQ(Load("good.bin", good), LoadOutcome::loaded);
+
+    for (const char* missing : {"gone.tuvo", "gone.bin"}) {
+        SCOPED_TRACE(missing);
+        bench.view.boxes.clear();
+        bench.view.entries.clear();
+        bench.view.next_file = (dir.path() / missing).string();
+        bench.core->OpenFirmwareFile();
+        ASSERT_EQ(bench.view.boxes.size(), 1u);
+        EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
+        EXPECT_NE(bench.view.boxes[0].detail, "") << "the system's reason goes with it";
+        EXPECT_TRUE(bench.view.entries.empty());
+        EXPECT_EQ(bench.view.path_text, *bench.view.next_file) << "the path stays shown";
+        EXPECT_EQ(link().m_image, good);
+    }
+    // The kind is what the name alone gave.
+    EXPECT_EQ(bench.core->m_firmwareKind, 0);
+
+    bench.view.boxes.clear();
+    bench.view.next_file = dir.path().string();  // a directory is no file
+    bench.core->OpenFirmwareFile();
+    ASSERT_EQ(bench.view.boxes.size(), 1u);
+    EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
+    EXPECT_EQ(link().m_image, good);
+}
+
+TEST_F(Loader, CancelledDialogChangesNothing) {
+    ASSERT_EQ(Load("good.tuvo", SingleImageFile(100)), LoadOutcome::loaded);
+    const std::string path = link().m_firmwarePath;
+    bench.view.next_file.reset();
+    bench.view.entries.clear();
+    bench.core->OpenFirmwareFile();
+    EXPECT_EQ(link().m_firmwarePath, path);
+    EXPECT_EQ(bench.view.path_text, path);
+    EXPECT_TRUE(bench.view.entries.empty());
+    EXPECT_EQ(bench.view.last_filter,
+              "Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin)|*.bin;*.tuvo;*.1tuvo;*.2tuvo;"
+              "*.3tuvo|All Files (*.*)|*.*||");
+}
+
+// Every byte string under every name the dialog offers either loads within
+// its bounds or is refused; the summary never points outside the bytes.
+TEST(InspectFirmware, NeverDescribesBytesOutsideTheFile) {
+    const char* names[] = {"x.tuvo", "x.bin", "x.1tuvo"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int tag : {0x00, 0x10, 0x12, 0x20}) {
+            for (int selector : {0x00, 0x01, 0x03, 0xFF}) {
+                Bytes bytes(length, 0);
+                if (length >= 6) {
+                    bytes[length - 6] = static_cast<std::uint8_t>(selector);
+                    bytes[length - 5] = static_cast<std::uint8_t>(tag);
+                }
+                // A marker wherever a trailer might start.
+                for (std::size_t at : {length - std::min<std::size_t>(length, 16),
+                                       length - std::min<std::size_t>(length, 32)})
+                    for (std::size_t i = 0; i < 5 && at + i < length; ++i)
+                        bytes[at + i] = "zevra"[i];
+                for (const char* name : names) {
+                    const FirmwareSummary s = InspectFirmware(name, bytes);
+                    if (!s.legal) continue;
+                    const std::size_t trailer = IsSingleImageKind(s.kind) ? 16 : 32;
+                    ASSERT_GE(length, trailer) << name << " " << length;
+                    ASSERT_EQ(s.trailer_offset, length - trailer);
+                    for (int b = 0; b < 3 && IsThreeImageKind(s.kind); ++b)
+                        ASSERT_LE(std::uint64_t{s.board_offset[b]} + s.board[b].size,
+                                  s.trailer_offset);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gimbal

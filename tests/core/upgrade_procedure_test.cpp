@@ -1,0 +1,526 @@
+// The upgrade procedure on the virtual clock, with the gimbal's side played
+// by the test frame by frame: the start command, every packet against the
+// file, the progress bar, the log lines, and each way an upgrade stops.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "firmware/firmware_loader.h"
+#include "support/calibration_endpoint.h"
+#include "support/firmware_builder.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+using testing::EncodeFrame;
+using testing::SingleImageFile;
+using testing::TempDir;
+using testing::ThreeImageFile;
+using testing::VirtualBench;
+
+constexpr const char* kStarted = "\r\nStart download firmware……";
+constexpr const char* kId1Done = "-----ID1 Upgrade successfully！-----";
+constexpr const char* kId2Done = "-----ID2 Upgrade successfully！-----";
+constexpr const char* kId3Done = "-----ID3 Upgrade successfully！-----";
+constexpr const char* kComplete = "-----Firmware upgrade Complete -----";
+constexpr const char* kTimeout = "Connection timeout,please try again!";
+constexpr const char* kStamp = "2016-05-01 09:03:07";  // the bench's clock, in UTC
+
+constexpr std::uint8_t kStart = 0xE0, kRequest = 0xE3, kReport = 0xE5, kErase = 0xE7;
+
+Bytes Payload(const Bytes& frame) {
+    return Bytes(frame.begin() + 4, frame.end() - 2);
+}
+
+Bytes PacketPayload(int board, int index, const Bytes& file, std::size_t offset,
+                    std::size_t length) {
+    Bytes p{static_cast<std::uint8_t>(board), kRequest, static_cast<std::uint8_t>(index),
+            static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    p.insert(p.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
+             file.begin() + static_cast<std::ptrdiff_t>(offset + length));
+    return p;
+}
+
+class Upgrade : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
+        bench.core->InitMainWindow();
+    }
+
+    void Load(const Bytes& file, const std::string& name = "fw.bin") {
+        file_ = file;
+        bench.view.next_file = dir.Write(name, file);
+        bench.core->OpenFirmwareFile();
+    }
+    // Download, then the first tick (the first start command).
+    void Download() {
+        bench.core->DownloadFirmware();
+        bench.view.entries.clear();
+        bench.Advance(50ms);
+    }
+    // The gimbal's frame; then enough time for it to be read and for the
+    // pause after a served packet to end.
+    void Gimbal(int board, std::uint8_t code, int argument,
+                std::chrono::milliseconds wait = 200ms) {
+        bench.port().Deliver(EncodeFrame(
+            {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
+        bench.Advance(wait);
+    }
+    // Asks for packet `index` of `board` and returns what the host wrote (empty: nothing).
+    Bytes Request(int board, int index) {
+        const std::size_t before = bench.port().written.size();
+        Gimbal(board, kRequest, index);
+        // Start commands may go out meanwhile; only packets answer a request.
+        std::vector<Bytes> packets;
+        for (std::size_t i = before; i < bench.port().written.size(); ++i)
+            if (bench.port().written[i][5] == kRequest) packets.push_back(bench.port().written[i]);
+        if (packets.empty()) return {};
+        EXPECT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0], EncodeFrame(Payload(packets[0]))) << "a well-formed frame";
+        return Payload(packets[0]);
+    }
+    int StartCommands() {
+        int n = 0;
+        for (const Bytes& frame : bench.port().written) n += frame.size() > 5 && frame[5] == kStart;
+        return n;
+    }
+    bool Running() const { return bench.core->m_upgradeRunning != 0; }
+    int State() { return bench.core->link().m_upgradeState; }
+    bool PortOpen() { return bench.core->link().m_open == 1; }
+    bool ControlsEnabled() const {
+        return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
+               bench.view.IsEnabled(Page::Main, idc::TabControl);
+    }
+    // Progress positions shown since Download.
+    std::vector<int> Progress() const {
+        return std::vector<int>(bench.view.progress_history.begin() + progress_mark_,
+                                bench.view.progress_history.end());
+    }
+    void MarkProgress() { progress_mark_ = bench.view.progress_history.size(); }
+
+    TempDir dir;
+    VirtualBench bench;
+    Bytes file_;
+    std::size_t progress_mark_ = 0;
+};
+
+// ---------------------------------------------------------------- start
+
+TEST_F(Upgrade, StartCommandFrameIsByteExact) {
+    Load(SingleImageFile(2113), "fw.tuvo");
+    Download();
+    ASSERT_EQ(bench.port().written.size(), 1u);
+    EXPECT_EQ(bench.port().written[0], (Bytes{0xAA, 0x55, 0x0C, 0x00, 0x00, 0xE0, 0x03, 0x01, 0x05,
+                                              0x02, 0x0A, 0x03, 0x04, 0xFF}));
+    bench.Advance(249ms);
+    EXPECT_EQ(StartCommands(), 1);
+    bench.Advance(1ms);
+    EXPECT_EQ(StartCommands(), 2) << "every fifth tick";
+}
+
+TEST_F(Upgrade, StartCommandPayloadOfEachKind) {
+    struct Case {
+        Bytes file;
+        const char* name;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {SingleImageFile(0, {.version = {0xFF, 0, 1, 0xF6}}),
+         "a.tuvo",
+         {0, 0xE0, 3, 0xFF, 0, 1, 0xF6, 0}},
+        {SingleImageFile(1056 * 7, {.tag = 0x12}), "a.tuvo", {0, 0xE0, 2, 1, 5, 2, 10, 7}},
+        {SingleImageFile(255 * 1056), "a.bin", {0, 0xE0, 3, 1, 5, 2, 10, 255}},
+        // The four bytes at trailer offset 12 are the ID2 size here.
+        {ThreeImageFile({2113, 0x0420, 1}, {.selector = 1}),
+         "a.bin",
+         {0, 0xE0, 0x11, 0x20, 0x04, 0, 0, 3, 1, 1}},
+        {ThreeImageFile({1, 0, 3 * 1056 + 500}, {.selector = 2}),
+         "a.bin",
+         {0, 0xE0, 0x12, 0, 0, 0, 0, 1, 0, 4}},
+        {ThreeImageFile({5, 6, 7}), "a.bin", {0, 0xE0, 0x13, 6, 0, 0, 0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.payload));
+        bench.port().written.clear();
+        Load(c.file, c.name);
+        Download();
+        ASSERT_EQ(bench.port().written.size(), 1u);
+        EXPECT_EQ(Payload(bench.port().written[0]), c.payload);
+        Gimbal(0, kStart, 1);  // refuse, to end this run
+        ASSERT_FALSE(Running());
+    }
+}
+
+TEST_F(Upgrade, DownloadNeedsAPathAndALegalFile) {
+    bench.core->DownloadFirmware();
+    ASSERT_EQ(bench.view.boxes.size(), 1u);
+    EXPECT_EQ(bench.view.boxes[0].text, "Please select the firmware file first!");
+    EXPECT_EQ(bench.port().open_count, 0);
+
+    Load(SingleImageFile(10, {.tag = 0x12}), "a.bin");  // illegal: path display emptied
+    bench.core->DownloadFirmware();
+    EXPECT_EQ(bench.view.boxes.size(), 2u);
+    EXPECT_EQ(bench.port().open_count, 0);
+
+    Load(SingleImageFile(256 * 1056), "a.bin");  // too large for a one-byte index
+    bench.view.entries.clear();
+    bench.core->DownloadFirmware();
+    ASSERT_EQ(bench.view.entries.size(), 2u) << "the version line and the refusal";
+    EXPECT_EQ(bench.view.entries[1].find("\r\nError：\r\n        The firmware file is too large"),
+              0u);
+    EXPECT_EQ(bench.port().open_count, 0);
+    EXPECT_FALSE(Running());
+}
+
+TEST_F(Upgrade, DownloadReloadsReopensAndLocksTheControls) {
+    Load(SingleImageFile(100));
+    bench.core->OnBnClickedOpenSerial();
+    ASSERT_TRUE(PortOpen());
+    bench.view.entries.clear();
+    bench.core->DownloadFirmware();
+    EXPECT_EQ(bench.port().open_count, 2) << "an open port is closed and opened again";
+    EXPECT_EQ(
+        bench.view.entries,
+        (std::vector<std::string>{"\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010", kStarted}));
+    EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::OpenSerial));
+    EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::TabControl));
+    EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
+    EXPECT_TRUE(bench.timers.IsRunning(TIMER_CONNECT));
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(bench.view.progress_pos, 0);
+}
+
+// ------------------------------------------------------------ full runs
+
+// Kind 3: ID3 fetches the image, then the gimbal reports ID2 and ID1.
+TEST_F(Upgrade, ThreeBoardImageRunsToCompletion) {
+    Load(SingleImageFile(2113), "fw.tuvo");  // P = 3, the last packet 1 byte
+    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 12));
+    Download();
+    MarkProgress();
+    Gimbal(0, kStart, 0xFF);
+    EXPECT_EQ(State(), 2);
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_CONNECT));
+
+    EXPECT_EQ(Request(3, 0), PacketPayload(3, 0, file_, 0, 1056));
+    EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 1056));
+    EXPECT_EQ(Request(3, 2), PacketPayload(3, 2, file_, 2112, 1));
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Request(3, 3), (Bytes{3, kRequest, 3, 0, 0})) << "the end packet";
+    EXPECT_EQ(State(), 3) << "relay";
+    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kId3Done});
+
+    EXPECT_EQ(Request(3, 3), Bytes{}) << "board 3 is not served while relaying";
+    for (int i = 0; i <= 3; ++i) Gimbal(2, kReport, i);
+    EXPECT_EQ(Request(1, 0), Bytes{}) << "board 1 is never served in kind 3";
+    for (int i = 0; i <= 3; ++i) Gimbal(1, kReport, i);
+
+    EXPECT_EQ(bench.view.entries,
+              (std::vector<std::string>{kId3Done, kId2Done, kId1Done, kComplete, kStamp}));
+    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(State(), 10);
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_FALSE(PortOpen()) << "closed before Download, closed after";
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_UPGRADE));
+}
+
+// Kind 2: ID2 fetches the image, then the gimbal reports ID1.
+TEST_F(Upgrade, TwoBoardImageRunsToCompletion) {
+    Load(SingleImageFile(1056, {.tag = 0x12}), "fw.tuvo");  // P = 1
+    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 4));
+    bench.core->OnBnClickedOpenSerial();  // open before Download: stays open
+    Download();
+    MarkProgress();
+    EXPECT_EQ(Request(2, 0), PacketPayload(2, 0, file_, 0, 1056))
+        << "board 2 is served before acceptance";
+    Gimbal(0, kStart, 0xFF);
+    EXPECT_EQ(Request(3, 0), Bytes{}) << "no three-image plan behind board 3";
+    EXPECT_EQ(Request(2, 1), (Bytes{2, kRequest, 1, 0, 0}));
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(Request(1, 0), Bytes{}) << "no three-image plan behind board 1";
+    Gimbal(1, kReport, 0);
+    Gimbal(1, kReport, 1);
+    EXPECT_EQ(bench.view.entries,
+              (std::vector<std::string>{kId2Done, kId1Done, kComplete, kStamp}));
+    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(State(), 10);
+    EXPECT_TRUE(PortOpen());
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+struct ImagesCase {
+    int selector;
+    std::vector<int> boards;  // in the order they fetch
+    std::vector<int> progress;
+    std::vector<std::string> log;
+};
+
+class ThreeImages : public Upgrade, public ::testing::WithParamInterface<ImagesCase> {};
+
+// Sizes: ID1 3 packets (short last), ID2 exactly 1, ID3 2 (short last).
+TEST_P(ThreeImages, EachBoardFetchesItsOwnImage) {
+    const ImagesCase& c = GetParam();
+    const std::array<std::uint32_t, 3> sizes{2113, 1056, 1500};
+    Load(ThreeImageFile(sizes, {.selector = static_cast<std::uint8_t>(c.selector)}));
+    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 3 + 1 + 2 + 1));
+    Download();
+    MarkProgress();
+    Gimbal(0, kStart, 0xFF);
+    const std::size_t offset[3] = {0, sizes[0], sizes[0] + sizes[1]};
+    for (int board : c.boards) {
+        const std::uint32_t size = sizes[board - 1];
+        const int count = static_cast<int>((size + 1055) / 1056);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t length = std::min<std::size_t>(1056, size - i * 1056u);
+            ASSERT_EQ(Request(board, i),
+                      PacketPayload(board, i, file_, offset[board - 1] + i * 1056u, length));
+        }
+        ASSERT_EQ(Request(board, count), (Bytes{static_cast<std::uint8_t>(board), kRequest,
+                                                static_cast<std::uint8_t>(count), 0, 0}));
+        EXPECT_NE(State(), 3) << "a three-image end packet never enters relay";
+    }
+    std::vector<std::string> log = c.log;
+    log.insert(log.end(), {kComplete, kStamp});
+    EXPECT_EQ(bench.view.entries, log);
+    EXPECT_EQ(Progress(), c.progress);
+    EXPECT_EQ(State(), 10);
+    EXPECT_FALSE(PortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ThreeImages,
+    ::testing::Values(
+        ImagesCase{1, {3}, {1, 2, 3}, {kId3Done}},
+        ImagesCase{2, {3, 2, 1}, {1, 2, 3, 3, 4, 5, 6, 7, 8}, {kId3Done, kId2Done, kId1Done}},
+        ImagesCase{3, {3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {kId3Done, kId2Done, kId1Done}}),
+    [](const ::testing::TestParamInfo<ImagesCase>& info) {
+        return "Kind1" + std::to_string(info.param.selector);
+    });
+
+// The bar's arithmetic keeps single-precision rounding: with 40 packets the
+// first request still shows 0, with 4 packets the third shows 3.
+TEST_F(Upgrade, ThreeBoardProgressRoundsInSinglePrecision) {
+    Load(SingleImageFile(40 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    MarkProgress();
+    Request(3, 0);
+    Request(3, 1);
+    EXPECT_EQ(Progress(), (std::vector<int>{0, 1}));
+
+    Gimbal(0, kStart, 1);
+    Load(SingleImageFile(4 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    MarkProgress();
+    for (int i = 0; i < 3; ++i) Request(3, i);
+    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
+}
+
+// ------------------------------------------------------------- requests
+
+TEST_F(Upgrade, RequestsOutsideThePlanOrTheStateGetNothing) {
+    Load(SingleImageFile(1056 + 10));  // P = 2
+    Download();
+    EXPECT_EQ(Request(3, 0), Bytes{}) << "board 3 before acceptance";
+    EXPECT_EQ(bench.core->link().m_packetsDone, 0);
+    Gimbal(0, kStart, 0xFF);
+    EXPECT_EQ(Request(3, 3), Bytes{}) << "above P";
+    EXPECT_EQ(bench.core->link().m_packetsDone, 0) << "an unsent packet counts nothing for board 3";
+    EXPECT_EQ(Request(4, 0), Bytes{});
+    EXPECT_EQ(Request(0, 0), Bytes{});
+    EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 10));
+    EXPECT_EQ(bench.core->link().m_packetsDone, 2);
+}
+
+// A request served from the three-image fields after a single-image load,
+// or before any load, is not answered: nothing is read outside the image.
+TEST_F(Upgrade, RequestsForFieldsTheFileDoesNotSetAreNotAnswered) {
+    bench.core->OnBnClickedOpenSerial();
+    EXPECT_EQ(Request(2, 0), Bytes{}) << "no file loaded";
+    EXPECT_EQ(Request(1, 0), Bytes{});
+
+    Load(ThreeImageFile({50000, 50000, 50000}));
+    Load(SingleImageFile(10));  // kind 3: board 2 is routed to the three-image plan
+    EXPECT_EQ(Request(2, 40), Bytes{});
+    EXPECT_EQ(Request(2, 0), Bytes{});
+}
+
+TEST_F(Upgrade, EmptyImageGetsTheEndPacketAtOnce) {
+    Load(SingleImageFile(0));
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    EXPECT_EQ(Request(3, 0), (Bytes{3, kRequest, 0, 0, 0}));
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kId3Done});
+}
+
+// After a served packet, receive polling pauses for the device's pace:
+// what arrives meanwhile waits in the driver, and what was read behind the
+// request is dropped.
+TEST_F(Upgrade, ServedPacketPausesReceivePolling) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF);
+
+    Bytes both = EncodeFrame({3, kRequest, 0});
+    const Bytes behind = EncodeFrame({3, kRequest, 1});
+    both.insert(both.end(), behind.begin(), behind.end());
+    bench.port().Deliver(both);
+    bench.Advance(5ms);
+    ASSERT_EQ(bench.port().written.back()[6], 0) << "packet 0 served";
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
+    EXPECT_TRUE(bench.core->receive_paused());
+
+    bench.port().Deliver(EncodeFrame({3, kRequest, 2}));
+    bench.Advance(140ms);
+    EXPECT_GT(bench.port().Queued(), 0u) << "waits in the driver during the pause";
+    const std::size_t writes = bench.port().written.size();
+    bench.Advance(20ms);
+    ASSERT_EQ(bench.port().written.size(), writes + 1);
+    EXPECT_EQ(bench.port().written.back()[6], 2) << "request 1 was dropped, request 2 served";
+}
+
+class UnpacedUpgrade : public Upgrade {
+  protected:
+    UnpacedUpgrade() : Upgrade(MainWindowOptions{.packet_pause = 0ms, .clock = {}}) {}
+};
+
+TEST_F(UnpacedUpgrade, PaceZeroServesTheNextRequestAtOnce) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF, 10ms);
+    const std::size_t writes = bench.port().written.size();
+    Gimbal(3, kRequest, 0, 10ms);
+    EXPECT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
+    Gimbal(3, kRequest, 1, 10ms);
+    EXPECT_EQ(bench.port().written.size(), writes + 2);
+}
+
+// ---------------------------------------------------------------- stops
+
+TEST_F(Upgrade, RefusalStopsWithTheTimeoutText) {
+    for (int argument : {1, 2}) {
+        SCOPED_TRACE(argument);
+        Load(SingleImageFile(100));
+        Download();
+        Gimbal(0, kStart, argument);
+        EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+        EXPECT_EQ(State(), 9);
+        EXPECT_FALSE(Running());
+        EXPECT_TRUE(ControlsEnabled());
+        EXPECT_FALSE(PortOpen());
+        EXPECT_FALSE(bench.timers.IsRunning(TIMER_CONNECT));
+        const int sent = StartCommands();
+        bench.Advance(1000ms);
+        EXPECT_EQ(StartCommands(), sent);
+    }
+}
+
+TEST_F(Upgrade, NoAnswerEndsByTheConnectTimerAfterFiveSeconds) {
+    Load(SingleImageFile(100));
+    Download();
+    bench.Advance(4949ms);
+    EXPECT_TRUE(Running());
+    bench.Advance(1ms);
+    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(State(), 9);
+    EXPECT_EQ(StartCommands(), 20);
+    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+struct WatchdogCase {
+    const char* label;
+    int state;
+    bool port_closed_after;
+};
+
+class Watchdog : public Upgrade, public ::testing::WithParamInterface<WatchdogCase> {};
+
+// 420 ticks without progress stop the upgrade in any running state; only
+// the transfer state leaves the port open (a board may still be writing).
+TEST_P(Watchdog, StopsAfter420QuietTicks) {
+    const WatchdogCase& c = GetParam();
+    Load(SingleImageFile(0));
+    Download();
+    if (c.state == 1) {
+        Gimbal(0, kStart, 0x07, 10ms);  // neither acceptance nor refusal
+    } else {
+        Gimbal(0, kStart, 0xFF, 10ms);
+        if (c.state == 3) Request(3, 0);
+    }
+    ASSERT_EQ(State(), c.state);
+    bench.view.entries.clear();
+    const int ticks = bench.core->link().m_ticks;
+    bench.Advance(std::chrono::milliseconds(50 * (420 - ticks)));
+    EXPECT_TRUE(Running());
+    bench.Advance(50ms);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(State(), c.state) << "the state is kept";
+    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(PortOpen(), !c.port_closed_after);
+    if (c.state == 1) {
+        EXPECT_EQ(StartCommands(), 84);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Watchdog,
+                         ::testing::Values(WatchdogCase{"Handshake", 1, true},
+                                           WatchdogCase{"Transfer", 2, false},
+                                           WatchdogCase{"Relay", 3, true}),
+                         [](const ::testing::TestParamInfo<WatchdogCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    Request(3, 0);
+    bench.Advance(21000ms);
+    ASSERT_FALSE(Running());
+    const int pos = bench.view.progress_pos;
+    EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 1056));
+    bench.Advance(1000ms);
+    EXPECT_EQ(bench.view.progress_pos, pos);
+}
+
+TEST_F(Upgrade, EraseFailureNamesTheBoard) {
+    const char* texts[] = {
+        "\r\nError：\r\n        ID1 flash Wipe_Fail, Please upgrade again!",
+        "\r\nError：\r\n        ID2 flash Wipe_Fail, Please upgrade again!",
+        "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
+    };
+    for (int board = 1; board <= 4; ++board) {
+        SCOPED_TRACE(board);
+        Load(ThreeImageFile({1, 1, 1}));
+        Download();
+        Gimbal(0, kStart, 0xFF);
+        Gimbal(board, kErase, 0);
+        EXPECT_TRUE(Running()) << "only argument 1 is a failure";
+        Gimbal(board, kErase, 1);
+        EXPECT_EQ(bench.view.entries, board <= 3 ? std::vector<std::string>{texts[board - 1]}
+                                                 : std::vector<std::string>{});
+        EXPECT_EQ(State(), 9);
+        EXPECT_FALSE(Running());
+        EXPECT_TRUE(ControlsEnabled());
+        EXPECT_FALSE(PortOpen());
+    }
+}
+
+}  // namespace
+}  // namespace gimbal
