@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizers, libFuzzer
   googletest libgtest-dev                           # unit tests (and sources for cross builds)
+  libbenchmark-dev                                  # benchmarks (bench/)
   qt6-base-dev libgl-dev                            # the desktop window
   xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk  # window tests and screenshots
 )
