@@ -56,6 +56,41 @@ Nanos LinePacer::Next(Nanos ready) {
     return burst_start_ + ByteTimes(burst_bytes_);
 }
 
+bool PtyGimbal::OneByteDamage::Push(std::uint8_t b, double rate, std::mt19937& rng) {
+    switch (state) {
+        case 0:
+            if (b == 0xAA) state = 1;
+            return false;
+        case 1:
+            state = b == 0x55 ? 2 : (b == 0xAA ? 1 : 0);
+            return false;
+        case 2:
+            low = b;
+            state = 3;
+            return false;
+        case 3: {
+            const int length = low + 256 * b;
+            if (length < 4) {
+                state = 0;
+                return false;
+            }
+            // Bytes 4 .. L + 1: payload, checksum and trailer.
+            pos = 4;
+            end = length + 2;
+            target = -1;
+            if (rate > 0.0 && static_cast<double>(rng()) / 4294967296.0 < rate)
+                target = 4 + static_cast<int>(rng() % static_cast<unsigned>(end - 4));
+            state = 4;
+            return false;
+        }
+        default: {
+            const bool hit = pos == target;
+            if (++pos == end) state = 0;
+            return hit;
+        }
+    }
+}
+
 bool PtyGimbal::FrameTracker::Push(std::uint8_t b) {
     switch (state) {
         case 0:
@@ -153,6 +188,8 @@ bool PtyGimbal::Start(const std::string& link_path) {
         in_pacer_ = {};
         out_pacer_ = {};
         tracker_ = {};
+        damage_to_host_ = {};
+        damage_to_device_ = {};
         write_blocked_ = false;
         stall_start_.reset();
         stall_done_ = false;
@@ -261,11 +298,13 @@ void PtyGimbal::OnDeviceBytes(std::span<const std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) {
         ++counters_.from_device;
         const bool ends_frame = tracker_.Push(b);
+        const bool damage =
+            faulty && damage_to_host_.Push(b, faults_.frame_corrupt_rate, rng_to_host_);
         const Nanos due = faults_.pace ? out_pacer_.Next(now) : now;
         if (faulty && Chance(rng_to_host_, faults_.drop_rate)) {
             ++counters_.dropped;
         } else {
-            if (faulty && Chance(rng_to_host_, faults_.corrupt_rate)) {
+            if (damage || (faulty && Chance(rng_to_host_, faults_.corrupt_rate))) {
                 b ^= static_cast<std::uint8_t>(1 + rng_to_host_() % 255);
                 ++counters_.corrupted;
             }
@@ -300,12 +339,14 @@ void PtyGimbal::ReadHost(Nanos now) {
     for (ssize_t i = 0; i < got; ++i) {
         std::uint8_t b = buf[i];
         ++counters_.from_host;
+        const bool damage =
+            faulty && damage_to_device_.Push(b, faults_.frame_corrupt_rate, rng_to_device_);
         const Nanos due = faults_.pace ? in_pacer_.Next(now) : now;
         if (stalled || (faulty && Chance(rng_to_device_, faults_.drop_rate))) {
             ++counters_.dropped;
             continue;
         }
-        if (faulty && Chance(rng_to_device_, faults_.corrupt_rate)) {
+        if (damage || (faulty && Chance(rng_to_device_, faults_.corrupt_rate))) {
             b ^= static_cast<std::uint8_t>(1 + rng_to_device_() % 255);
             ++counters_.corrupted;
         }

@@ -31,6 +31,9 @@ struct WireFaults {
     FaultDirection direction = FaultDirection::both;
     double corrupt_rate = 0.0;  // chance per byte of arriving with another value
     double drop_rate = 0.0;     // chance per byte of being lost
+    // Chance per frame of exactly one byte behind its length field arriving
+    // with another value: damage the frame's 8-bit sum always catches.
+    double frame_corrupt_rate = 0.0;
     // Chance, after each frame to the host, of 1 .. noise_max_bytes random
     // bytes following it on the line before the next frame.
     double noise_rate = 0.0;
@@ -118,6 +121,17 @@ class PtyGimbal {
         Nanos due;        // when it has crossed the line
     };
     // Finds where the device's frames end in its output.
+    // Picks, for some frames, the one byte to damage; follows the frames of
+    // one direction by their header and length.
+    struct OneByteDamage {
+        int state = 0;
+        int low = 0;
+        int pos = 0;
+        int end = 0;
+        int target = -1;
+        // True when `b`, the next byte of the stream, is the one to damage.
+        bool Push(std::uint8_t b, double rate, std::mt19937& rng);
+    };
     struct FrameTracker {
         int state = 0;
         int low = 0;
@@ -165,6 +179,8 @@ class PtyGimbal {
     LinePacer in_pacer_;
     LinePacer out_pacer_;
     FrameTracker tracker_;
+    OneByteDamage damage_to_host_;
+    OneByteDamage damage_to_device_;
     bool write_blocked_ = false;  // the host's side is full: wait for POLLOUT
     std::optional<Nanos> stall_start_;
     bool stall_done_ = false;

@@ -41,6 +41,7 @@ gimbal::sim::WireFaults WireFaultsFor(const SimulationOptions& options) {
     faults.seed = static_cast<std::uint32_t>(options.seed ^ (options.seed >> 32));
     faults.corrupt_rate = options.corrupt_rate;
     faults.drop_rate = options.drop_rate;
+    faults.frame_corrupt_rate = options.corrupt_frame_rate;
     if (options.noise) {
         faults.noise_rate = kNoiseRate;
         faults.noise_max_bytes = kNoiseMaxBytes;
@@ -73,6 +74,9 @@ void AddFaultOptions(OptionParser& parser, SimulationOptions& options) {
                     });
     parser.AddValue("--corrupt", [&options](const std::string& value) {
         return SetRate(value, options.corrupt_rate);
+    });
+    parser.AddValue("--corrupt-frames", [&options](const std::string& value) {
+        return SetRate(value, options.corrupt_frame_rate);
     });
     parser.AddValue("--drop", [&options](const std::string& value) {
         return SetRate(value, options.drop_rate);

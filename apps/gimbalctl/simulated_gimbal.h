@@ -20,12 +20,13 @@ namespace gimbalctl {
 class OptionParser;
 
 struct SimulationOptions {
-    int refuse = 0;             // 1 or 2: the start command is refused with that argument
-    bool silent = false;        // answers nothing at all
-    int erase_fail_board = 0;   // 1..3: that board reports an erase failure
-    double corrupt_rate = 0.0;  // per byte, both directions
-    double drop_rate = 0.0;     // per byte, both directions
-    bool noise = false;         // junk bytes between frames
+    int refuse = 0;                   // 1 or 2: the start command is refused with that argument
+    bool silent = false;              // answers nothing at all
+    int erase_fail_board = 0;         // 1..3: that board reports an erase failure
+    double corrupt_rate = 0.0;        // per byte, both directions
+    double drop_rate = 0.0;           // per byte, both directions
+    double corrupt_frame_rate = 0.0;  // per frame, one byte, both directions
+    bool noise = false;               // junk bytes between frames
     std::optional<std::uint64_t> stall_after;  // bytes sent to the host before the device stalls
     std::chrono::milliseconds stall = std::chrono::milliseconds(30'000);  // how long it stalls
     std::optional<std::uint64_t> hangup_after;  // bytes sent to the host before the pty closes
@@ -33,7 +34,7 @@ struct SimulationOptions {
     bool paced = true;  // 115200 baud wire time
 };
 
-// Registers --refuse, --silent, --erase-fail, --corrupt, --drop, --noise,
+// Registers --refuse, --silent, --erase-fail, --corrupt, --corrupt-frames, --drop, --noise,
 // --stall-after, --stall-ms, --hangup-after, --seed and --no-pace.
 void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
 

@@ -159,6 +159,12 @@ bool Eventually(Pred done) {
     return true;
 }
 
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 Bytes Frame(int size) {
     Bytes payload(static_cast<std::size_t>(size - 6));
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 37);
@@ -258,6 +264,34 @@ TEST(PtyGimbal, FaultsKeepTheirDirectionAndRepeatWithTheSeed) {
     EXPECT_EQ(run.got, frame);
     ASSERT_EQ(run.device_received.size(), command.size());
     EXPECT_NE(run.device_received, command);
+
+    // One damaged byte per frame, behind the length, in either direction.
+    const Bytes small = Frame(12);
+    WireFaults damage;
+    damage.frame_corrupt_rate = 1.0;
+    run = RunFaults(damage, {frame, small, frame}, Cat({command, small, command}));
+    const Bytes sent_to_host = Cat({frame, small, frame});
+    const Bytes sent_to_device = Cat({command, small, command});
+    auto damaged_bytes = [](const Bytes& got, const Bytes& sent, std::vector<std::size_t> frames) {
+        std::vector<int> per_frame;
+        std::size_t at = 0;
+        for (std::size_t len : frames) {
+            int changed = 0;
+            for (std::size_t i = 0; i < len; ++i) {
+                if (got[at + i] == sent[at + i]) continue;
+                ++changed;
+                EXPECT_GE(i, 4u) << "header and length stay whole";
+            }
+            per_frame.push_back(changed);
+            at += len;
+        }
+        return per_frame;
+    };
+    ASSERT_EQ(run.got.size(), sent_to_host.size());
+    EXPECT_EQ(damaged_bytes(run.got, sent_to_host, {200, 12, 200}), (std::vector<int>{1, 1, 1}));
+    ASSERT_EQ(run.device_received.size(), sent_to_device.size());
+    EXPECT_EQ(damaged_bytes(run.device_received, sent_to_device, {8, 12, 8}),
+              (std::vector<int>{1, 1, 1}));
 
     // Drops: the same seed loses the same bytes, another seed others.
     WireFaults drop;
