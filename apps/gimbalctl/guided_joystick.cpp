@@ -103,9 +103,11 @@ int RunGuidedJoystick(CalibrationBench& bench,
     for (const gimbal::JoystickRange& range : gimbal::JoystickRanges()) {
         step(index++);
         const std::string_view name = PositionName(range.position);
-        Answer answer = Ask(
-            read_line, out,
-            "Hold the joystick " + std::string(name) + " and press Enter to read it (q quits): ");
+        const std::string where = range.position == JoystickPosition::middle
+                                      ? "released (middle)"
+                                      : "pushed fully " + std::string(name) + " and held";
+        Answer answer = Ask(read_line, out,
+                            "With the joystick " + where + ", press Enter to read it (q quits): ");
         for (;;) {
             if (answer == Answer::quit) return Abort(out, "Stopped.");
             const CommandOutcome outcome = RunCalibrationCommand(bench, CommandFor(range.position));

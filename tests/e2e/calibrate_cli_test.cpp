@@ -1,0 +1,212 @@
+// `gimbalctl calibrate` as a user runs it: the binary, through the real
+// serial code, against a simulated gimbal on a pseudo-terminal (`--port sim`,
+// or one this test holds so it can set the readings and silence it).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sim/gimbal_device.h"
+#include "sim/pty_wire.h"
+#include "simulated_gimbal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::chrono::steady_clock::duration elapsed{};
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs gimbalctl with `args`, `input` as its standard input (then its end).
+ProcessRun Gimbalctl(const std::vector<std::string>& args, const std::string& input = "") {
+    char dir_template[] = "/tmp/gimbalctl-e2e-XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    if (dir == nullptr) return {};
+    const std::string in_path = std::string(dir) + "/in";
+    const std::string out_path = std::string(dir) + "/out";
+    const std::string err_path = std::string(dir) + "/err";
+    std::ofstream(in_path, std::ios::binary) << input;
+
+    std::vector<std::string> argv_text{GIMBALCTL_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int wait_status = 0;
+    if (pid > 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
+        run.status = WEXITSTATUS(wait_status);
+    run.elapsed = std::chrono::steady_clock::now() - start;
+    run.out = Slurp(out_path);
+    run.err = Slurp(err_path);
+    std::remove(in_path.c_str());
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    rmdir(dir);
+    return run;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+// A simulated gimbal this test holds, to set its readings or silence it.
+class HeldGimbal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        gimbal_ = gimbalctl::SimulatedGimbal::Start(gimbalctl::SimulationOptions{}, &reason);
+        if (!gimbal_) GTEST_SKIP() << "no pseudo-terminal: " << reason;
+    }
+    void Calibration(const std::function<void(gimbal::sim::CalibrationResponder&)>& change) {
+        gimbal_->wire().WithDevice([&](gimbal::sim::DeviceEndpoint& device) {
+            change(static_cast<gimbal::sim::GimbalDevice&>(device).calibration());
+        });
+    }
+    const std::string& path() const { return gimbal_->path(); }
+
+    std::unique_ptr<gimbalctl::SimulatedGimbal> gimbal_;
+};
+
+TEST(CalibrateCli, EveryCommandAgainstTheSimulatedGimbal) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    // The simulated gimbal's own readings, all of them plausible.
+    const Case cases[] = {
+        {{"init-gyro"}, "Initialize Gyro success\ngyro-x -2 ok\ngyro-y 3 ok\ngyro-z 1 ok\n"},
+        {{"calibrate-acc"}, "Calibration Acc success\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
+        {{"read-acc"}, "Read Acc success\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
+        {{"--lang", "zh", "read-acc"}, "读加速度成功\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
+        {{"reset-params"}, "Reset Parameters success\n"},
+        {{"read-version"}, "Hardware Ver.:1.005   \nFirmware Ver.:2.020\n"},
+        {{"save-all"}, "Save All success\n"},
+        {{"joystick-middle"},
+         "Middle calibrate successfully\njoystick-1 2048 ok\njoystick-2 1990 ok\n"},
+        {{"joystick-up"}, "Up calibrate successfully\njoystick-1 120 ok\n"},
+        {{"joystick-down"}, "Down calibrate successfully\njoystick-1 3950 ok\n"},
+        {{"joystick-left"}, "Left calibrate successfully\njoystick-1 95 ok\n"},
+        {{"joystick-right"}, "Right calibrate successfully\njoystick-1 3990 ok\n"},
+        {{"--lang", "zh", "joystick-save"}, "遥杆校准保存成功\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"calibrate", "--port", "sim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const ProcessRun run = Gimbalctl(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(HeldGimbal, PrintsTheReadingsItWasGivenWithTheirVerdicts) {
+    Calibration([](auto& calibration) {
+        calibration.readings.acc[0] = 0;
+        calibration.readings.acc[1] = 0;
+        calibration.readings.acc[2] = 1003;
+    });
+    const ProcessRun run = Gimbalctl({"calibrate", "--port", path(), "read-acc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Read Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n");
+}
+
+TEST_F(HeldGimbal, SilentGimbalEndsWithoutReplyAfterThreeSeconds) {
+    Calibration([](auto& calibration) {
+        for (int code = 0x34; code <= 0xF4; ++code)
+            calibration.unanswered.insert(static_cast<std::uint8_t>(code));
+    });
+    const ProcessRun run = Gimbalctl({"calibrate", "--port", path(), "read-version"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "gimbalctl: no reply to read-version within 3 s\n");
+    EXPECT_GE(run.elapsed, 3s);
+    EXPECT_LT(run.elapsed, 6s);
+}
+
+TEST(CalibrateCli, PortThatCannotBeOpenedExitsFour) {
+    const ProcessRun run = Gimbalctl({"calibrate", "--port", "/dev/no-such-gimbal", "read-acc"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("-----Open serial fail-----"), std::string::npos) << run.err;
+}
+
+TEST(CalibrateCli, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"calibrate", "read-acc"},
+        {"calibrate", "--port", "sim"},
+        {"calibrate", "--port", "sim", "spin"},
+        {"calibrate", "--port", "sim", "read-acc", "read-version"},
+        {"calibrate", "--port", "sim", "--lang", "fr", "read-acc"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const ProcessRun run = Gimbalctl(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("gimbalctl: ", 0), 0u) << run.err;
+    }
+}
+
+TEST(CalibrateCli, GuidedJoystickSavesWhenEveryReadingIsInRange) {
+    const ProcessRun run = Gimbalctl({"calibrate", "--port", "sim", "joystick"}, "\n\n\n\n\n\n\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Count(run.out, " ok\n"), 6) << run.out;
+    const std::string saved = "Save joystick value successfully\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), saved.size())), saved);
+}
+
+// The down reading stays out of range: asked again, kept, and the save refused.
+TEST_F(HeldGimbal, GuidedJoystickAsksAgainAndSavesNothingWhenRefused) {
+    Calibration([](auto& calibration) { calibration.readings.joystick_down = 3650; });
+    // Step 1, middle, up, down, down again, go on, left, right, refuse the save.
+    const ProcessRun run =
+        Gimbalctl({"calibrate", "--port", path(), "--trace", "joystick"}, "\n\n\n\n\nn\n\n\nn\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Count(run.out, "joystick-1 3650 bad\nOut of range: expected 3700 to 4100.\n"), 2)
+        << run.out;
+    EXPECT_NE(run.out.find("Not in range: down."), std::string::npos) << run.out;
+    // The trace shows every frame written: two down commands and no save.
+    EXPECT_EQ(Count(run.err, "AA 55 06 00 03 37 40 FF"), 2) << run.err;
+    EXPECT_EQ(Count(run.err, "AA 55 06 00 03 F4 FD FF"), 0) << run.err;
+}
+
+}  // namespace
