@@ -134,12 +134,15 @@ void CZevraFirewareupdateDlg::InitMainWindow() {
     core_->EnumSerialPorts();
     for (int id : {102, 103, 104}) core_->log().AppendLog(core_->LoadText(id));
     core_->m_firmwareKind = kKindThreeBoards;
+    // Enter is the dialog's own (keyPressEvent): no push button plays default.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     m_comboPort->setFocus();
 }
 
 void CZevraFirewareupdateDlg::InitPages() {
     QTabBar* bar = m_tab->bar();
     for (int id : {126, 127, 149}) bar->addTab(Utf8(core_->LoadText(id)));
+    FitTabHeaders();
 
     m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
     m_pageSetting = new CPropSetting(*core_, m_tab);
@@ -177,12 +180,32 @@ void CZevraFirewareupdateDlg::OnCbnSelchangeLanguage() {
 
 void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
     core_->SetLanguage(language);
+    // The selector mirrors the language; setting it from code is no user's
+    // selection, so OnCbnSelchangeLanguage is not re-entered.
+    m_comboLanguage->setCurrentIndex(LanguageFromId(language) == Language::English ? 0 : 1);
     QTabBar* bar = m_tab->bar();
     const int tab_texts[] = {126, 127, 149};
     for (int i = 0; i < bar->count() && i < 3; ++i)
         bar->setTabText(i, Utf8(core_->LoadText(tab_texts[i])));
+    FitTabHeaders();
     m_pageCalibrBotton->SetHelpShown(m_pageCalibrBotton->m_helpShown);
     WriteHelpText();
+}
+
+void CZevraFirewareupdateDlg::FitTabHeaders() {
+    // The template's multi-line tab control would wrap headers that do not
+    // fit into a second row, which the pages' fixed top band has no room
+    // for; the headers take a smaller face instead.
+    QTabBar* bar = m_tab->bar();
+    QFont font = this->font();
+    while (font.pointSize() > 6) {
+        bar->setFont(font);
+        if (bar->sizeHint().width() <= m_tab->width() - 4) break;
+        font.setPointSize(font.pointSize() - 1);
+    }
+    bar->setFont(font);
+    bar->resize(m_tab->width() - 4,
+                std::min(bar->sizeHint().height(), TabControl::kHeaderBand - 2));
 }
 
 void CZevraFirewareupdateDlg::WriteHelpText() {

@@ -130,6 +130,8 @@ class CZevraFirewareupdateDlg : public QDialog,
     bool PreTranslateMessage(QObject* watched, QEvent* event);
     // Resizes the client area without moving the window.
     void ApplyWidth(const QRect& rect);
+    // Shrinks the tab headers' font until all three headers fit the control.
+    void FitTabHeaders();
     // Runs `call` on the user-interface thread, after the current handler.
     void PostToWindow(void (MainWindowCore::*call)());
 
