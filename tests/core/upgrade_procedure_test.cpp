@@ -51,8 +51,13 @@ Bytes PacketPayload(int board, int index, const Bytes& file, std::size_t offset,
 class Upgrade : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
     }
     explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
         bench.core->InitMainWindow();

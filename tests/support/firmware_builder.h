@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -84,9 +85,20 @@ inline Bytes ThreeImageFile(std::array<std::uint32_t, 3> sizes, const ImagesTrai
 class TempDir {
   public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp: try random names until one is a new directory.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                                    ("gimbal-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "gimbal-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
