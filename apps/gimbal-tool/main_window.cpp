@@ -97,6 +97,10 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
     m_helpPanel->setReadOnly(true);
     m_helpPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    // The port list's contents come from the core's discovery. The Windows
+    // rules around it (the registry's SERIALCOMM list, the COM Name Arbiter
+    // reset for ports numbered 500 and up, with its administrator warning)
+    // have no counterpart on Linux, where a port is a device path.
     connect(m_btnSearchSerial, &QPushButton::clicked, this,
             [this] { core_->OnBnClickedSearchSerial(); });
     connect(m_btnOpenSerial, &QPushButton::clicked, this,

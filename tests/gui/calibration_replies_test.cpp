@@ -1,0 +1,145 @@
+// Calibration replies from the simulated gimbal, through the real serial
+// code and the window's receive path, with each tab selected: the selected
+// tab decides whether a reply reaches the calibration pages at all.
+#include <memory>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include "main_window.h"
+#include "sim/gimbal_device.h"
+#include "sim/pty_wire.h"
+#include "support/virtual_bench.h"
+
+using gimbal::Page;
+using gimbal::gui::CZevraFirewareupdateDlg;
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 3000;
+
+class SilentPresenter : public gimbal::gui::DialogPresenter {
+  public:
+    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest& request) override {
+        boxes.push_back(request);
+    }
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
+        return std::nullopt;
+    }
+    std::vector<gimbal::MessageBoxRequest> boxes;
+};
+
+}  // namespace
+
+class CalibrationRepliesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void repliesFollowTheSelectedTab() {
+        gimbal::sim::GimbalDevice device;
+        gimbal::sim::PtyGimbal wire(device);
+        QVERIFY2(wire.Start(), wire.error().c_str());
+        gimbal::testing::StaticPorts ports;
+        ports.names = {wire.device_path()};
+        SilentPresenter presenter;
+        gimbal::gui::MainWindowSetup setup;
+        setup.presenter = &presenter;
+        CZevraFirewareupdateDlg dlg(ports, std::move(setup));
+        dlg_ = &dlg;
+        dlg.show();
+        QTest::mouseClick(dlg.m_btnOpenSerial, Qt::LeftButton);
+        QCOMPARE(dlg.core().link().m_open, 1);
+
+        // Attitude tab: values, texts, and the timed requests' buttons.
+        SelectTab(1);
+        Click(Page::Setting, 1018);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Status(Page::Setting),
+            QStringLiteral("\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"), kReplyTimeoutMs);
+        Click(Page::Setting, 1002);
+        QVERIFY(!Control(Page::Setting, 1002)->isEnabled());
+        QVERIFY(!Control(Page::Setting, 1003)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting), QStringLiteral("Initialize Gyro success"),
+                                  kReplyTimeoutMs);
+        QCOMPARE(Values(Page::Setting, {1015, 1016, 1017}), QStringList({"-2", "3", "1"}));
+        QVERIFY(Control(Page::Setting, 1002)->isEnabled());
+        QVERIFY(Control(Page::Setting, 1003)->isEnabled());
+        QVERIFY(!dlg.timers().IsRunning(gimbal::TIMER_CALIBRATION));
+        Click(Page::Setting, 1003);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting), QStringLiteral("Calibration Acc success"),
+                                  kReplyTimeoutMs);
+        QCOMPARE(Values(Page::Setting, {1012, 1013, 1014}), QStringList({"4", "-12", "1000"}));
+        QVERIFY(Control(Page::Setting, 1002)->isEnabled());
+        Click(Page::Setting, 1005);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting), QStringLiteral("Reset Parameters success"),
+                                  kReplyTimeoutMs);
+        Click(Page::Setting, 1019);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting), QStringLiteral("Save All success"),
+                                  kReplyTimeoutMs);
+
+        // Joystick tab: Up replaces value 1 only; Save All answers here now.
+        SelectTab(2);
+        Click(Page::CalibrBotton, 1003);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::CalibrBotton),
+                                  QStringLiteral("Middle calibrate successfully"), kReplyTimeoutMs);
+        QCOMPARE(Values(Page::CalibrBotton, {1030, 1031}), QStringList({"2048", "1990"}));
+        Click(Page::CalibrBotton, 1002);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::CalibrBotton),
+                                  QStringLiteral("Up calibrate successfully"), kReplyTimeoutMs);
+        QCOMPARE(Values(Page::CalibrBotton, {1030, 1031}), QStringList({"120", "1990"}));
+        dlg.m_pageSetting->m_status->clear();
+        Click(Page::Setting, 1019);  // the attitude page's button, its page hidden
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::CalibrBotton),
+                                  QStringLiteral("Save joystick value successfully"),
+                                  kReplyTimeoutMs);
+        QCOMPARE(Status(Page::Setting), QString());
+
+        // Firmware tab: the replies go to the upgrade handler. The gyro reply
+        // is lost to the page, so its wait ends in failure after ten ticks.
+        SelectTab(0);
+        dlg.m_pageCalibrBotton->m_status->clear();
+        for (int id : {1015, 1016, 1017}) Edit(Page::Setting, id)->clear();
+        const auto frames_before = wire.counters().frames_to_host;
+        Click(Page::Setting, 1019);
+        Click(Page::Setting, 1002);
+        QElapsedTimer since_click;
+        since_click.start();
+        QTRY_VERIFY_WITH_TIMEOUT(wire.counters().frames_to_host >= frames_before + 2,
+                                 kReplyTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting), QStringLiteral("Initialize Gyro Fail"),
+                                  5000);
+        // Ten 300 ms ticks; a coarse timer may fire each a little early.
+        QVERIFY2(since_click.elapsed() >= 2700, qPrintable(QString::number(since_click.elapsed())));
+        QCOMPARE(Values(Page::Setting, {1015, 1016, 1017}), QStringList({"", "", ""}));
+        QCOMPARE(Status(Page::CalibrBotton), QString());
+        QVERIFY(Control(Page::Setting, 1002)->isEnabled());
+        QVERIFY(presenter.boxes.empty());
+        dlg_ = nullptr;
+    }
+
+  private:
+    void SelectTab(int index) {
+        dlg_->m_tab->bar()->setCurrentIndex(index);
+        QCOMPARE(dlg_->core().m_currentTab, index);
+    }
+    QWidget* Control(Page page, int id) { return dlg_->ControlOf(page, id); }
+    QLineEdit* Edit(Page page, int id) { return static_cast<QLineEdit*>(Control(page, id)); }
+    // A button of any page, shown or not, as its click handler sees it.
+    void Click(Page page, int id) { static_cast<QPushButton*>(Control(page, id))->click(); }
+    QString Status(Page page) { return static_cast<QLabel*>(Control(page, 1008))->text(); }
+    QStringList Values(Page page, std::initializer_list<int> ids) {
+        QStringList values;
+        for (int id : ids) values << Edit(page, id)->text();
+        return values;
+    }
+
+    CZevraFirewareupdateDlg* dlg_ = nullptr;
+};
+
+QTEST_MAIN(CalibrationRepliesTest)
+#include "calibration_replies_test.moc"
