@@ -141,7 +141,7 @@ void GimbalDevice::OnStartCommand(const std::uint8_t* payload, int payload_len, 
     const Micros sent = Queue(answer, now + config_.answer_delay);
     if (reply == kAccepted) {
         phase_ = Phase::running;
-        step_at_ = sent + config_.response_gap;
+        step_at_ = sent + config_.board_gap;
     } else {
         steps_.clear();
         phase_ = (reply == 1 || reply == 2) ? Phase::refused : Phase::idle;
@@ -215,7 +215,7 @@ void GimbalDevice::NextBoard(Micros now) {
         phase_ = Phase::done;
         return;
     }
-    step_at_ = now + config_.response_gap;
+    step_at_ = now + config_.board_gap;
 }
 
 void GimbalDevice::OnPacket(const std::uint8_t* payload, int payload_len, Micros now) {
@@ -244,8 +244,8 @@ void GimbalDevice::OnPacket(const std::uint8_t* payload, int payload_len, Micros
 
 void GimbalDevice::OnBadFrame(Micros now) {
     ++bad_frames_;
-    // Most likely the answer itself arrived damaged: ask again once the
-    // host's pause after serving it is over, not a whole time-out later.
+    // Most likely the answer itself arrived damaged: ask again now rather
+    // than a whole time-out later (the host reads the request after its pause).
     if (awaiting_) deadline_ = std::min(deadline_, now + config_.response_gap);
 }
 

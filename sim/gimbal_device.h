@@ -56,10 +56,15 @@ struct DeviceConfig {
     // (0: right after the acceptance); -1: never.
     int stall_before_step = -1;
 
-    // Pace. The host pauses 150 ms after every answer and looks at the
-    // progress every 50 ms; frames closer than one poll apart are lost there.
+    // Pace. The host reads what arrives behind a frame in the same read as
+    // lost, and samples the progress only at its 50 ms tick: the device's
+    // frames never come closer than one tick, and a board's last count is
+    // left alone for two ticks before the next board speaks. Within a board
+    // the device asks for the next packet at once, so the host's own pause
+    // after a served packet (150 ms, or --pace) sets the speed.
     Micros answer_delay{10'000};        // start command and calibration answers
-    Micros response_gap{200'000};       // after an answer, before the next request
+    Micros response_gap{1'000};         // after a packet, before asking for the next
+    Micros board_gap{100'000};          // after the acceptance and after each board
     Micros min_frame_gap{60'000};       // between any two frames of the device
     Micros request_timeout{1'000'000};  // ask again when no answer came
     int max_retries = 10;               // then give the session up
