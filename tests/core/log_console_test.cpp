@@ -1,0 +1,167 @@
+// The log console's rules (the 23-entry reset, the formatted entry's limit,
+// the time stamp) and the string table behind LoadText in both languages.
+#include "shell/log_console.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "res/string_table.h"
+#include "support/recording_view.h"
+#include "support/virtual_bench.h"
+
+namespace gimbal {
+namespace {
+
+using testing::RecordingView;
+using testing::VirtualBench;
+
+constexpr const char* kResetEnglish =
+    "1.Pleas select the serial port\r\n2.Select the firmware file\r\n3.Please click the "
+    "\"download\" button.\r\n";
+constexpr const char* kResetChinese = "1、请先选择串口\r\n2、打开固件文件\r\n3、点击下载固件\r\n";
+
+class Log : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    Language language = Language::English;
+    std::time_t now = 1462093387;  // 2016-05-01 09:03:07 UTC
+    RecordingView view;
+    LogConsole log{view, language, [this] { return now; }};
+};
+
+TEST_F(Log, TwentyFourthEntryStartsOverFromTheResetText) {
+    for (int i = 1; i <= 23; ++i) log.AppendLog("entry " + std::to_string(i));
+    EXPECT_EQ(log.g_logLineCount, 23);
+    EXPECT_EQ(log.text().rfind("entry 1\r\n", 0), 0u) << "23 entries fit";
+
+    log.AppendLog("entry 24");
+    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "entry 24\r\n");
+    EXPECT_EQ(log.g_logLineCount, 1);
+    EXPECT_EQ(view.log_text, log.text()) << "the box shows the whole text";
+
+    language = Language::Chinese;
+    for (int i = 2; i <= 24; ++i) log.AppendLog("x");
+    EXPECT_EQ(log.text(), std::string(kResetChinese) + "x\r\n")
+        << "the reset text follows the language";
+}
+
+TEST_F(Log, MultiLineAndEmptyTextsAreOneEntryEach) {
+    log.AppendLog(LoadString(107, Language::English));
+    log.AppendLog("");
+    EXPECT_EQ(log.text(), "\r\nError : Illegal file！Please check again!\r\n\r\n");
+    EXPECT_EQ(log.g_logLineCount, 2);
+    EXPECT_EQ(view.entries,
+              (std::vector<std::string>{"\r\nError : Illegal file！Please check again!", ""}));
+}
+
+TEST_F(Log, ClearEmptiesTheBoxButKeepsTheCount) {
+    for (int i = 0; i < 22; ++i) log.AppendLog("a");
+    log.Clear();
+    EXPECT_EQ(view.log_text, "");
+    log.AppendLog("b");
+    EXPECT_EQ(log.text(), "b\r\n");
+    log.AppendLog("c");
+    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "c\r\n")
+        << "the reset comes after fewer visible entries";
+}
+
+TEST_F(Log, FormattedEntryIsCutAt259Characters) {
+    const std::string long_text(300, 'x');
+    log.AppendLogFormat("%s", long_text.c_str());
+    log.AppendLogFormat("%s", long_text.substr(0, 259).c_str());
+    log.AppendLogFormat(LoadString(143, Language::English).data(), 1.005, -0.5);
+    ASSERT_EQ(view.entries.size(), 3u);
+    EXPECT_EQ(view.entries[0], long_text.substr(0, 259));
+    EXPECT_EQ(view.entries[1], long_text.substr(0, 259));
+    EXPECT_EQ(view.entries[2], "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:-0.500");
+}
+
+TEST_F(Log, TimeStampIsLocalDateAndTime) {
+    log.AppendTimeStamp();
+    now = 1704067199;  // 2023-12-31 23:59:59 UTC
+    log.AppendTimeStamp();
+    EXPECT_EQ(view.entries,
+              (std::vector<std::string>{"2016-05-01 09:03:07", "2023-12-31 23:59:59"}));
+}
+
+// The window starts with three instruction lines, so the 21st entry after
+// them brings the reset text back; a language switch empties the box only.
+TEST(LogInWindow, StartUpLinesCountTowardTheReset) {
+    VirtualBench bench;
+    bench.core->InitMainWindow();
+    EXPECT_EQ(bench.view.log_text,
+              "1.Pleas select the serial port\r\n2.Select the firmware file\r\n3.Please click the "
+              "\"download\" button\r\n");
+    for (int i = 0; i < 20; ++i) bench.core->log().AppendLog("a");
+    bench.core->SetLanguage(LANG_CHINESE);
+    EXPECT_EQ(bench.view.log_text, "");
+    bench.core->log().AppendLog(bench.core->LoadText(113));
+    EXPECT_EQ(bench.view.log_text, std::string(kResetChinese) + "-----固件升级完成-----\r\n");
+}
+
+// ------------------------------------------------------------ string table
+
+TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
+    std::vector<int> used{101, 102, 103, 104};
+    for (int id = 107; id <= 119; ++id) used.push_back(id);
+    used.insert(used.end(), {121, 122});
+    for (int id = 124; id <= 146; ++id) used.push_back(id);
+    for (int id = 149; id <= 165; ++id) used.push_back(id);
+    used.insert(used.end(), {167, 168});
+    for (int id : used) {
+        SCOPED_TRACE(id);
+        const std::string_view english = LoadString(id, Language::English);
+        const std::string_view chinese = LoadString(id, Language::Chinese);
+        EXPECT_FALSE(english.empty());
+        EXPECT_FALSE(chinese.empty());
+        // Only the version line is a format text; any other '%' would be
+        // misread where a text passes through printf-style formatting.
+        if (id != 143) {
+            EXPECT_EQ(english.find('%'), std::string_view::npos);
+            EXPECT_EQ(chinese.find('%'), std::string_view::npos);
+        }
+    }
+    for (int id : {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 1000}) {
+        EXPECT_EQ(LoadString(id, Language::English), "") << id;
+        EXPECT_EQ(LoadString(id, Language::Chinese), "") << id;
+    }
+}
+
+TEST(StringTable, TextsAreTheToolsOwnToTheCharacter) {
+    struct Case {
+        int id;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {101, "About Zevra Fireware Upgrade(&A)...", "关于 Zevra Fireware update(&A)..."},
+        {109, "\r\nStart download firmware……", "\r\n开始下载固件......"},
+        {113, "-----Firmware upgrade Complete -----", "-----固件升级完成-----"},
+        {114, "Connection timeout,please try again!", "连接超时，请重试"},
+        {115, kResetEnglish, kResetChinese},
+        {119, "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
+         "\r\n错误：\r\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
+        {143, "\r\nHardware Ver.:%.3f   \r\nFirmware Ver.:%.3f",
+         "\r\n硬件版本：%.3f\r\n软件版本：%.3f"},
+        {157, "Help>>", "帮助>>"},
+        {165, "Save joystick value successfully", "遥杆校准保存成功"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadString(c.id, Language::English), c.english) << c.id;
+        EXPECT_EQ(LoadString(c.id, Language::Chinese), c.chinese) << c.id;
+    }
+    // Any language id but English's selects Chinese.
+    EXPECT_EQ(LanguageFromId(LANG_ENGLISH), Language::English);
+    EXPECT_EQ(LanguageFromId(LANG_CHINESE), Language::Chinese);
+    EXPECT_EQ(LanguageFromId(0), Language::Chinese);
+}
+
+}  // namespace
+}  // namespace gimbal
