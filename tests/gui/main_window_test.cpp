@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "pages/about_dlg.h"
 #include "res/string_table.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
@@ -188,6 +189,22 @@ class MainWindowTest : public QObject {
         QVERIFY(w.isVisible());
     }
 
+    void aboutBoxFromTheWindowMenu() {
+        Harness h({});
+        auto& w = h.w();
+        QVERIFY(w.AboutMenuText() == Text(101, gimbal::Language::English) ||
+                w.AboutMenuText() == Text(101, gimbal::Language::Chinese));
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<gimbal::gui::CAboutDlg*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            title = box->windowTitle();
+            QTest::mouseClick(box->m_btnOk, Qt::LeftButton);
+        });
+        w.OnSysCommand(gimbal::IDM_ABOUTBOX);
+        QCOMPARE(title, QStringLiteral("关于 Zevra Fireware update"));
+    }
+
     void openFailsWithoutAnOpenablePort_data() {
         QTest::addColumn<QStringList>("ports");
         QTest::addColumn<bool>("reason");  // the system's reason must show as detail
@@ -275,6 +292,10 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.m_btnOpenSerial->isEnabled());
         QVERIFY(w.timers().IsRunning(1));
         QVERIFY(w.timers().IsRunning(5));
+
+        // The pause after a served packet: seen from the running event loop,
+        // so the window is not frozen while it lasts.
+        QTRY_VERIFY_WITH_TIMEOUT(w.core().receive_paused(), 30000);
 
         const QString complete = Text(113);
         QTRY_VERIFY_WITH_TIMEOUT(h.Log().contains(complete), 60000);
