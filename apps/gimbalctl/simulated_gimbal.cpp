@@ -1,6 +1,8 @@
 #include "simulated_gimbal.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "calibration/commands.h"
 #include "session.h"
@@ -25,6 +27,50 @@ std::optional<std::string> SetRate(const std::string& value, double& out) {
     const auto rate = ParseRate(value);
     if (!rate) return "expected a rate from 0 to 1 (0.001 or 1/1000), not '" + value + "'";
     out = *rate;
+    return std::nullopt;
+}
+
+// Comma-separated signed 16-bit values, exactly as many as `out` holds.
+std::optional<std::string> SetInt16s(const std::string& value,
+                                     std::initializer_list<std::int16_t*> out) {
+    std::vector<std::int16_t> values;
+    std::string_view rest = value;
+    bool valid = true;
+    while (valid) {
+        const std::size_t comma = rest.find(',');
+        const auto n = ParseInteger(rest.substr(0, comma), -32768, 32767);
+        valid = n.has_value();
+        if (valid) values.push_back(static_cast<std::int16_t>(*n));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (!valid || values.size() != out.size())
+        return "expected " + std::to_string(out.size()) +
+               " whole numbers from -32768 to 32767 separated by commas, not '" + value + "'";
+    std::size_t i = 0;
+    for (std::int16_t* target : out) *target = values[i++];
+    return std::nullopt;
+}
+
+// "HW,FW", each a whole part and three digits of thousandths, both 0..255 (1.005).
+std::optional<std::string> SetVersions(const std::string& value, std::uint8_t (&hw)[2],
+                                       std::uint8_t (&fw)[2]) {
+    const auto parse = [](std::string_view text, std::uint8_t(&out)[2]) {
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos || text.size() - dot - 1 != 3) return false;
+        const auto whole = ParseInteger(text.substr(0, dot), 0, 255);
+        const auto thousandths = ParseInteger(text.substr(dot + 1), 0, 255);
+        if (!whole || !thousandths) return false;
+        out[0] = static_cast<std::uint8_t>(*whole);
+        out[1] = static_cast<std::uint8_t>(*thousandths);
+        return true;
+    };
+    const std::size_t comma = value.find(',');
+    const std::string_view text = value;
+    if (comma == std::string::npos || !parse(text.substr(0, comma), hw) ||
+        !parse(text.substr(comma + 1), fw))
+        return "expected HW,FW versions such as 1.005,2.020 (0.000 to 255.255), not '" + value +
+               "'";
     return std::nullopt;
 }
 
@@ -103,11 +149,27 @@ void AddFaultOptions(OptionParser& parser, SimulationOptions& options) {
         return std::nullopt;
     });
     parser.AddFlag("--no-pace", [&options] { options.paced = false; });
+
+    gimbal::sim::CalibrationReadings& r = options.readings;
+    parser.AddValue("--gyro", [&r](const std::string& value) {
+        return SetInt16s(value, {&r.gyro[0], &r.gyro[1], &r.gyro[2]});
+    });
+    parser.AddValue("--acc", [&r](const std::string& value) {
+        return SetInt16s(value, {&r.acc[0], &r.acc[1], &r.acc[2]});
+    });
+    parser.AddValue("--joystick", [&r](const std::string& value) {
+        return SetInt16s(value, {&r.joystick_middle[0], &r.joystick_middle[1], &r.joystick_up,
+                                 &r.joystick_down, &r.joystick_left, &r.joystick_right});
+    });
+    parser.AddValue("--versions", [&r](const std::string& value) {
+        return SetVersions(value, r.hardware_version, r.firmware_version);
+    });
 }
 
 struct SimulatedGimbal::Parts {
     explicit Parts(const SimulationOptions& options)
         : device(DeviceConfigFor(options)), wire(device, WireFaultsFor(options)) {
+        device.calibration().readings = options.readings;
         if (options.silent)
             for (const gimbal::CalibrationCommand& command : gimbal::CalibrationCommands())
                 device.calibration().unanswered.insert(command.code);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/calibration_responder.h"
+
 namespace gimbal::sim {
 class GimbalDevice;
 class PtyGimbal;
@@ -34,10 +36,14 @@ struct SimulationOptions {
     std::optional<std::uint64_t> hangup_after = std::nullopt;
     std::uint64_t seed = 1;
     bool paced = true;  // 115200 baud wire time
+    // What the calibration commands read: gyro, acc, joystick positions, versions.
+    gimbal::sim::CalibrationReadings readings;
 };
 
 // Registers --refuse, --silent, --erase-fail, --corrupt, --corrupt-frames, --drop, --noise,
-// --stall-after, --stall-ms, --hangup-after, --seed and --no-pace.
+// --stall-after, --stall-ms, --hangup-after, --seed and --no-pace, and the
+// readings: --gyro X,Y,Z, --acc X,Y,Z, --joystick MIDDLE1,MIDDLE2,UP,DOWN,LEFT,RIGHT
+// and --versions HW,FW (as 1.005,2.020).
 void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
 
 class SimulatedGimbal {

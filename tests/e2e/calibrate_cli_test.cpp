@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "session.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "simulated_gimbal.h"
@@ -147,6 +149,47 @@ TEST_F(HeldGimbal, PrintsTheReadingsItWasGivenWithTheirVerdicts) {
     const ProcessRun run = Gimbalctl({"calibrate", "--port", path(), "read-acc"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Read Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n");
+}
+
+// The simulated gimbal's reading options, as `gimbalctl simulate` takes them.
+TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
+    const auto parse = [](const std::vector<std::string>& args,
+                          gimbalctl::SimulationOptions& options) {
+        gimbalctl::OptionParser parser;
+        gimbalctl::AddFaultOptions(parser, options);
+        std::vector<std::string> operands;
+        return parser.Parse(args, &operands);
+    };
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--acc", "1,2"},
+                                                                 {"--acc", "1,2,3,4"},
+                                                                 {"--gyro", "1,,3"},
+                                                                 {"--gyro", "32768,0,0"},
+                                                                 {"--joystick", "1,2,3,4,5"},
+                                                                 {"--versions", "1.5,2.020"},
+                                                                 {"--versions", "256.000,1.000"},
+                                                                 {"--versions", "1.005"}}) {
+        gimbalctl::SimulationOptions options;
+        EXPECT_TRUE(parse(bad, options).has_value()) << bad[0] << " " << bad[1];
+    }
+
+    gimbalctl::SimulationOptions options;
+    ASSERT_EQ(parse({"--acc", "0,0,1003", "--joystick", "2048,1990,-32768,3950,95,3990",
+                     "--versions", "1.255,2.020"},
+                    options),
+              std::nullopt);
+    std::string reason;
+    const auto gimbal = gimbalctl::SimulatedGimbal::Start(options, &reason);
+    if (!gimbal) GTEST_SKIP() << "no pseudo-terminal: " << reason;
+    const std::pair<const char*, const char*> cases[] = {
+        {"read-acc", "Read Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n"},
+        {"joystick-up", "Up calibrate successfully\njoystick-1 -32768 bad\n"},
+        {"read-version", "Hardware Ver.:1.255   \nFirmware Ver.:2.020\n"},
+    };
+    for (const auto& [command, out] : cases) {
+        const ProcessRun run = Gimbalctl({"calibrate", "--port", gimbal->path(), command});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, out);
+    }
 }
 
 TEST_F(HeldGimbal, SilentGimbalEndsWithoutReplyAfterThreeSeconds) {
