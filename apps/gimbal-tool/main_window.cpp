@@ -67,7 +67,7 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
     };
     // A drop-down list's template height is that of its open list; the closed
     // box is as high as its font needs.
-    const auto place_combo = [this, &place](QComboBox* combo, int id, int x, int y, int w, int h) {
+    const auto place_combo = [&place](QComboBox* combo, int id, int x, int y, int w, int h) {
         place(combo, id, x, y, w, h);
         combo->resize(combo->width(), combo->sizeHint().height());
         combo->setMaxVisibleItems(std::max(1, (h - 14) / 8));
