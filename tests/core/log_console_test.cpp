@@ -27,8 +27,13 @@ constexpr const char* kResetChinese = "1、请先选择串口\r\n2、打开固�
 class Log : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
     }
     Language language = Language::English;
     std::time_t now = 1462093387;  // 2016-05-01 09:03:07 UTC
