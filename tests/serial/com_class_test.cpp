@@ -4,11 +4,13 @@
 // failed open gives.
 #include "serial/com_class.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -256,6 +258,27 @@ TEST_F(ComClassTest, WriteHandsOverEveryByteEvenWhenTheDriverQueueFills) {
     far_end.join();
     EXPECT_EQ(written, static_cast<int>(bytes.size()));
     EXPECT_TRUE(got == bytes) << "received " << got.size() << " of " << bytes.size();
+}
+
+TEST_F(ComClassTest, AWriteDoesNotStartWhileAnotherIsUnfinished) {
+    Open();
+    // Each far larger than the driver's queue, so both have to wait.
+    const std::vector<std::uint8_t> a(100'000, 'a');
+    const std::vector<std::uint8_t> b(100'000, 'b');
+    std::vector<std::uint8_t> got;
+    std::thread far_end([&] { got = pty.Receive(a.size() + b.size()); });
+    std::thread other([&] { EXPECT_EQ(com.write(b.data(), static_cast<int>(b.size())), 100'000); });
+    EXPECT_EQ(com.write(a.data(), static_cast<int>(a.size())), 100'000);
+    other.join();
+    far_end.join();
+    ASSERT_EQ(got.size(), a.size() + b.size());
+    // One write's bytes, then the other's: never interleaved.
+    const auto first_change =
+        std::adjacent_find(got.begin(), got.end(), std::not_equal_to<std::uint8_t>());
+    ASSERT_NE(first_change, got.end());
+    EXPECT_EQ(std::adjacent_find(first_change + 1, got.end(), std::not_equal_to<std::uint8_t>()),
+              got.end());
+    EXPECT_EQ(first_change - got.begin() + 1, 100'000);
 }
 
 TEST_F(ComClassTest, WatcherNotifiesOnceAndWaitsWhileBytesStayUnread) {
