@@ -229,8 +229,12 @@ std::vector<std::string> SimulatedGimbal::Summary() {
     char line[160];
     WithDevice([&](gimbal::sim::GimbalDevice& device) {
         for (int board = 3; board >= 1; --board) {
-            std::snprintf(line, sizeof line, "ID%d: %zu bytes stored", board,
-                          device.StoredImage(board).size());
+            const auto image = device.StoredImage(board);
+            // The digest lets a script compare the image with the file it flashed.
+            std::uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+            for (const std::uint8_t byte : image) digest = (digest ^ byte) * 0x100000001b3ull;
+            std::snprintf(line, sizeof line, "ID%d: %zu bytes stored, FNV-1a %016llx", board,
+                          image.size(), static_cast<unsigned long long>(digest));
             lines.emplace_back(line);
         }
         std::snprintf(line, sizeof line,

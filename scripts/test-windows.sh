@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The Windows build, proven under Wine without a Windows machine:
+#   1. cross-builds the core, gimbalctl and the tests with mingw-w64;
+#   2. runs the test programs as Windows programs under Wine;
+#   3. flashes a simulated gimbal (a Linux process on a pseudo-terminal)
+#      with gimbalctl.exe through a Wine COM port linked to that terminal,
+#      and checks that every board stored the file's image.
+# No display is needed. Environment:
+#   WINDOWS_BUILD_DIR  cross build directory (build/windows)
+#   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
+#   JOBS               parallel build jobs (nproc)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+win_dir=${WINDOWS_BUILD_DIR:-build/windows}
+native_dir=${NATIVE_BUILD_DIR:-build/release}
+jobs=${JOBS:-$(nproc)}
+com_port=12  # from 10 on the \\.\COMn device name form is used
+
+say() { echo "test-windows: $*" >&2; }
+fail() {
+  say "FAILED: $*"
+  exit 1
+}
+
+for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh windows)"
+done
+
+# ---------------------------------------------------------------- builds
+say "cross build in $win_dir"
+cmake -G Ninja -S . -B "$win_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIMBAL_WERROR=ON -DGIMBAL_BUILD_GUI=OFF \
+  -DGIMBAL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$win_dir" -j "$jobs"
+
+say "native simulator in $native_dir"
+if [[ ! -f "$native_dir/CMakeCache.txt" ]]; then
+  cmake --preset release -B "$native_dir" >/dev/null
+fi
+cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware
+
+# ------------------------------------------------------------------ Wine
+work=$(mktemp -d /tmp/gimbal-windows-XXXXXX)
+sim_pid=
+cleanup() {
+  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2>/dev/null || true; fi
+  WINEPREFIX="$work/prefix" timeout 30 wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts; console programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+say "creating a Wine prefix"
+# One server for the whole run, its output out of the way.
+mkdir -p "$WINEPREFIX"
+wineserver --persistent >/dev/null 2>&1
+timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
+
+wine_run() { timeout "$1" wine "${@:2}"; }
+
+# ------------------------------------------------------ simulated gimbal
+"$native_dir/apps/gimbalctl/gimbalctl" simulate --link "$work/gimbal" >"$work/sim.out" \
+  2>"$work/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do
+  [[ -e "$work/gimbal" ]] && break
+  kill -0 "$sim_pid" 2>/dev/null || fail "the simulator ended: $(cat "$work/sim.err")"
+  sleep 0.1
+done
+[[ -e "$work/gimbal" ]] || fail "the simulator made no link"
+# Wine opens COMn through this link; it finds the terminal under it.
+ln -sfn "$(readlink -f "$work/gimbal")" "$WINEPREFIX/dosdevices/com$com_port"
+
+# ----------------------------------------------------------- unit tests
+# The serial class tests that need a device use the simulator's port.
+for test in "$win_dir"/tests/*_tests.exe; do
+  say "running $(basename "$test") under Wine"
+  GIMBAL_TEST_COM_PORT="COM$com_port" wine_run 600 "$test" --gtest_brief=1 ||
+    fail "$(basename "$test")"
+done
+
+# -------------------------------------------------------- end to end flash
+say "flashing the simulated gimbal through COM$com_port"
+firmware="$work/sample.tuvo"
+"$native_dir/sim/make-sample-firmware" 3 "$firmware"
+
+windows_path="Z:${firmware//\//\\}"
+set +e
+wine_run 300 "$win_dir/apps/gimbalctl/gimbalctl.exe" flash --port "COM$com_port" --pace 0 \
+  "$windows_path" >"$work/flash.out" 2>"$work/flash.err"
+status=$?
+set -e
+sed 's/^/  flash: /' "$work/flash.out" "$work/flash.err" >&2
+[[ $status -eq 0 ]] || fail "gimbalctl.exe flash exited with $status"
+
+kill -INT "$sim_pid"
+wait "$sim_pid" || fail "the simulator exited with $?"
+sim_pid=
+sed 's/^/  simulator: /' "$work/sim.out" >&2
+
+# FNV-1a (64 bits) of a file's bytes, as the simulator's summary prints it.
+fnv1a64() {
+  local hash=$((0xcbf29ce484222325)) byte
+  for byte in $(od -An -v -tu1 "$1"); do
+    hash=$(((hash ^ byte) * 0x100000001b3))
+  done
+  printf '%016x' "$hash"
+}
+
+# A kind 3 file: every board stores the image area, the file without its
+# 16-byte trailer.
+head -c -16 "$firmware" >"$work/image"
+size=$(stat -c %s "$work/image")
+digest=$(fnv1a64 "$work/image")
+for board in 3 2 1; do
+  expected="ID$board: $size bytes stored, FNV-1a $digest"
+  grep -qxF "$expected" "$work/sim.out" ||
+    fail "the simulator's ID$board does not hold the file's image (want: $expected)"
+done
+say "all boards hold the image ($size bytes, FNV-1a $digest)"
+say "passed"
