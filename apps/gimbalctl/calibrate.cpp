@@ -103,7 +103,9 @@ CommandOutcome RunCalibrationCommand(CalibrationBench& bench, const CalibrationC
 
     CommandOutcome outcome;
     outcome.replied = replied;
-    outcome.status = bench.Text(command.page, idc::Status);
+    // Without its reply a page shows nothing new, except a timed request's
+    // failure text; whatever else the line holds belongs to another reply.
+    if (replied || timed) outcome.status = bench.Text(command.page, idc::Status);
     if (replied) outcome.readings = ReadingsOf(bench, command);
     return outcome;
 }

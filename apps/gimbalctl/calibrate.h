@@ -38,8 +38,9 @@ struct Reading {
 };
 
 struct CommandOutcome {
-    bool replied = false;           // the reply with the command's code was decoded
-    std::string status;             // the owning page's status line afterwards
+    bool replied = false;  // the reply with the command's code was decoded
+    // The owning page's status line: the reply's text, or a timed request's failure text.
+    std::string status;
     std::vector<Reading> readings;  // empty for commands whose reply carries none
 };
 

@@ -130,11 +130,15 @@ TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
     struct Case {
         const char* command;
         std::vector<std::uint8_t> payload;
+        const char* status;  // what is reported from the page
     };
     const Case cases[] = {
-        {"read-version", {3, 0x40, 1, 0, 2, 0, 3, 0}},            // another command's reply
-        {"read-version", {3, 0x34, 5, 1}},                        // too short for the versions
-        {"calibrate-acc", {1, 0x41, 1, 0, 0, 0, 0, 0xE8, 0x03}},  // the read, not the calibration
+        // Another command's reply, whose status is not this command's.
+        {"read-version", {3, 0x40, 1, 0, 2, 0, 3, 0}, ""},
+        // Too short for the versions.
+        {"read-version", {3, 0x34, 5, 1}, ""},
+        // The read, not the calibration: the page's own time-out ends the wait.
+        {"calibrate-acc", {1, 0x41, 1, 0, 0, 0, 0, 0xE8, 0x03}, "Calibration Acc Fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -148,6 +152,7 @@ TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
             RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand(c.command));
         EXPECT_FALSE(outcome.replied);
         EXPECT_TRUE(outcome.readings.empty());
+        EXPECT_EQ(outcome.status, c.status);
     }
 }
 
