@@ -114,6 +114,13 @@ class StaticPorts : public PortDiscovery {
 public:
     std::vector<std::string> names{"/dev/ttyUSB0"};
     std::vector<std::string> EnumSerialPorts() override { return names; }
+    // What the COM Name Arbiter reset answers, and how often it was asked.
+    ArbiterReset arbiter = ArbiterReset::deleted;
+    int arbiter_resets = 0;
+    ArbiterReset ResetComNameArbiter() override {
+        ++arbiter_resets;
+        return arbiter;
+    }
 };
 
 class VirtualBench {
