@@ -143,6 +143,10 @@ class WindowPagesTest : public QObject {
         QVERIFY(!dlg_->m_pageSetting->isVisible());
         QCOMPARE(dlg_->size(), wide);
         QCOMPARE(dlg_->m_pageCalibrBotton->m_helpShown, 1);
+        // The relabelled button still toggles from the kept state.
+        ClickHelp();
+        QCOMPARE(TextOf(HelpButton()), QStringLiteral("帮助>>"));
+        QVERIFY(dlg_->width() < wide.width());
 
         // The Open Serial button follows the port's state in either language.
         QTest::mouseClick(dlg_->m_btnOpenSerial, Qt::LeftButton);
