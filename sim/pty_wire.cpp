@@ -334,11 +334,15 @@ void PtyGimbal::ReadHost(Nanos now) {
     }
     const ssize_t got = ::read(master_fd_, buf, want);
     if (got <= 0) return;
-    const bool stalled = stall_start_ && !stall_done_;
     const bool faulty = AppliesTo(FaultDirection::to_device);
     for (ssize_t i = 0; i < got; ++i) {
         std::uint8_t b = buf[i];
+        const bool stalled = stall_start_ && !stall_done_;
         ++counters_.from_host;
+        // The device hears this many bytes, then nothing until the stall ends.
+        if (faults_.stall_after_bytes_from_host && !stall_start_ &&
+            counters_.from_host == *faults_.stall_after_bytes_from_host)
+            stall_start_ = now;
         const bool damage =
             faulty && damage_to_device_.Push(b, faults_.frame_corrupt_rate, rng_to_device_);
         const Nanos due = faults_.pace ? in_pacer_.Next(now) : now;
@@ -378,7 +382,6 @@ void PtyGimbal::WriteDue(Nanos now) {
         if (at && *at >= counters_.to_host) limit = std::min(limit, *at - counters_.to_host);
     };
     stop_at(faults_.hang_up_after_bytes_to_host);
-    if (!stall_start_) stop_at(faults_.stall_after_bytes_to_host);
     for (const Timed& t : outbound_) {
         if (t.due > now || n == sizeof batch || n == limit) break;
         batch[n++] = t.byte;
@@ -409,9 +412,6 @@ void PtyGimbal::WriteDue(Nanos now) {
         outbound_.pop_front();
     }
     counters_.to_host += static_cast<std::uint64_t>(put);
-    if (faults_.stall_after_bytes_to_host && !stall_start_ &&
-        counters_.to_host >= *faults_.stall_after_bytes_to_host)
-        stall_start_ = now;
 }
 
 void PtyGimbal::UpdateStall(Nanos now) {

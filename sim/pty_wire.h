@@ -41,10 +41,10 @@ struct WireFaults {
     // A stall freezes the device for stall_for: it hears nothing (bytes from
     // the host are lost) and sends nothing (its queued output waits). It
     // starts at device time stall_at, or when frame number stall_after_frames
-    // has gone to the host, or when that many bytes have.
+    // has gone to the host, or once that many bytes came from the host.
     std::optional<Micros> stall_at;
     std::optional<std::uint64_t> stall_after_frames;
-    std::optional<std::uint64_t> stall_after_bytes_to_host;
+    std::optional<std::uint64_t> stall_after_bytes_from_host;
     Micros stall_for{0};
     // A hang-up closes the master side, as a pulled cable does: at device
     // time hang_up_at, after that many frames or bytes to the host, or after

@@ -93,10 +93,10 @@ gimbal::sim::WireFaults WireFaultsFor(const SimulationOptions& options) {
         faults.noise_max_bytes = kNoiseMaxBytes;
     }
     if (options.stall_after) {
-        faults.stall_after_bytes_to_host = *options.stall_after;
+        faults.stall_after_bytes_from_host = *options.stall_after;
         faults.stall_for = std::chrono::duration_cast<gimbal::sim::Micros>(options.stall);
     }
-    faults.hang_up_after_bytes_to_host = options.hangup_after;
+    faults.hang_up_after_bytes_from_host = options.hangup_after;
     faults.pace = options.paced;
     return faults;
 }

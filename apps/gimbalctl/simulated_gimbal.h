@@ -29,10 +29,11 @@ struct SimulationOptions {
     double drop_rate = 0.0;           // per byte, both directions
     double corrupt_frame_rate = 0.0;  // per frame, one byte, both directions
     bool noise = false;               // junk bytes between frames
-    // Bytes sent to the host before the device stalls, and for how long.
+    // Bytes received from the host (mostly firmware packets) before the
+    // device stalls, and for how long.
     std::optional<std::uint64_t> stall_after = std::nullopt;
     std::chrono::milliseconds stall = std::chrono::milliseconds(30'000);
-    // Bytes sent to the host before the pseudo-terminal closes.
+    // Bytes received from the host before the pseudo-terminal closes.
     std::optional<std::uint64_t> hangup_after = std::nullopt;
     std::uint64_t seed = 1;
     bool paced = true;  // 115200 baud wire time

@@ -347,6 +347,38 @@ TEST(PtyGimbal, StallHoldsTheDeviceAndLosesWhatTheHostSends) {
     EXPECT_EQ(c.to_device, 0u);
 }
 
+TEST(PtyGimbal, FaultsCountedInTheHostsBytes) {
+    const Bytes packet = Frame(100);
+    {
+        SCOPED_TRACE("stall");
+        ScriptedDevice device;
+        WireFaults faults;
+        faults.pace = false;
+        faults.stall_after_bytes_from_host = 40;
+        faults.stall_for = 10s;
+        PtyGimbal wire(device, faults);
+        ASSERT_TRUE(wire.Start());
+        Host host(wire.device_path());
+        host.Write(packet);
+        ASSERT_TRUE(Eventually([&] { return wire.counters().from_host == packet.size(); }));
+        const auto c = wire.counters();
+        EXPECT_EQ(c.dropped, 60u);  // the device heard 40 bytes, then nothing
+    }
+    {
+        SCOPED_TRACE("hang-up");
+        ScriptedDevice device;
+        WireFaults faults;
+        faults.hang_up_after_bytes_from_host = 50;
+        PtyGimbal wire(device, faults);
+        ASSERT_TRUE(wire.Start());
+        Host host(wire.device_path());
+        host.Write(packet);
+        EXPECT_TRUE(host.WaitHangUp());
+        EXPECT_TRUE(wire.hung_up());
+        EXPECT_EQ(wire.counters().from_host, 50u);
+    }
+}
+
 TEST(PtyGimbal, HangUpClosesTheLine) {
     const Bytes frame = Frame(200);
     struct Case {
