@@ -52,12 +52,12 @@ struct DeviceConfig {
     // This board (1..3) reports a failed flash erase (0xE7 with 1) when its
     // turn comes; 0: no failure.
     int erase_fail_board = 0;
-    // The session falls silent when it reaches this step of its fetch order
-    // (0: right after the acceptance); -1: never.
+    // The session falls silent when it reaches this step of its order, a
+    // board's fetch or relay (0: right after the acceptance); -1: never.
     int stall_before_step = -1;
 
-    // Pace. The host reads what arrives behind a frame in the same read as
-    // lost, and samples the progress only at its 50 ms tick: the device's
+    // Pace. The host loses whatever arrives behind a frame in the same
+    // read, and samples the progress only at its 50 ms tick: the device's
     // frames never come closer than one tick, and a board's last count is
     // left alone for two ticks before the next board speaks. Within a board
     // the device asks for the next packet at once, so the host's own pause
