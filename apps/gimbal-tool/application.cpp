@@ -9,10 +9,14 @@
 #include "res/string_table.h"
 #include "serial/port_discovery.h"
 #include "sim/gimbal_device.h"
+#ifndef _WIN32
 #include "sim/pty_wire.h"
+#endif
 
 namespace gimbal::gui {
 namespace {
+
+#ifndef _WIN32
 
 // The system's ports plus a simulated gimbal's pseudo-terminal, which this
 // process serves itself for as long as the window runs.
@@ -39,6 +43,7 @@ class SimulatedGimbalPorts : public PortDiscovery {
     sim::GimbalDevice device_;
     sim::PtyGimbal wire_;
 };
+#endif  // Windows has no pseudo-terminals to serve a simulated gimbal on.
 
 }  // namespace
 
@@ -78,6 +83,12 @@ int CZevraFirewareupdateApp::InitInstance() {
 
     std::unique_ptr<PortDiscovery> discovery = MakeSystemPortDiscovery();
     if (parser.isSet(simulate)) {
+#ifdef _WIN32
+        std::fprintf(stderr,
+                     "gimbal-tool: the simulated gimbal needs a pseudo-terminal, which Windows "
+                     "does not have\n");
+        return 1;
+#else
         auto simulated = std::make_unique<SimulatedGimbalPorts>(std::move(discovery));
         std::string reason;
         if (!simulated->Start(&reason)) {
@@ -86,6 +97,7 @@ int CZevraFirewareupdateApp::InitInstance() {
             return 1;
         }
         discovery = std::move(simulated);
+#endif
     }
     MainWindowSetup setup;
     setup.language = language == QLatin1String("zh") ? LANG_CHINESE : LANG_ENGLISH;
