@@ -96,6 +96,7 @@ int RunFlash(const Args& args, Io& io) {
         io.err << "\n" << std::flush;
         bar.reset();
     }
+    if (session.hung_up()) io.err << "gimbalctl: the device hung up the line during the upgrade\n";
     if (!ended) {
         io.err << "gimbalctl: the upgrade did not end within " << kSafetyLimit.count()
                << " hours\n";

@@ -35,9 +35,11 @@ bool HasTuvoName(std::string_view path) {
 
 int Classify(bool tuvo_name, std::uint8_t selector, std::uint8_t tag) {
     if (tuvo_name) {
-        // A ".tuvo" file with an unknown tag stays a three-board image; the
-        // marker check decides.
+        if ((tag == kTagOldThreeBoards && selector == 0x00) ||
+            (tag == kTagThreeBoards && selector == 0xFF))
+            return kKindThreeBoards;
         if (tag == kTagTwoBoards && selector == 0xFF) return kKindTwoBoards;
+        // Any other tag stays a three-board image; the marker check decides.
         return kKindThreeBoards;
     }
     if (tag == kTagThreeBoards) return selector == 0xFF ? kKindThreeBoards : kKindIllegal;
