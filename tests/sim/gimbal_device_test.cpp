@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/sample_firmware.h"
+#include "support/firmware_builder.h"
 #include "support/virtual_bench.h"
 
 namespace gimbal {
@@ -29,8 +30,11 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kStateFailed = 9;
 constexpr int kStateComplete = 10;
 
+// ctest runs each test in its own process, in parallel: every process writes
+// its files into a directory of its own.
 std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / name;
+    static const testing::TempDir directory;
+    const auto path = directory.path() / name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
