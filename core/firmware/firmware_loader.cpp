@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 constexpr std::string_view kTuvoEnding = ".tuvo";
 constexpr std::uint32_t kSingleTrailer = 16;
 constexpr std::uint32_t kBoardsTrailer = 32;
+constexpr std::streamoff kMaxFileLength = 0xFFFFFFFF;
 
 constexpr std::uint8_t kTagThreeBoards = 0x10;
 constexpr std::uint8_t kTagTwoBoards = 0x12;
@@ -127,11 +129,20 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
     // Read into a fresh buffer: a failed read leaves the previous image whole.
     std::vector<std::uint8_t> image;
     {
-        errno = 0;
-        std::ifstream file(path, std::ios::binary);
+        std::error_code kind_error;
+        // A directory opens and seeks like a file of absurd length here.
+        const bool directory = std::filesystem::is_directory(path, kind_error);
+        errno = directory ? EISDIR : 0;
+        std::ifstream file;
+        if (!directory) file.open(path, std::ios::binary);
         bool ok = file.is_open() && file.seekg(0, std::ios::end).good();
         std::streamoff length = ok ? static_cast<std::streamoff>(file.tellg()) : -1;
         ok = ok && length >= 0 && file.seekg(0, std::ios::beg).good();
+        // The file length is a 32-bit number; no firmware comes near that.
+        if (ok && length > kMaxFileLength) {
+            ok = false;
+            errno = EFBIG;
+        }
         if (ok) {
             try {
                 image.resize(static_cast<std::size_t>(length));

@@ -232,6 +232,7 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
     bench.core->OpenFirmwareFile();
     ASSERT_EQ(bench.view.boxes.size(), 1u);
     EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
+    EXPECT_EQ(bench.view.boxes[0].detail, "Is a directory");
     EXPECT_EQ(link().m_image, good);
 }
 
