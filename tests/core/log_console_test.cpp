@@ -31,8 +31,13 @@ class Log : public ::testing::Test {
         _putenv_s("TZ", "UTC");
         _tzset();
 #else
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
 #endif
     }
     Language language = Language::English;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,13 @@ class Upgrade : public ::testing::Test {
         _putenv_s("TZ", "UTC");
         _tzset();
 #else
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
 #endif
     }
     explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
@@ -100,9 +107,15 @@ class Upgrade : public ::testing::Test {
         for (const Bytes& frame : bench.port().written) n += frame.size() > 5 && frame[5] == kStart;
         return n;
     }
-    bool Running() const { return bench.core->m_upgradeRunning != 0; }
-    int State() { return bench.core->link().m_upgradeState; }
-    bool PortOpen() { return bench.core->link().m_open == 1; }
+    bool Running() const {
+        return bench.core->m_upgradeRunning != 0;
+    }
+    int State() {
+        return bench.core->link().m_upgradeState;
+    }
+    bool PortOpen() {
+        return bench.core->link().m_open == 1;
+    }
     bool ControlsEnabled() const {
         return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
                bench.view.IsEnabled(Page::Main, idc::TabControl);
@@ -112,7 +125,9 @@ class Upgrade : public ::testing::Test {
         return std::vector<int>(bench.view.progress_history.begin() + progress_mark_,
                                 bench.view.progress_history.end());
     }
-    void MarkProgress() { progress_mark_ = bench.view.progress_history.size(); }
+    void MarkProgress() {
+        progress_mark_ = bench.view.progress_history.size();
+    }
 
     TempDir dir;
     VirtualBench bench;
