@@ -197,11 +197,6 @@ bool _base_com::open(std::string_view name, int baud) {
 
 bool _base_com::is_open() const { return _handle >= 0; }
 
-bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
-    _dcb = {baud, byte_size, parity, stop_bits};
-    return true;
-}
-
 void _base_com::close() {
     if (_handle < 0) return;
     // The exclusive flag outlives this descriptor when someone else keeps the
@@ -346,30 +341,6 @@ void _thread_com::close() {
     CloseFd(_wake_fd);
     _wake_fd = -1;
     _base_com::close();
-}
-
-int _thread_com::read(std::uint8_t* buf, int capacity) {
-    const int got = _asyn_com::read(buf, capacity);
-    {
-        std::lock_guard lock(_ack_mutex);
-        _acknowledged = true;
-    }
-    _ack_cv.notify_all();
-    return got;
-}
-
-void _thread_com::set_notify_window(SerialNotify* notify) {
-    {
-        std::lock_guard lock(_ack_mutex);
-        _notify = notify;
-        // A notification that went nowhere (no window yet) is sent again.
-        _acknowledged = true;
-    }
-    _ack_cv.notify_all();
-}
-
-void _thread_com::notify_received() {
-    if (SerialNotify* notify = _notify.load()) notify->notify_received(_port);
 }
 
 void _thread_com::comm_watcher() {

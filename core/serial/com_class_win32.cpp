@@ -187,11 +187,6 @@ bool _base_com::is_open() const {
     return Native(_handle) != INVALID_HANDLE_VALUE;
 }
 
-bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
-    _dcb = {baud, byte_size, parity, stop_bits};
-    return true;
-}
-
 void _base_com::close() {
     if (!is_open()) return;
     CloseHandle(Native(_handle));
@@ -340,30 +335,6 @@ void _thread_com::close() {
     // were just signalled, so it ends well within kWatcherStop.
     if (_thread_handle.joinable()) _thread_handle.join();
     _base_com::close();
-}
-
-int _thread_com::read(std::uint8_t* buf, int capacity) {
-    const int got = _asyn_com::read(buf, capacity);
-    {
-        std::lock_guard lock(_ack_mutex);
-        _acknowledged = true;
-    }
-    _ack_cv.notify_all();
-    return got;
-}
-
-void _thread_com::set_notify_window(SerialNotify* notify) {
-    {
-        std::lock_guard lock(_ack_mutex);
-        _notify = notify;
-        // A notification that went nowhere (no window yet) is sent again.
-        _acknowledged = true;
-    }
-    _ack_cv.notify_all();
-}
-
-void _thread_com::notify_received() {
-    if (SerialNotify* notify = _notify.load()) notify->notify_received(_port);
 }
 
 void _thread_com::comm_watcher() {

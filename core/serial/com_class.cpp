@@ -1,0 +1,36 @@
+// The members of the serial classes that do not depend on the platform; each
+// platform's back end (com_class_posix.cpp, com_class_win32.cpp) holds the rest.
+#include "serial/com_class.h"
+
+namespace gimbal {
+
+bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
+    _dcb = {baud, byte_size, parity, stop_bits};
+    return true;
+}
+
+int _thread_com::read(std::uint8_t* buf, int capacity) {
+    const int got = _asyn_com::read(buf, capacity);
+    {
+        std::lock_guard lock(_ack_mutex);
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+    return got;
+}
+
+void _thread_com::set_notify_window(SerialNotify* notify) {
+    {
+        std::lock_guard lock(_ack_mutex);
+        _notify = notify;
+        // A notification that went nowhere (no window yet) is sent again.
+        _acknowledged = true;
+    }
+    _ack_cv.notify_all();
+}
+
+void _thread_com::notify_received() {
+    if (SerialNotify* notify = _notify.load()) notify->notify_received(_port);
+}
+
+}  // namespace gimbal
