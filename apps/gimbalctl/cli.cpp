@@ -54,6 +54,10 @@ void PrintUsage(std::ostream& out) {
            "  --hangup-after BYTES    close the line after receiving BYTES\n"
            "  --seed N                seed of the faults (default 1)\n"
            "  --no-pace               no 115200 baud line timing\n"
+           "  --gyro X,Y,Z            gyroscope readings\n"
+           "  --acc X,Y,Z             accelerometer readings\n"
+           "  --joystick M1,M2,UP,DOWN,LEFT,RIGHT  joystick readings\n"
+           "  --versions HW,FW        hardware and firmware versions (1.005,2.020)\n"
            "\n"
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened\n";
