@@ -1,0 +1,220 @@
+// A real-time flash: the gimbalctl binary writes a three-image file of about
+// 128 KiB into the simulated gimbal on a pseudo-terminal paced at 115200
+// baud. It prints how close the wall time comes to the time the bytes need on
+// the line, and what the tool itself costs in CPU and memory. It prints
+// targets beside the figures and never fails on them.
+//
+//   flash_bench [--pace MS]...   (default: --pace 150 --pace 0)
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sim/pty_wire.h"
+#include "sim/sample_firmware.h"
+#include "simulated_gimbal.h"
+
+namespace {
+
+constexpr int kThreeBoards = 0x13;
+// 10 bits a byte at 115200 baud.
+constexpr double kWireBytesPerSecond = 11'520.0;
+constexpr double kRatioTarget = 1.04;
+constexpr double kCpuShareTarget = 0.01;
+constexpr long kRssTargetKiB = 8 * 1024;
+constexpr std::uint32_t kPacketBytes = 1056;
+
+struct Run {
+    int pace_ms = 0;
+    int exit_status = -1;
+    double wall_s = 0;
+    double wire_s = 0;
+    double cpu_s = 0;
+    long max_rss_kib = 0;
+    bool images_equal = false;
+};
+
+// Writes `bytes` to `path`; false when it cannot.
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::optional<Run> FlashOnce(int pace_ms, const std::filesystem::path& dir,
+                             const std::filesystem::path& firmware,
+                             const std::vector<std::uint8_t>& file) {
+    gimbalctl::SimulationOptions options;
+    options.paced = true;
+    std::string reason;
+    std::unique_ptr<gimbalctl::SimulatedGimbal> gimbal =
+        gimbalctl::SimulatedGimbal::Start(options, &reason);
+    if (!gimbal) {
+        std::fprintf(stderr, "flash_bench: no simulated gimbal: %s\n", reason.c_str());
+        return std::nullopt;
+    }
+
+    const std::string log = (dir / ("pace" + std::to_string(pace_ms) + ".log")).string();
+    std::vector<std::string> args = {GIMBALCTL_PATH,   "flash",  "--port",
+                                     gimbal->path(),   "--pace", std::to_string(pace_ms),
+                                     firmware.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("flash_bench: fork");
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0) _exit(127);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        std::perror("flash_bench: wait4");
+        return std::nullopt;
+    }
+    const auto end = std::chrono::steady_clock::now();
+
+    gimbal->Stop();
+    const gimbal::sim::WireCounters counters = gimbal->wire().counters();
+    Run run;
+    run.pace_ms = pace_ms;
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.wall_s = std::chrono::duration<double>(end - start).count();
+    run.wire_s =
+        static_cast<double>(counters.from_host + counters.from_device) / kWireBytesPerSecond;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.max_rss_kib = usage.ru_maxrss;  // kibibytes on Linux
+    run.images_equal = true;
+    for (int board = 1; board <= 3; ++board)
+        if (gimbal->StoredImage(board) !=
+            gimbal::sim::ExpectedBoardImage(file, kThreeBoards, board))
+            run.images_equal = false;
+    if (run.exit_status != 0)
+        std::fprintf(stderr, "flash_bench: gimbalctl exited with %d; its output is in %s\n",
+                     run.exit_status, log.c_str());
+    return run;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> paces;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        char* end = nullptr;
+        if (arg == "--pace" && i + 1 < argc) {
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end == '\0' && value >= 0 && value <= 10'000) {
+                paces.push_back(static_cast<int>(value));
+                continue;
+            }
+        }
+        std::fprintf(stderr, "usage: flash_bench [--pace MS]...  (default: --pace 150 --pace 0)\n");
+        return 2;
+    }
+    if (paces.empty()) paces = {150, 0};
+
+    // Sizes that differ and are no whole number of 1056-byte packets but one,
+    // 130,805 image bytes in all.
+    gimbal::sim::SampleFirmwareOptions sample;
+    sample.board_size[0] = 42 * 1056 + 17;
+    sample.board_size[1] = 41 * 1056;
+    sample.board_size[2] = 40 * 1056 + 900;
+    const std::vector<std::uint8_t> file = gimbal::sim::MakeSampleFirmware(kThreeBoards, sample);
+
+    char dir_template[] = "/tmp/flash_bench_XXXXXX";
+    if (mkdtemp(dir_template) == nullptr) {
+        std::perror("flash_bench: mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path dir = dir_template;
+    const std::filesystem::path firmware =
+        dir / ("three" + std::string(gimbal::sim::SampleFirmwareSuffix(kThreeBoards)));
+    if (!WriteFile(firmware, file)) {
+        std::fprintf(stderr, "flash_bench: cannot write %s\n", firmware.c_str());
+        return 1;
+    }
+    std::printf("firmware: three images, %zu bytes in the file (%.1f KiB)\n", file.size(),
+                static_cast<double>(file.size()) / 1024.0);
+
+    std::vector<Run> runs;
+    bool all_ok = true;
+    for (const int pace : paces) {
+        std::printf("flashing with --pace %d ...\n", pace);
+        std::fflush(stdout);
+        const std::optional<Run> run = FlashOnce(pace, dir, firmware, file);
+        if (!run) return 1;
+        all_ok = all_ok && run->exit_status == 0 && run->images_equal;
+        runs.push_back(*run);
+    }
+
+    // With a pace the procedure pauses after each packet it serves: the wire
+    // time plus those pauses is the least that run can take.
+    std::uint32_t packets = 0;
+    for (const std::uint32_t size : sample.board_size)
+        packets += (size + kPacketBytes - 1) / kPacketBytes;
+    const auto floor_s = [packets](const Run& r) {
+        return r.wire_s + packets * (r.pace_ms / 1000.0);
+    };
+    std::printf("\n%4s %4s %8s %8s %7s %8s %7s %7s %6s %7s %6s\n", "pace", "exit", "wall s",
+                "wire s", "ratio", "floor s", "/floor", "cpu s", "cpu %", "rss KiB", "images");
+    for (const Run& r : runs)
+        std::printf("%4d %4d %8.3f %8.3f %7.4f %8.3f %7.4f %7.3f %6.3f %7ld %6s\n", r.pace_ms,
+                    r.exit_status, r.wall_s, r.wire_s, r.wall_s / r.wire_s, floor_s(r),
+                    r.wall_s / floor_s(r), r.cpu_s, 100.0 * r.cpu_s / r.wall_s, r.max_rss_kib,
+                    r.images_equal ? "ok" : "differ");
+    std::printf(
+        "(wire s: all frame bytes both ways / 11520 B/s; floor s: wire s + %u packets x "
+        "pace)\n",
+        packets);
+
+    std::printf("\ntargets:\n");
+    for (const Run& r : runs) {
+        const double ratio = r.wall_s / r.wire_s;
+        if (r.pace_ms == 0)
+            std::printf("  --pace 0:   wall/wire %.4f <= %.2f: %s\n", ratio, kRatioTarget,
+                        Verdict(ratio <= kRatioTarget));
+        else
+            std::printf("  --pace %d: wall/(wire + pauses) %.4f, no slower than its own pacing\n",
+                        r.pace_ms, r.wall_s / floor_s(r));
+        std::printf("  --pace %d: cpu %.3f%% of wall <= 1%%: %s; peak rss %ld KiB <= %ld: %s\n",
+                    r.pace_ms, 100.0 * r.cpu_s / r.wall_s,
+                    Verdict(r.cpu_s <= kCpuShareTarget * r.wall_s), r.max_rss_kib, kRssTargetKiB,
+                    Verdict(r.max_rss_kib <= kRssTargetKiB));
+    }
+
+    std::error_code ignored;
+    if (all_ok) std::filesystem::remove_all(dir, ignored);
+    return all_ok ? 0 : 1;
+}
