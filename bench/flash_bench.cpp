@@ -4,7 +4,8 @@
 // the line, and what the tool itself costs in CPU and memory. It prints
 // targets beside the figures and never fails on them.
 //
-//   flash_bench [--pace MS]...   (default: --pace 150 --pace 0)
+//   flash_bench [--pace MS]... [--prompt-device]   (default: --pace 150 --pace 0)
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "simulated_gimbal.h"
@@ -34,6 +36,8 @@ constexpr double kRatioTarget = 1.04;
 constexpr double kCpuShareTarget = 0.01;
 constexpr long kRssTargetKiB = 8 * 1024;
 constexpr std::uint32_t kPacketBytes = 1056;
+constexpr std::uint32_t kPacketFrameBytes = 11;  // framing around a packet's image bytes
+constexpr std::uint32_t kRequestFrameBytes = 9;  // the device's request for a packet
 
 struct Run {
     int pace_ms = 0;
@@ -53,7 +57,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     return static_cast<bool>(out);
 }
 
-std::optional<Run> FlashOnce(int pace_ms, const std::filesystem::path& dir,
+std::optional<Run> FlashOnce(int pace_ms, bool prompt_device, const std::filesystem::path& dir,
                              const std::filesystem::path& firmware,
                              const std::vector<std::uint8_t>& file) {
     gimbalctl::SimulationOptions options;
@@ -65,6 +69,12 @@ std::optional<Run> FlashOnce(int pace_ms, const std::filesystem::path& dir,
         std::fprintf(stderr, "flash_bench: no simulated gimbal: %s\n", reason.c_str());
         return std::nullopt;
     }
+    if (prompt_device)
+        gimbal->WithDevice([](gimbal::sim::GimbalDevice& device) {
+            device.config().answer_delay = gimbal::sim::Micros{0};
+            device.config().response_gap = gimbal::sim::Micros{0};
+            device.config().board_gap = gimbal::sim::Micros{0};
+        });
 
     const std::string log = (dir / ("pace" + std::to_string(pace_ms) + ".log")).string();
     std::vector<std::string> args = {GIMBALCTL_PATH,   "flash",  "--port",
@@ -130,9 +140,14 @@ const char* Verdict(bool met) {
 
 int main(int argc, char** argv) {
     std::vector<int> paces;
+    bool prompt_device = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         char* end = nullptr;
+        if (arg == "--prompt-device") {
+            prompt_device = true;
+            continue;
+        }
         if (arg == "--pace" && i + 1 < argc) {
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end == '\0' && value >= 0 && value <= 10'000) {
@@ -140,7 +155,12 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
-        std::fprintf(stderr, "usage: flash_bench [--pace MS]...  (default: --pace 150 --pace 0)\n");
+        std::fprintf(stderr,
+                     "usage: flash_bench [--pace MS]... [--prompt-device]\n"
+                     "  --pace MS         pace to flash with (default: 150, then 0)\n"
+                     "  --prompt-device   the device answers without its modelled answer,\n"
+                     "                    response and board gaps (its 60 ms least gap\n"
+                     "                    between frames stays): the host's own share\n");
         return 2;
     }
     if (paces.empty()) paces = {150, 0};
@@ -173,19 +193,27 @@ int main(int argc, char** argv) {
     for (const int pace : paces) {
         std::printf("flashing with --pace %d ...\n", pace);
         std::fflush(stdout);
-        const std::optional<Run> run = FlashOnce(pace, dir, firmware, file);
+        const std::optional<Run> run = FlashOnce(pace, prompt_device, dir, firmware, file);
         if (!run) return 1;
         all_ok = all_ok && run->exit_status == 0 && run->images_equal;
         runs.push_back(*run);
     }
 
-    // With a pace the procedure pauses after each packet it serves: the wire
-    // time plus those pauses is the least that run can take.
-    std::uint32_t packets = 0;
-    for (const std::uint32_t size : sample.board_size)
-        packets += (size + kPacketBytes - 1) / kPacketBytes;
-    const auto floor_s = [packets](const Run& r) {
-        return r.wire_s + packets * (r.pace_ms / 1000.0);
+    // With a pace the procedure stops reading for that long once it has
+    // written a packet; the packet and the device's next request cross the
+    // line meanwhile, so only the rest of each pause adds to the wire time.
+    const auto floor_s = [&sample](const Run& r) {
+        const double pace_s = r.pace_ms / 1000.0;
+        double extra_s = 0;
+        for (const std::uint32_t size : sample.board_size)
+            for (std::uint32_t left = size; left > 0;) {
+                const std::uint32_t packet = std::min(left, kPacketBytes);
+                left -= packet;
+                const double exchange_s =
+                    (packet + kPacketFrameBytes + kRequestFrameBytes) / kWireBytesPerSecond;
+                extra_s += std::max(0.0, pace_s - exchange_s);
+            }
+        return r.wire_s + extra_s;
     };
     std::printf("\n%4s %4s %8s %8s %7s %8s %7s %7s %6s %7s %6s\n", "pace", "exit", "wall s",
                 "wire s", "ratio", "floor s", "/floor", "cpu s", "cpu %", "rss KiB", "images");
@@ -195,19 +223,24 @@ int main(int argc, char** argv) {
                     r.wall_s / floor_s(r), r.cpu_s, 100.0 * r.cpu_s / r.wall_s, r.max_rss_kib,
                     r.images_equal ? "ok" : "differ");
     std::printf(
-        "(wire s: all frame bytes both ways / 11520 B/s; floor s: wire s + %u packets x "
-        "pace)\n",
-        packets);
+        "(wire s: all frame bytes both ways / 11520 B/s; floor s: wire s + what each packet's\n"
+        " pause outlasts the packet and the next request on the line)\n");
 
     std::printf("\ntargets:\n");
     for (const Run& r : runs) {
         const double ratio = r.wall_s / r.wire_s;
-        if (r.pace_ms == 0)
+        if (r.pace_ms == 0) {
             std::printf("  --pace 0:   wall/wire %.4f <= %.2f: %s\n", ratio, kRatioTarget,
                         Verdict(ratio <= kRatioTarget));
-        else
+            if (!prompt_device)
+                std::printf(
+                    "              (the device's own answer, response and board gaps\n"
+                    "              are idle line time the bound leaves out: see "
+                    "--prompt-device)\n");
+        } else {
             std::printf("  --pace %d: wall/(wire + pauses) %.4f, no slower than its own pacing\n",
                         r.pace_ms, r.wall_s / floor_s(r));
+        }
         std::printf("  --pace %d: cpu %.3f%% of wall <= 1%%: %s; peak rss %ld KiB <= %ld: %s\n",
                     r.pace_ms, 100.0 * r.cpu_s / r.wall_s,
                     Verdict(r.cpu_s <= kCpuShareTarget * r.wall_s), r.max_rss_kib, kRssTargetKiB,
