@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "link/frame.h"
+#include "upgrade/upgrade_codes.h"
 
 namespace gimbal::sim {
 namespace {
 
-constexpr std::uint8_t kCodeStart = 0xE0;
-constexpr std::uint8_t kCodePacket = 0xE3;
-constexpr std::uint8_t kCodeRelay = 0xE5;
-constexpr std::uint8_t kCodeErase = 0xE7;
-
-constexpr std::uint8_t kAccepted = 0xFF;
+using upgrade::kCmdEraseReport;
+using upgrade::kCmdPacket;
+using upgrade::kCmdRelayProgress;
+using upgrade::kCmdStart;
+using upgrade::kEraseFailed;
+using upgrade::kStartAccepted;
 constexpr std::uint8_t kRefusedUnknownKind = 1;
-constexpr std::uint8_t kEraseFailed = 1;
 constexpr int kPacketHeader = 5;  // board, code, index, data length (2)
 
 // A board that holds all its data and hears no end packet after this many
@@ -84,9 +84,9 @@ void GimbalDevice::HandleFrame(const std::uint8_t* frame, int frame_len, Micros 
     const std::uint8_t* payload = frame + frame::kPayloadOffset;
     const int payload_len = frame_len - frame::kOverhead;
     const std::uint8_t code = payload[1];
-    if (code == kCodeStart) {
+    if (code == kCmdStart) {
         OnStartCommand(payload, payload_len, now);
-    } else if (code == kCodePacket) {
+    } else if (code == kCmdPacket) {
         OnPacket(payload, payload_len, now);
     } else if (CalibrationResponder::IsCalibrationCode(code)) {
         if (auto reply = calibration_.Answer(frame, frame_len))
@@ -137,9 +137,9 @@ void GimbalDevice::OnStartCommand(const std::uint8_t* payload, int payload_len, 
     }
 
     const std::uint8_t reply = known ? config_.start_reply : kRefusedUnknownKind;
-    const std::uint8_t answer[] = {0x00, kCodeStart, reply};
+    const std::uint8_t answer[] = {0x00, kCmdStart, reply};
     const Micros sent = Queue(answer, now + config_.answer_delay);
-    if (reply == kAccepted) {
+    if (reply == kStartAccepted) {
         phase_ = Phase::running;
         step_at_ = sent + config_.board_gap;
     } else {
@@ -162,7 +162,7 @@ void GimbalDevice::TakeStep(Micros at) {
             return;
         }
         if (config_.erase_fail_board == s.board) {
-            const std::uint8_t report[] = {static_cast<std::uint8_t>(s.board), kCodeErase,
+            const std::uint8_t report[] = {static_cast<std::uint8_t>(s.board), kCmdEraseReport,
                                            kEraseFailed};
             Queue(report, at);
             phase_ = Phase::erase_failed;
@@ -178,7 +178,7 @@ void GimbalDevice::TakeStep(Micros at) {
     }
 
     // Relay: the fetching board passes the image on and reports each packet.
-    const std::uint8_t report[] = {static_cast<std::uint8_t>(s.board), kCodeRelay,
+    const std::uint8_t report[] = {static_cast<std::uint8_t>(s.board), kCmdRelayProgress,
                                    static_cast<std::uint8_t>(index_ & 0xFF)};
     const Micros sent = Queue(report, at);
     if (index_ < s.count) {
@@ -198,7 +198,7 @@ void GimbalDevice::TakeStep(Micros at) {
 
 void GimbalDevice::SendRequest(Micros at) {
     const Step& s = steps_[step_];
-    const std::uint8_t request[] = {static_cast<std::uint8_t>(s.board), kCodePacket,
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(s.board), kCmdPacket,
                                     static_cast<std::uint8_t>(index_ & 0xFF)};
     const Micros sent = Queue(request, at);
     ++requests_;

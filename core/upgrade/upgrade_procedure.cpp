@@ -7,6 +7,7 @@
 #include "link/frame.h"
 #include "shell/main_window_core.h"
 #include "shell/messages.h"
+#include "upgrade/upgrade_codes.h"
 
 namespace gimbal {
 namespace {
@@ -20,13 +21,12 @@ enum UpgradeState : int {
     kStateComplete = 10,
 };
 
-constexpr std::uint8_t kCmdStart = 0xE0;
-constexpr std::uint8_t kCmdPacket = 0xE3;
-constexpr std::uint8_t kCmdRelayProgress = 0xE5;
-constexpr std::uint8_t kCmdEraseReport = 0xE7;
-
-constexpr std::uint8_t kStartAccepted = 0xFF;
-constexpr std::uint8_t kEraseFailed = 1;
+using upgrade::kCmdEraseReport;
+using upgrade::kCmdPacket;
+using upgrade::kCmdRelayProgress;
+using upgrade::kCmdStart;
+using upgrade::kEraseFailed;
+using upgrade::kStartAccepted;
 
 constexpr int kStringEmptyPath = 108;
 constexpr int kStringStarted = 109;
