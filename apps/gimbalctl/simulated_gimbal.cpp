@@ -88,6 +88,17 @@ gimbal::sim::WireFaults WireFaultsFor(const SimulationOptions& options) {
     faults.corrupt_rate = options.corrupt_rate;
     faults.drop_rate = options.drop_rate;
     faults.frame_corrupt_rate = options.corrupt_frame_rate;
+    switch (options.fault_direction) {
+        case SimulationOptions::Direction::both:
+            faults.direction = gimbal::sim::FaultDirection::both;
+            break;
+        case SimulationOptions::Direction::to_host:
+            faults.direction = gimbal::sim::FaultDirection::to_host;
+            break;
+        case SimulationOptions::Direction::to_device:
+            faults.direction = gimbal::sim::FaultDirection::to_device;
+            break;
+    }
     if (options.noise) {
         faults.noise_rate = kNoiseRate;
         faults.noise_max_bytes = kNoiseMaxBytes;

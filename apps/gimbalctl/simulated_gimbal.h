@@ -25,10 +25,14 @@ struct SimulationOptions {
     int refuse = 0;                   // 1 or 2: the start command is refused with that argument
     bool silent = false;              // answers nothing at all
     int erase_fail_board = 0;         // 1..3: that board reports an erase failure
-    double corrupt_rate = 0.0;        // per byte, both directions
-    double drop_rate = 0.0;           // per byte, both directions
-    double corrupt_frame_rate = 0.0;  // per frame, one byte, both directions
-    bool noise = false;               // junk bytes between frames
+    double corrupt_rate = 0.0;        // per byte
+    double drop_rate = 0.0;           // per byte
+    double corrupt_frame_rate = 0.0;  // per frame, one byte
+    // The directions the three rates above apply to: the command line's
+    // options always damage both.
+    enum class Direction { both, to_host, to_device };
+    Direction fault_direction = Direction::both;
+    bool noise = false;  // junk bytes between frames
     // Bytes received from the host (mostly firmware packets) before the
     // device stalls, and for how long.
     std::optional<std::uint64_t> stall_after = std::nullopt;
