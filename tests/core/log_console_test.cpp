@@ -11,6 +11,7 @@
 
 #include "res/string_table.h"
 #include "support/recording_view.h"
+#include "support/utc_time_zone.h"
 #include "support/virtual_bench.h"
 
 namespace gimbal {
@@ -26,20 +27,7 @@ constexpr const char* kResetChinese = "1、请先选择串口\r\n2、打开固�
 
 class Log : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-#ifdef _WIN32
-        _putenv_s("TZ", "UTC");
-        _tzset();
-#else
-#ifdef _WIN32
-        _putenv_s("TZ", "UTC");
-        _tzset();
-#else
-        setenv("TZ", "UTC", 1);
-        tzset();
-#endif
-#endif
-    }
+    static void SetUpTestSuite() { testing::UseUtcTimeZone(); }
     Language language = Language::English;
     std::time_t now = 1462093387;  // 2016-05-01 09:03:07 UTC
     RecordingView view;

@@ -14,6 +14,7 @@
 #include "firmware/firmware_loader.h"
 #include "support/calibration_endpoint.h"
 #include "support/firmware_builder.h"
+#include "support/utc_time_zone.h"
 #include "support/virtual_bench.h"
 
 namespace gimbal {
@@ -52,20 +53,7 @@ Bytes PacketPayload(int board, int index, const Bytes& file, std::size_t offset,
 
 class Upgrade : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-#ifdef _WIN32
-        _putenv_s("TZ", "UTC");
-        _tzset();
-#else
-#ifdef _WIN32
-        _putenv_s("TZ", "UTC");
-        _tzset();
-#else
-        setenv("TZ", "UTC", 1);
-        tzset();
-#endif
-#endif
-    }
+    static void SetUpTestSuite() { testing::UseUtcTimeZone(); }
     explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
         bench.core->InitMainWindow();
     }
@@ -107,15 +95,9 @@ class Upgrade : public ::testing::Test {
         for (const Bytes& frame : bench.port().written) n += frame.size() > 5 && frame[5] == kStart;
         return n;
     }
-    bool Running() const {
-        return bench.core->m_upgradeRunning != 0;
-    }
-    int State() {
-        return bench.core->link().m_upgradeState;
-    }
-    bool PortOpen() {
-        return bench.core->link().m_open == 1;
-    }
+    bool Running() const { return bench.core->m_upgradeRunning != 0; }
+    int State() { return bench.core->link().m_upgradeState; }
+    bool PortOpen() { return bench.core->link().m_open == 1; }
     bool ControlsEnabled() const {
         return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
                bench.view.IsEnabled(Page::Main, idc::TabControl);
@@ -125,9 +107,7 @@ class Upgrade : public ::testing::Test {
         return std::vector<int>(bench.view.progress_history.begin() + progress_mark_,
                                 bench.view.progress_history.end());
     }
-    void MarkProgress() {
-        progress_mark_ = bench.view.progress_history.size();
-    }
+    void MarkProgress() { progress_mark_ = bench.view.progress_history.size(); }
 
     TempDir dir;
     VirtualBench bench;
