@@ -176,6 +176,9 @@ TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
             EXPECT_EQ(failure_lines.count(LastLogLine(run)), 1u) << run.out << run.err;
         }
         EXPECT_LT(run.wall, kWatchdog + kMargin);
+        std::cout << "seed " << i + 1 << ": exit " << run.status << " after "
+                  << std::chrono::duration<double>(run.wall).count() << " s, " << outcome.differing
+                  << " image(s) differ, last line \"" << LastLogLine(run) << "\"" << std::endl;
     }
     const std::string figure = std::to_string(kRuns) + " runs, " + std::to_string(completed) +
                                " completed, " + std::to_string(differing) + " of " +
