@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "link/frame.h"
-#include "link/frame_parser.h"
-#include "link/receive_ring.h"
+#include "core/link/frame.h"
+#include "core/link/frame_parser.h"
+#include "core/link/receive_ring.h"
 
 namespace {
 

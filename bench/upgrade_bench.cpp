@@ -11,7 +11,7 @@
 
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
-#include "support/virtual_bench.h"
+#include "tests/support/virtual_bench.h"
 
 namespace {
 

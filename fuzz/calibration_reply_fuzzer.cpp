@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "link/frame.h"
-#include "support/virtual_bench.h"
+#include "core/link/frame.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/virtual_bench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size - 1 > gimbal::frame::kMaxPayload) return 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "firmware/firmware_loader.h"
-#include "fuzz_check.h"
+#include "core/firmware/firmware_loader.h"
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -13,11 +13,11 @@
 #include <span>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "link/frame.h"
-#include "link/frame_parser.h"
-#include "link/receive_ring.h"
-#include "support/virtual_bench.h"
+#include "core/link/frame.h"
+#include "core/link/frame_parser.h"
+#include "core/link/receive_ring.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/virtual_bench.h"
 
 namespace {
 

@@ -6,11 +6,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizers, libFuzzer
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev  # compilers, format, sanitizers, libFuzzer
   googletest libgtest-dev                           # unit tests (and sources for cross builds)
   libbenchmark-dev                                  # benchmarks (bench/)
   qt6-base-dev libgl-dev                            # the desktop window
   xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk  # window tests and screenshots
+  nlohmann-json3-dev libcli11-dev                   # JSON reports and outputs, gimbalctl's options
+  dpkg-dev fakeroot lintian desktop-file-utils appstream  # the .deb and its checks
 )
 if [[ "${1:-}" == "windows" ]]; then
   packages+=(mingw-w64 wine wine64)

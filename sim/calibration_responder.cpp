@@ -1,7 +1,7 @@
 #include "sim/calibration_responder.h"
 
-#include "calibration/commands.h"
-#include "link/frame.h"
+#include "core/calibration/commands.h"
+#include "core/link/frame.h"
 
 namespace gimbal::sim {
 namespace {

@@ -20,7 +20,7 @@ struct CalibrationReadings {
 };
 
 class CalibrationResponder {
-public:
+  public:
     CalibrationReadings readings;
     // Command codes left unanswered (a silent gimbal).
     std::set<std::uint8_t> unanswered;

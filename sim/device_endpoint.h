@@ -12,7 +12,7 @@ namespace gimbal::sim {
 using Micros = std::chrono::microseconds;
 
 class DeviceEndpoint {
-public:
+  public:
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
     virtual ~DeviceEndpoint() = default;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/frame.h"
-#include "upgrade/upgrade_codes.h"
+#include "core/link/frame.h"
+#include "core/upgrade/upgrade_codes.h"
 
 namespace gimbal::sim {
 namespace {

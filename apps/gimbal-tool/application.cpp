@@ -1,13 +1,13 @@
-#include "application.h"
+#include "apps/gimbal-tool/application.h"
 
 #include <cstdio>
 
 #include <QCommandLineParser>
 
-#include "main_window.h"
-#include "res/app_icon.h"
-#include "res/string_table.h"
-#include "serial/port_discovery.h"
+#include "apps/gimbal-tool/main_window.h"
+#include "apps/gimbal-tool/res/app_icon.h"
+#include "core/res/string_table.h"
+#include "core/serial/port_discovery.h"
 #include "sim/gimbal_device.h"
 #ifndef _WIN32
 #include "sim/pty_wire.h"

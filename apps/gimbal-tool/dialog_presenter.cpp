@@ -1,10 +1,10 @@
-#include "dialog_presenter.h"
+#include "apps/gimbal-tool/dialog_presenter.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
-#include "res/string_table.h"
+#include "core/res/string_table.h"
 
 namespace gimbal::gui {
 

@@ -2,17 +2,18 @@
 // The modal boxes the window shows: message boxes and the file-open dialog.
 // The window asks through this interface so tests can answer without a
 // modal loop and read back what would have been shown.
-#include <QString>
 #include <optional>
 
-#include "shell/view.h"
+#include <QString>
+
+#include "core/shell/view.h"
 
 class QWidget;
 
 namespace gimbal::gui {
 
 class DialogPresenter {
-public:
+  public:
     virtual ~DialogPresenter() = default;
     // Shows `request` and returns when the user has closed it.
     virtual void ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) = 0;
@@ -23,7 +24,7 @@ public:
 
 // QMessageBox and QFileDialog.
 class QtDialogPresenter : public DialogPresenter {
-public:
+  public:
     void ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) override;
     std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override;
 };

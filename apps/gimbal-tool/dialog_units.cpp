@@ -1,4 +1,4 @@
-#include "dialog_units.h"
+#include "apps/gimbal-tool/dialog_units.h"
 
 #include <QFontMetrics>
 #include <QStringList>
@@ -7,7 +7,9 @@ namespace gimbal::gui {
 namespace {
 
 // Rounded a * b / c, as MulDiv rounds.
-int MulDiv(int a, int b, int c) { return (a * b * 2 + c) / (2 * c); }
+int MulDiv(int a, int b, int c) {
+    return (a * b * 2 + c) / (2 * c);
+}
 
 }  // namespace
 
@@ -15,7 +17,8 @@ QFont DialogUnits::DialogFont() {
     QFont font(QStringLiteral("MS Shell Dlg"));
     font.setStyleHint(QFont::SansSerif);
     font.setFamilies(QStringList{QStringLiteral("MS Shell Dlg"), QStringLiteral("Tahoma"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+                                 QStringLiteral("DejaVu Sans"),
+                                 QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(9);
     return font;
 }
@@ -28,8 +31,12 @@ DialogUnits DialogUnits::ForFont(const QFont& font) {
     return DialogUnits((width / 26 + 1) / 2, metrics.height());
 }
 
-int DialogUnits::X(int dlu) const { return MulDiv(dlu, base_x_, 4); }
-int DialogUnits::Y(int dlu) const { return MulDiv(dlu, base_y_, 8); }
+int DialogUnits::X(int dlu) const {
+    return MulDiv(dlu, base_x_, 4);
+}
+int DialogUnits::Y(int dlu) const {
+    return MulDiv(dlu, base_y_, 8);
+}
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));

@@ -9,7 +9,7 @@
 namespace gimbal::gui {
 
 class DialogUnits {
-public:
+  public:
     // The dialog font of the templates ("MS Shell Dlg", 9 points), or the
     // closest sans-serif face this system has.
     static QFont DialogFont();
@@ -21,7 +21,7 @@ public:
     int Y(int dlu) const;
     QRect Rect(int x, int y, int width, int height) const;
 
-private:
+  private:
     DialogUnits(int base_x, int base_y) : base_x_(base_x), base_y_(base_y) {}
     int base_x_;
     int base_y_;

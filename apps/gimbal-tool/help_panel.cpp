@@ -1,4 +1,4 @@
-#include "help_panel.h"
+#include "apps/gimbal-tool/help_panel.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

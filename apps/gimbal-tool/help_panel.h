@@ -4,7 +4,7 @@
 // step 7 (string 168).
 #include <QImage>
 
-#include "res/string_table.h"
+#include "core/res/string_table.h"
 
 class QTextEdit;
 

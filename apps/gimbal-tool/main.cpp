@@ -1,5 +1,5 @@
 // gimbal-tool: the desktop window of the gimbal service tool.
-#include "application.h"
+#include "apps/gimbal-tool/application.h"
 
 int main(int argc, char** argv) {
     gimbal::gui::CZevraFirewareupdateApp app(argc, argv);

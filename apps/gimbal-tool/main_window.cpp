@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "apps/gimbal-tool/main_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -9,11 +9,11 @@
 #include <QMetaObject>
 #include <QScrollBar>
 
-#include "firmware/firmware_loader.h"
-#include "help_panel.h"
-#include "pages/about_dlg.h"
-#include "res/app_icon.h"
-#include "res/string_table.h"
+#include "apps/gimbal-tool/help_panel.h"
+#include "apps/gimbal-tool/pages/about_dlg.h"
+#include "apps/gimbal-tool/res/app_icon.h"
+#include "core/firmware/firmware_loader.h"
+#include "core/res/string_table.h"
 
 namespace gimbal::gui {
 namespace {

@@ -14,17 +14,17 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "dialog_presenter.h"
-#include "dialog_units.h"
-#include "pages/dialog_page.h"
-#include "pages/prop_calibr_botton.h"
-#include "pages/prop_download.h"
-#include "pages/prop_setting.h"
-#include "pages/window_messages.h"
-#include "qt_timers.h"
-#include "shell/main_window_core.h"
-#include "shell/view.h"
-#include "tab_control.h"
+#include "apps/gimbal-tool/dialog_presenter.h"
+#include "apps/gimbal-tool/dialog_units.h"
+#include "apps/gimbal-tool/pages/dialog_page.h"
+#include "apps/gimbal-tool/pages/prop_calibr_botton.h"
+#include "apps/gimbal-tool/pages/prop_download.h"
+#include "apps/gimbal-tool/pages/prop_setting.h"
+#include "apps/gimbal-tool/pages/window_messages.h"
+#include "apps/gimbal-tool/qt_timers.h"
+#include "apps/gimbal-tool/tab_control.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/view.h"
 
 namespace gimbal::gui {
 

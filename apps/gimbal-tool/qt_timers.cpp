@@ -1,4 +1,4 @@
-#include "qt_timers.h"
+#include "apps/gimbal-tool/qt_timers.h"
 
 #include <QTimer>
 

@@ -1,18 +1,19 @@
 #pragma once
 // The window's timers: one QTimer per id, each tick handed to a callback on
 // the user-interface thread, as WM_TIMER reaches the window's OnTimer.
-#include <QObject>
 #include <functional>
 #include <map>
 
-#include "shell/timers.h"
+#include <QObject>
+
+#include "core/shell/timers.h"
 
 class QTimer;
 
 namespace gimbal::gui {
 
 class QtTimers : public Timers {
-public:
+  public:
     // `owner` parents the QTimers; `on_timer` gets every tick's id.
     QtTimers(QObject* owner, std::function<void(int id)> on_timer);
 
@@ -23,7 +24,7 @@ public:
     // The period of a running timer; 0 when it is stopped.
     std::chrono::milliseconds Period(int id) const;
 
-private:
+  private:
     QObject* owner_;
     std::function<void(int)> on_timer_;
     std::map<int, QTimer*> timers_;

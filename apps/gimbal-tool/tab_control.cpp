@@ -1,4 +1,4 @@
-#include "tab_control.h"
+#include "apps/gimbal-tool/tab_control.h"
 
 #include <algorithm>
 
@@ -18,7 +18,9 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this
     connect(bar_, &QTabBar::currentChanged, this, [this] { update(); });
 }
 
-QRect TabControl::PageRect() const { return rect().adjusted(5, kHeaderBand, -5, -5); }
+QRect TabControl::PageRect() const {
+    return rect().adjusted(5, kHeaderBand, -5, -5);
+}
 
 void TabControl::resizeEvent(QResizeEvent*) {
     bar_->resize(width() - 4, std::min(bar_->sizeHint().height(), kHeaderBand - 2));

@@ -9,7 +9,7 @@ namespace gimbal::gui {
 
 class TabControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Height of the header band the pages leave free at the top.
     static constexpr int kHeaderBand = 26;
 
@@ -20,11 +20,11 @@ public:
     // header band and the other three edges moved in by 5 pixels.
     QRect PageRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QTabBar* bar_;
 };
 

@@ -1,10 +1,10 @@
-#include "calibrate.h"
+#include "apps/gimbalctl/calibrate.h"
 
 #include <array>
 
-#include "calibration/plausibility.h"
-#include "shell/messages.h"
-#include "shell/timing.h"
+#include "core/calibration/plausibility.h"
+#include "core/shell/messages.h"
+#include "core/shell/timing.h"
 
 namespace gimbalctl {
 namespace {

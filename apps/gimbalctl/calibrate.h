@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "calibration/commands.h"
-#include "calibration/joystick_ranges.h"
-#include "shell/main_window_core.h"
+#include "core/calibration/commands.h"
+#include "core/calibration/joystick_ranges.h"
+#include "core/shell/main_window_core.h"
 
 namespace gimbalctl {
 

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "apps/gimbalctl/cli.h"
 
 #include <iostream>
 #include <string_view>

@@ -9,7 +9,7 @@ namespace gimbalctl {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitFailed = 1,     // refused, timed out, watchdog, erase failure, no reply
+    kExitFailed = 1,  // refused, timed out, watchdog, erase failure, no reply
     kExitUsage = 2,
     kExitBadFile = 3,    // illegal or unreadable firmware file
     kExitPortError = 4,  // the port cannot be opened

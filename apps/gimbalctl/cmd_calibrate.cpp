@@ -2,9 +2,9 @@
 #include <iostream>
 #include <string>
 
-#include "calibrate.h"
-#include "cli.h"
-#include "session.h"
+#include "apps/gimbalctl/calibrate.h"
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
 namespace {

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "cli.h"
-#include "firmware/firmware_loader.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/progress_bar.h"
+#include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 namespace {

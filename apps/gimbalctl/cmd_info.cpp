@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "cli.h"
-#include "firmware/firmware_loader.h"
-#include "session.h"
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 namespace {

@@ -1,7 +1,7 @@
 #include <ostream>
 
-#include "cli.h"
-#include "serial/port_discovery.h"
+#include "apps/gimbalctl/cli.h"
+#include "core/serial/port_discovery.h"
 
 namespace gimbalctl {
 

@@ -7,10 +7,10 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "cli.h"
-#include "session.h"
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/pty_wire.h"
-#include "simulated_gimbal.h"
 
 namespace gimbalctl {
 namespace {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <ostream>
 
-#include "calibrate.h"
-#include "cli.h"
+#include "apps/gimbalctl/calibrate.h"
+#include "apps/gimbalctl/cli.h"
 
 namespace gimbalctl {
 namespace {

@@ -1,8 +1,8 @@
-#include <unistd.h>
-
 #include <iostream>
 
-#include "cli.h"
+#include <unistd.h>
+
+#include "apps/gimbalctl/cli.h"
 
 int main(int argc, char** argv) {
     gimbalctl::Args args(argv + 1, argv + argc);

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "apps/gimbalctl/session.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "serial/com_class.h"
-#include "simulated_gimbal.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
+#include "core/serial/com_class.h"
 
 namespace gimbalctl {
 

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli.h"
-#include "runtime/event_loop.h"
-#include "serial/port_discovery.h"
-#include "serial/serial_port.h"
-#include "shell/main_window_core.h"
-#include "shell/view.h"
+#include "apps/gimbalctl/cli.h"
+#include "core/runtime/event_loop.h"
+#include "core/serial/port_discovery.h"
+#include "core/serial/serial_port.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/view.h"
 
 namespace gimbalctl {
 

@@ -1,11 +1,11 @@
-#include "simulated_gimbal.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
-#include "calibration/commands.h"
-#include "session.h"
+#include "apps/gimbalctl/session.h"
+#include "core/calibration/commands.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 

@@ -3,9 +3,9 @@
 // it through a COM port (under Wine, a dosdevices link to its pty).
 #include <ostream>
 
-#include "cli.h"
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
-#include "simulated_gimbal.h"
 
 namespace gimbalctl {
 namespace {

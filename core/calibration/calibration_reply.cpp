@@ -2,10 +2,10 @@
 // of the gimbal's calibration replies into the two pages.
 #include <cstdio>
 
-#include "calibration/commands.h"
-#include "link/frame.h"
-#include "shell/main_window_core.h"
-#include "shell/messages.h"
+#include "core/calibration/commands.h"
+#include "core/link/frame.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 namespace {

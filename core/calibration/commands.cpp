@@ -1,9 +1,9 @@
-#include "calibration/commands.h"
+#include "core/calibration/commands.h"
 
 #include <algorithm>
 
-#include "link/frame.h"
-#include "shell/main_window_core.h"
+#include "core/link/frame.h"
+#include "core/shell/main_window_core.h"
 
 namespace gimbal {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/messages.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 

@@ -1,4 +1,4 @@
-#include "calibration/joystick_ranges.h"
+#include "core/calibration/joystick_ranges.h"
 
 namespace gimbal {
 namespace {

@@ -1,9 +1,9 @@
 // The command buttons of the attitude page (template 108) and the joystick
 // page (template 109), and the attitude page's reply window (timer 3).
-#include "calibration/commands.h"
-#include "link/frame.h"
-#include "shell/main_window_core.h"
-#include "shell/messages.h"
+#include "core/calibration/commands.h"
+#include "core/link/frame.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 

@@ -1,9 +1,9 @@
-#include "calibration/plausibility.h"
+#include "core/calibration/plausibility.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "shell/messages.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 namespace {

@@ -1,4 +1,4 @@
-#include "firmware/firmware_loader.h"
+#include "core/firmware/firmware_loader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "link/gimbal_link.h"
-#include "res/string_table.h"
-#include "shell/log_console.h"
-#include "shell/view.h"
+#include "core/link/gimbal_link.h"
+#include "core/res/string_table.h"
+#include "core/shell/log_console.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "firmware/packet_plan.h"
+#include "core/firmware/packet_plan.h"
 
 namespace gimbal {
 

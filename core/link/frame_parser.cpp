@@ -1,6 +1,6 @@
-#include "link/frame_parser.h"
+#include "core/link/frame_parser.h"
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 
 namespace gimbal {
 

@@ -2,7 +2,7 @@
 // Turns the bytes of the receive ring into verified frames, one per poll.
 #include <cstdint>
 
-#include "link/receive_ring.h"
+#include "core/link/receive_ring.h"
 
 namespace gimbal {
 
@@ -13,7 +13,7 @@ struct ParserState {
 };
 
 class FrameAssembler {
-public:
+  public:
     static constexpr int kFrameSize = 512;
     // Largest L whose frame (L + 2 bytes) fits in m_frame.
     static constexpr int kMaxLength = kFrameSize - 2;
@@ -27,7 +27,7 @@ public:
     const std::uint8_t* frame() const { return m_frame; }
     int frame_len() const { return m_frameLen; }
 
-private:
+  private:
     std::uint8_t m_frame[kFrameSize] = {};
     int m_frameLen = 0;
 };

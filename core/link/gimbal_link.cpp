@@ -1,9 +1,9 @@
-#include "link/gimbal_link.h"
+#include "core/link/gimbal_link.h"
 
-#include "link/frame.h"
-#include "res/string_table.h"
-#include "serial/com_class.h"
-#include "shell/view.h"
+#include "core/link/frame.h"
+#include "core/res/string_table.h"
+#include "core/serial/com_class.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 

@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "link/frame_parser.h"
-#include "serial/serial_port.h"
+#include "core/link/frame_parser.h"
+#include "core/serial/serial_port.h"
 
 namespace gimbal {
 
 class View;
 
 class CGimbalLink {
-public:
+  public:
     static constexpr int kTxBufferSize = 1200;
 
     // `port` replaces the real serial port (tests); null builds a _thread_com.

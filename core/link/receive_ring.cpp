@@ -1,4 +1,4 @@
-#include "link/receive_ring.h"
+#include "core/link/receive_ring.h"
 
 namespace gimbal {
 

@@ -5,7 +5,7 @@
 namespace gimbal {
 
 class ReceiveRing {
-public:
+  public:
     static constexpr int kSize = 512;
 
     // Stores one byte. A full ring refuses it (returns false) rather than
@@ -18,7 +18,7 @@ public:
     int Count() const { return count_; }
     int Free() const { return kSize - count_; }
 
-private:
+  private:
     std::uint8_t data_[kSize] = {};
     int write_ = 0;
     int read_ = 0;

@@ -1,4 +1,4 @@
-#include "runtime/event_loop.h"
+#include "core/runtime/event_loop.h"
 
 namespace gimbal {
 
@@ -6,7 +6,9 @@ void EventLoop::SetTimer(int id, std::chrono::milliseconds period) {
     timers_[id] = {period, Clock::now() + period};
 }
 
-void EventLoop::KillTimer(int id) { timers_.erase(id); }
+void EventLoop::KillTimer(int id) {
+    timers_.erase(id);
+}
 
 void EventLoop::Post(std::function<void()> task) {
     {

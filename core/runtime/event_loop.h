@@ -9,13 +9,13 @@
 #include <map>
 #include <mutex>
 
-#include "serial/serial_port.h"
-#include "shell/timers.h"
+#include "core/serial/serial_port.h"
+#include "core/shell/timers.h"
 
 namespace gimbal {
 
 class EventLoop : public Timers {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Called on the loop's thread for every timer tick.
@@ -31,9 +31,11 @@ public:
     // every event) or `timeout` has passed. Returns true if `done` was met.
     bool RunUntil(const std::function<bool()>& done, Clock::duration timeout);
     // Runs for the given time.
-    void RunFor(Clock::duration duration) { RunUntil([] { return false; }, duration); }
+    void RunFor(Clock::duration duration) {
+        RunUntil([] { return false; }, duration);
+    }
 
-private:
+  private:
     struct TimerEntry {
         std::chrono::milliseconds period;
         Clock::time_point due;
@@ -47,13 +49,13 @@ private:
 
 // Hands the watcher's notifications to a loop.
 class PostingNotify : public SerialNotify {
-public:
+  public:
     PostingNotify(EventLoop& loop, std::function<void()> on_data, std::function<void()> on_hangup)
         : loop_(loop), on_data_(std::move(on_data)), on_hangup_(std::move(on_hangup)) {}
     void notify_received(int) override { loop_.Post(on_data_); }
     void notify_hangup(int) override { loop_.Post(on_hangup_); }
 
-private:
+  private:
     EventLoop& loop_;
     std::function<void()> on_data_;
     std::function<void()> on_hangup_;

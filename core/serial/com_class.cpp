@@ -1,6 +1,6 @@
 // The members of the serial classes that do not depend on the platform; each
 // platform's back end (com_class_posix.cpp, com_class_win32.cpp) holds the rest.
-#include "serial/com_class.h"
+#include "core/serial/com_class.h"
 
 namespace gimbal {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "serial/serial_port.h"
+#include "core/serial/serial_port.h"
 
 namespace gimbal {
 
@@ -37,7 +37,7 @@ struct line_settings {
 };
 
 class _base_com : public SerialPort {
-public:
+  public:
     _base_com();
     ~_base_com() override;
     _base_com(const _base_com&) = delete;
@@ -53,12 +53,12 @@ public:
     void close() override;
     const SerialError& last_error() const override { return _error; }
 
-protected:
+  protected:
     virtual bool open_port() = 0;
 
-    int _port = 0;              // the n of COMn; 0 for a port opened by path
-    std::string _device;        // the device name passed to the system
-    native_handle_t _handle;    // closed: -1 (POSIX) or INVALID_HANDLE_VALUE
+    int _port = 0;            // the n of COMn; 0 for a port opened by path
+    std::string _device;      // the device name passed to the system
+    native_handle_t _handle;  // closed: -1 (POSIX) or INVALID_HANDLE_VALUE
     line_settings _dcb;
     std::uint32_t _in_queue_size = 8192;
     std::uint32_t _out_queue_size = 8192;
@@ -66,7 +66,7 @@ protected:
 };
 
 class _asyn_com : public _base_com {
-public:
+  public:
     _asyn_com();
     ~_asyn_com() override;
 
@@ -74,7 +74,7 @@ public:
     int write(const std::uint8_t* buf, int count) override;
     void set_notify_window(SerialNotify*) override {}
 
-protected:
+  protected:
     bool open_port() override;
 
     std::mutex _write_mutex;  // a write never starts while another is unfinished
@@ -86,7 +86,7 @@ protected:
 };
 
 class _thread_com : public _asyn_com {
-public:
+  public:
     _thread_com();
     ~_thread_com() override;
 
@@ -94,7 +94,7 @@ public:
     void set_notify_window(SerialNotify* notify) override;
     void close() override;
 
-protected:
+  protected:
     bool open_port() override;
     virtual void notify_received();
     void comm_watcher();

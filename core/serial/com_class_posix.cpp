@@ -1,6 +1,13 @@
 // The serial port classes on POSIX termios. The device is opened by path,
 // non-blocking and exclusive; the watcher polls it together with an eventfd
 // that close() uses to wake it.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,22 +17,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <string>
-#include <system_error>
-
-#include "res/string_table.h"
-#include "serial/com_class.h"
-#include "serial/port_name.h"
-#include "shell/timing.h"
+#include "core/res/string_table.h"
+#include "core/serial/com_class.h"
+#include "core/serial/port_name.h"
+#include "core/shell/timing.h"
 
 namespace gimbal {
 namespace {
 
-std::string OsText(int err) { return std::generic_category().message(err); }
+std::string OsText(int err) {
+    return std::generic_category().message(err);
+}
 
 // Programs that grab new modem-like serial devices as soon as they appear.
 std::string PortGrabberRunning() {
@@ -123,22 +125,41 @@ bool MakeTermios(const line_settings& line, termios* tio) {
     if (cfsetispeed(tio, speed) != 0 || cfsetospeed(tio, speed) != 0) return false;
     tio->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
     switch (line.byte_size) {
-        case 5: tio->c_cflag |= CS5; break;
-        case 6: tio->c_cflag |= CS6; break;
-        case 7: tio->c_cflag |= CS7; break;
-        case 8: tio->c_cflag |= CS8; break;
-        default: return false;
+        case 5:
+            tio->c_cflag |= CS5;
+            break;
+        case 6:
+            tio->c_cflag |= CS6;
+            break;
+        case 7:
+            tio->c_cflag |= CS7;
+            break;
+        case 8:
+            tio->c_cflag |= CS8;
+            break;
+        default:
+            return false;
     }
     switch (line.parity) {
-        case 0: break;
-        case 1: tio->c_cflag |= PARENB | PARODD; break;
-        case 2: tio->c_cflag |= PARENB; break;
-        default: return false;
+        case 0:
+            break;
+        case 1:
+            tio->c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            tio->c_cflag |= PARENB;
+            break;
+        default:
+            return false;
     }
     switch (line.stop_bits) {
-        case 0: break;
-        case 2: tio->c_cflag |= CSTOPB; break;
-        default: return false;
+        case 0:
+            break;
+        case 2:
+            tio->c_cflag |= CSTOPB;
+            break;
+        default:
+            return false;
     }
     // Closing must not drop DTR (HUPCL cleared above): the gimbal would reset.
     tio->c_cflag |= CLOCAL | CREAD;
@@ -170,7 +191,9 @@ void CloseFd(int fd) {
 
 _base_com::_base_com() : _handle(-1) {}
 
-_base_com::~_base_com() { _base_com::close(); }
+_base_com::~_base_com() {
+    _base_com::close();
+}
 
 bool _base_com::open(int port, [[maybe_unused]] int baud) {
     if (port < kMinComPort || port > kMaxComPort) {
@@ -178,7 +201,9 @@ bool _base_com::open(int port, [[maybe_unused]] int baud) {
         return false;
     }
     // COMn names a device on Windows only; here ports are opened by path.
-    _error = {SerialErrc::invalid_name, 0, {},
+    _error = {SerialErrc::invalid_name,
+              0,
+              {},
               "COM" + std::to_string(port) + " is not a device on this system; use its path",
               {}};
     return false;
@@ -195,7 +220,9 @@ bool _base_com::open(std::string_view name, int baud) {
     return open_port();
 }
 
-bool _base_com::is_open() const { return _handle >= 0; }
+bool _base_com::is_open() const {
+    return _handle >= 0;
+}
 
 void _base_com::close() {
     if (_handle < 0) return;
@@ -211,7 +238,9 @@ void _base_com::close() {
 
 _asyn_com::_asyn_com() = default;
 
-_asyn_com::~_asyn_com() { _base_com::close(); }
+_asyn_com::~_asyn_com() {
+    _base_com::close();
+}
 
 bool _asyn_com::open_port() {
     if (is_open()) close();
@@ -297,7 +326,9 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
 
 _thread_com::_thread_com() = default;
 
-_thread_com::~_thread_com() { _thread_com::close(); }
+_thread_com::~_thread_com() {
+    _thread_com::close();
+}
 
 bool _thread_com::open_port() {
     if (!_asyn_com::open_port()) return false;

@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "res/string_table.h"
-#include "serial/com_class.h"
-#include "serial/port_name.h"
-#include "shell/timing.h"
+#include "core/res/string_table.h"
+#include "core/serial/com_class.h"
+#include "core/serial/port_name.h"
+#include "core/shell/timing.h"
 
 // Last: windows.h makes macros of names the tool's headers use (LANG_ENGLISH).
 #ifndef NOMINMAX

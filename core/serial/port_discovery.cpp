@@ -1,5 +1,5 @@
 // What every platform's port discovery shares: the list's order.
-#include "serial/port_discovery.h"
+#include "core/serial/port_discovery.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 // Serial ports on Linux: every tty in sysfs that sits on a real device.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 
-#include "serial/port_discovery.h"
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "core/serial/port_discovery.h"
 
 namespace gimbal {
 namespace {
@@ -16,7 +16,7 @@ bool Exists(const std::string& path) {
 }
 
 class SysfsPorts : public PortDiscovery {
-public:
+  public:
     std::vector<std::string> EnumSerialPorts() override {
         std::vector<std::string> names;
         DIR* dir = opendir(kClassDir);
@@ -40,12 +40,14 @@ public:
         return names;
     }
 
-private:
+  private:
     static constexpr const char* kClassDir = "/sys/class/tty";
 };
 
 }  // namespace
 
-std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery() { return std::make_unique<SysfsPorts>(); }
+std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery() {
+    return std::make_unique<SysfsPorts>();
+}
 
 }  // namespace gimbal

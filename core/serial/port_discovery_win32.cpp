@@ -1,6 +1,6 @@
 // Serial ports on Windows: the registry's SERIALCOMM list, and the reset of
 // the COM Name Arbiter's record of numbers in use.
-#include "serial/port_discovery.h"
+#include "core/serial/port_discovery.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "serial/port_name.h"
+#include "core/serial/port_name.h"
 
 #include <cctype>
 #include <limits>

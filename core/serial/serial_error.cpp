@@ -1,4 +1,4 @@
-#include "serial/serial_error.h"
+#include "core/serial/serial_error.h"
 
 namespace gimbal {
 

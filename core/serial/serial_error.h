@@ -6,12 +6,12 @@ namespace gimbal {
 
 enum class SerialErrc {
     none,
-    invalid_name,       // no port selected, or a name/number outside the rules
+    invalid_name,  // no port selected, or a name/number outside the rules
     no_such_device,
-    busy,               // another program holds the port
+    busy,  // another program holds the port
     permission_denied,
-    setup_failed,       // the device opened but refused the line settings
-    watcher_failed,     // the watcher thread could not be started
+    setup_failed,    // the device opened but refused the line settings
+    watcher_failed,  // the watcher thread could not be started
     io_error,
 };
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "serial/serial_error.h"
+#include "core/serial/serial_error.h"
 
 namespace gimbal {
 
 class SerialNotify {
-public:
+  public:
     virtual ~SerialNotify() = default;
     // Bytes are waiting (WM_SERIAL_DATA). The watcher does not report again
     // until read() has been called, so a notification is never repeated while
@@ -25,7 +25,7 @@ public:
 };
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     // Opens the named port at `baud`, 8N1, raw, no flow control, DTR and RTS
     // off. Opening an open port closes it first. On failure last_error() says why.

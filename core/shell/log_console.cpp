@@ -1,8 +1,8 @@
-#include "shell/log_console.h"
+#include "core/shell/log_console.h"
 
 #include <cstdio>
 
-#include "shell/view.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 

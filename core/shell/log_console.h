@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "res/string_table.h"
+#include "core/res/string_table.h"
 
 namespace gimbal {
 
 class View;
 
 class LogConsole {
-public:
+  public:
     static constexpr int kEntryLimit = 23;     // entries before the reset text returns
     static constexpr int kFormatBuffer = 260;  // a formatted entry holds 259 characters
     static constexpr int kResetTextId = 115;
@@ -38,11 +38,15 @@ public:
     // Empties the box; the entry count is kept.
     void Clear();
 
-    std::string_view LoadText(int id) const { return LoadString(id, language_); }
-    const std::string& text() const { return text_; }
+    std::string_view LoadText(int id) const {
+        return LoadString(id, language_);
+    }
+    const std::string& text() const {
+        return text_;
+    }
     int g_logLineCount = 0;  // entries since the last reset
 
-private:
+  private:
     View& view_;
     const Language& language_;
     Clock clock_;

@@ -1,8 +1,8 @@
-#include "shell/main_window_core.h"
+#include "core/shell/main_window_core.h"
 
-#include "firmware/firmware_loader.h"
-#include "serial/port_name.h"
-#include "shell/messages.h"
+#include "core/firmware/firmware_loader.h"
+#include "core/serial/port_name.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 
@@ -38,7 +38,9 @@ void MainWindowCore::EnumSerialPorts() {
     view_.SetPortList(names, names.empty() ? -1 : 0);
 }
 
-void MainWindowCore::OnBnClickedSearchSerial() { EnumSerialPorts(); }
+void MainWindowCore::OnBnClickedSearchSerial() {
+    EnumSerialPorts();
+}
 
 void MainWindowCore::OnBnClickedOpenSerial() {
     const std::optional<std::string> port = view_.SelectedPort();
@@ -54,7 +56,8 @@ void MainWindowCore::OnBnClickedOpenSerial() {
         if (number && *number >= kArbiterResetFrom &&
             discovery_.ResetComNameArbiter() == ArbiterReset::key_not_opened)
             view_.MessageBox({std::string(fixed_text::kRunAsAdministrator),
-                              std::string(fixed_text::kWarningCaption), {}});
+                              std::string(fixed_text::kWarningCaption),
+                              {}});
         ClearReceiveRing();
         read_pending_ = false;
         receive_paused_ = false;
@@ -79,13 +82,16 @@ void MainWindowCore::OnSerialData() {
     // Take no more than the ring can hold; the rest stays in the driver until
     // the parser has made room.
     const int room = m_rxRing.Free();
-    const int capacity = room < static_cast<int>(sizeof buffer) ? room + 1 : static_cast<int>(sizeof buffer);
+    const int capacity =
+        room < static_cast<int>(sizeof buffer) ? room + 1 : static_cast<int>(sizeof buffer);
     const int got = capacity > 1 ? m_pLink->com().read(buffer, capacity) : 0;
     for (int i = 0; i < got; ++i) m_rxRing.PushReceiveByte(buffer[i]);
     read_pending_ = got == capacity - 1;
 }
 
-void MainWindowCore::OnSerialHangUp() { hung_up_ = true; }
+void MainWindowCore::OnSerialHangUp() {
+    hung_up_ = true;
+}
 
 void MainWindowCore::PollReceiveRing() {
     if (read_pending_) OnSerialData();

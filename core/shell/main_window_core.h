@@ -16,15 +16,15 @@
 #include <optional>
 #include <string>
 
-#include "link/frame_parser.h"
-#include "link/gimbal_link.h"
-#include "link/receive_ring.h"
-#include "res/string_table.h"
-#include "serial/port_discovery.h"
-#include "shell/log_console.h"
-#include "shell/timers.h"
-#include "shell/timing.h"
-#include "shell/view.h"
+#include "core/link/frame_parser.h"
+#include "core/link/gimbal_link.h"
+#include "core/link/receive_ring.h"
+#include "core/res/string_table.h"
+#include "core/serial/port_discovery.h"
+#include "core/shell/log_console.h"
+#include "core/shell/timers.h"
+#include "core/shell/timing.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 
@@ -39,7 +39,7 @@ struct MainWindowOptions {
 };
 
 class MainWindowCore {
-public:
+  public:
     static constexpr int kBaudRate = 115200;
 
     MainWindowCore(View& view, Timers& timers, PortDiscovery& discovery,
@@ -136,7 +136,7 @@ public:
     int m_pendingCalibration = 0;  // 0 none, 1 Init Gyro, 2 Calibr Acc
     int m_waitTicks = 0;
 
-private:
+  private:
     // Hands a page's SendBuf to the main window (message 2032, synchronous).
     void SendToMainWindow(std::uint8_t* send_buf, int write_index);
     void SendCommand(std::uint8_t board, std::uint8_t code, std::optional<std::uint8_t> parameter);

@@ -6,11 +6,11 @@
 namespace gimbal {
 
 inline constexpr unsigned WM_USER = 0x0400;
-inline constexpr unsigned WM_SERIAL_DATA = WM_USER + 618;         // 1642, watcher -> main window
-inline constexpr unsigned WM_DOWNLOAD_FIRMWARE = WM_USER + 1000;  // 2024, firmware page
-inline constexpr unsigned WM_OPEN_FIRMWARE_FILE = WM_USER + 1002; // 2026, firmware page
-inline constexpr unsigned WM_SEND_COMMAND = WM_USER + 1008;       // 2032, calibration pages
-inline constexpr unsigned WM_SHOW_HELP = WM_USER + 1011;          // 2035, joystick page
+inline constexpr unsigned WM_SERIAL_DATA = WM_USER + 618;          // 1642, watcher -> main window
+inline constexpr unsigned WM_DOWNLOAD_FIRMWARE = WM_USER + 1000;   // 2024, firmware page
+inline constexpr unsigned WM_OPEN_FIRMWARE_FILE = WM_USER + 1002;  // 2026, firmware page
+inline constexpr unsigned WM_SEND_COMMAND = WM_USER + 1008;        // 2032, calibration pages
+inline constexpr unsigned WM_SHOW_HELP = WM_USER + 1011;           // 2035, joystick page
 
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no action

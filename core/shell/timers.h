@@ -6,7 +6,7 @@
 namespace gimbal {
 
 class Timers {
-public:
+  public:
     virtual ~Timers() = default;
     // Starts or restarts the periodic timer `id`; its first tick comes one period later.
     virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/messages.h"
+#include "core/shell/messages.h"
 
 namespace gimbal {
 
@@ -20,7 +20,7 @@ struct MessageBoxRequest {
 };
 
 class View {
-public:
+  public:
     virtual ~View() = default;
 
     // Log box (edit 1008 of the firmware page). `text` is the box's whole new

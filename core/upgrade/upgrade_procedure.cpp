@@ -3,11 +3,11 @@
 // host answers each request and pauses receive polling after each answer.
 #include <cstring>
 
-#include "firmware/firmware_loader.h"
-#include "link/frame.h"
-#include "shell/main_window_core.h"
-#include "shell/messages.h"
-#include "upgrade/upgrade_codes.h"
+#include "core/firmware/firmware_loader.h"
+#include "core/link/frame.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/messages.h"
+#include "core/upgrade/upgrade_codes.h"
 
 namespace gimbal {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "calibration/commands.h"
-#include "support/virtual_bench.h"
+#include "core/calibration/commands.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/calibration_endpoint.h"
-#include "support/virtual_bench.h"
+#include "tests/support/calibration_endpoint.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

@@ -4,8 +4,8 @@
 // stays open.
 #include <gtest/gtest.h>
 
-#include "res/string_table.h"
-#include "support/virtual_bench.h"
+#include "core/res/string_table.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal::testing {
 namespace {

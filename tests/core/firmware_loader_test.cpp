@@ -2,7 +2,7 @@
 // what the brand marker admits, the version line, the packet plan and the
 // progress range, and the files that must be refused without reading
 // outside them.
-#include "firmware/firmware_loader.h"
+#include "core/firmware/firmware_loader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/firmware_builder.h"
-#include "support/virtual_bench.h"
+#include "tests/support/firmware_builder.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

@@ -1,6 +1,6 @@
 // The receive ring and the frame parser: what a stream of reads, one parse
 // tick after each, turns into.
-#include "link/frame_parser.h"
+#include "core/link/frame_parser.h"
 
 #include <cctype>
 #include <optional>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/frame.h"
-#include "link/receive_ring.h"
+#include "core/link/frame.h"
+#include "core/link/receive_ring.h"
 
 namespace gimbal {
 namespace {

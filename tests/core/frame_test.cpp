@@ -1,10 +1,10 @@
-#include "link/frame.h"
+#include "core/link/frame.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "link/gimbal_link.h"
+#include "core/link/gimbal_link.h"
 
 namespace gimbal {
 namespace {

@@ -1,6 +1,6 @@
 // The log console's rules (the 23-entry reset, the formatted entry's limit,
 // the time stamp) and the string table behind LoadText in both languages.
-#include "shell/log_console.h"
+#include "core/shell/log_console.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "res/string_table.h"
-#include "support/recording_view.h"
-#include "support/utc_time_zone.h"
-#include "support/virtual_bench.h"
+#include "core/res/string_table.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/utc_time_zone.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

@@ -1,13 +1,13 @@
 // The attitude page's green/red rule over the six boxes, and the joystick
 // help text's expected ranges.
-#include "calibration/plausibility.h"
+#include "core/calibration/plausibility.h"
 
 #include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "calibration/joystick_ranges.h"
+#include "core/calibration/joystick_ranges.h"
 
 namespace gimbal {
 namespace {

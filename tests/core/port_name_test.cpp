@@ -1,6 +1,6 @@
 // Port names: the Windows device-name rule, reading a list entry as "COM%d"
 // does, and the order in which the port list shows the names.
-#include "serial/port_name.h"
+#include "core/serial/port_name.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/port_discovery.h"
+#include "core/serial/port_discovery.h"
 
 namespace gimbal {
 namespace {

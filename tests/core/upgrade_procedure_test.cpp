@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "firmware/firmware_loader.h"
-#include "support/calibration_endpoint.h"
-#include "support/firmware_builder.h"
-#include "support/utc_time_zone.h"
-#include "support/virtual_bench.h"
+#include "core/firmware/firmware_loader.h"
+#include "tests/support/calibration_endpoint.h"
+#include "tests/support/firmware_builder.h"
+#include "tests/support/utc_time_zone.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

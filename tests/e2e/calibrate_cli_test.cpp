@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "session.h"
+#include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
-#include "simulated_gimbal.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "calibrate.h"
-#include "cli.h"
-#include "support/calibration_endpoint.h"
-#include "support/virtual_bench.h"
+#include "apps/gimbalctl/calibrate.h"
+#include "apps/gimbalctl/cli.h"
+#include "tests/support/calibration_endpoint.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbalctl {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/sample_firmware.h"
-#include "simulated_gimbal.h"
-#include "support/firmware_builder.h"
-#include "support/gimbalctl_process.h"
+#include "tests/support/firmware_builder.h"
+#include "tests/support/gimbalctl_process.h"
 
 namespace {
 

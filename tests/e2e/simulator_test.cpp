@@ -16,10 +16,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "session.h"
+#include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
-#include "simulated_gimbal.h"
 
 namespace {
 

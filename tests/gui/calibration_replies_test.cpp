@@ -11,10 +11,10 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "main_window.h"
+#include "apps/gimbal-tool/main_window.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
-#include "support/virtual_bench.h"
+#include "tests/support/virtual_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;

@@ -1,6 +1,6 @@
 // The help panel's content: string 167, exactly one picture of bitmap 140,
 // string 168, in each language; and the bitmap itself.
-#include "help_panel.h"
+#include "apps/gimbal-tool/help_panel.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,8 +9,8 @@
 #include <QTextImageFormat>
 #include <QtTest>
 
-#include "res/help_picture.h"
-#include "res/string_table.h"
+#include "apps/gimbal-tool/res/help_picture.h"
+#include "core/res/string_table.h"
 
 using gimbal::Language;
 Q_DECLARE_METATYPE(gimbal::Language)

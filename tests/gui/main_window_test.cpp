@@ -2,7 +2,7 @@
 // firmware page and the log box. Message boxes and the file dialog go to a
 // presenter the test reads; the simulated gimbal sits on a pseudo-terminal
 // and is reached through the real serial code and its watcher thread.
-#include "main_window.h"
+#include "apps/gimbal-tool/main_window.h"
 
 #include <algorithm>
 #include <fstream>
@@ -16,12 +16,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "pages/about_dlg.h"
-#include "res/string_table.h"
+#include "apps/gimbal-tool/pages/about_dlg.h"
+#include "core/res/string_table.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
-#include "support/virtual_bench.h"
+#include "tests/support/virtual_bench.h"
 
 using gimbal::LoadString;
 using gimbal::MessageBoxRequest;

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "pages/prop_calibr_botton.h"
-#include "pages/prop_setting.h"
-#include "pages/window_messages.h"
-#include "support/virtual_bench.h"
+#include "apps/gimbal-tool/pages/prop_calibr_botton.h"
+#include "apps/gimbal-tool/pages/prop_setting.h"
+#include "apps/gimbal-tool/pages/window_messages.h"
+#include "tests/support/virtual_bench.h"
 
 using gimbal::gui::CPropCalibrBotton;
 using gimbal::gui::CPropSetting;

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "dialog_units.h"
+#include "apps/gimbal-tool/dialog_units.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

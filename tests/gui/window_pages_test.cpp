@@ -14,8 +14,8 @@
 #include <QTextFragment>
 #include <QtTest>
 
-#include "main_window.h"
-#include "support/virtual_bench.h"
+#include "apps/gimbal-tool/main_window.h"
+#include "tests/support/virtual_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;

@@ -2,7 +2,7 @@
 // driver ends up with, read and write at the byte level, the watcher's
 // notifications, close and hang-up, exclusive opening and the reasons a
 // failed open gives.
-#include "serial/com_class.h"
+#include "core/serial/com_class.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +26,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "shell/timing.h"
+#include "core/shell/timing.h"
 
 namespace gimbal {
 namespace {

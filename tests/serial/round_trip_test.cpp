@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "link/frame.h"
-#include "link/frame_parser.h"
-#include "runtime/event_loop.h"
-#include "shell/main_window_core.h"
+#include "core/link/frame.h"
+#include "core/link/frame_parser.h"
+#include "core/runtime/event_loop.h"
+#include "core/shell/main_window_core.h"
 #include "sim/calibration_responder.h"
 #include "sim/pty_wire.h"
-#include "support/recording_view.h"
-#include "support/virtual_bench.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

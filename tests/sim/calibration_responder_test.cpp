@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calibration/commands.h"
-#include "support/calibration_endpoint.h"
-#include "support/virtual_bench.h"
+#include "core/calibration/commands.h"
+#include "tests/support/calibration_endpoint.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

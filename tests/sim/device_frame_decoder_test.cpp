@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/gimbal_device.h"
-#include "support/calibration_endpoint.h"
+#include "tests/support/calibration_endpoint.h"
 
 namespace gimbal {
 namespace {

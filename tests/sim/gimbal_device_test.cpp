@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/sample_firmware.h"
-#include "support/firmware_builder.h"
-#include "support/virtual_bench.h"
+#include "tests/support/firmware_builder.h"
+#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {

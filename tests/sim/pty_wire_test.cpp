@@ -20,7 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "support/calibration_endpoint.h"
+#include "tests/support/calibration_endpoint.h"
 
 namespace gimbal {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firmware/firmware_loader.h"
+#include "core/firmware/firmware_loader.h"
 
 namespace gimbal {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 #include "sim/calibration_responder.h"
 #include "sim/device_endpoint.h"
 

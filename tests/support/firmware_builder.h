@@ -107,7 +107,9 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
 
     // Writes `bytes` to `name` in the directory; returns the full path.
     std::string Write(const std::string& name, const Bytes& bytes) const {

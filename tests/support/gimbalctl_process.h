@@ -17,10 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
-#include "simulated_gimbal.h"
-#include "support/firmware_builder.h"
+#include "tests/support/firmware_builder.h"
 
 namespace gimbal::testing {
 

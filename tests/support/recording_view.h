@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "shell/view.h"
+#include "core/shell/view.h"
 
 namespace gimbal::testing {
 
 class RecordingView : public View {
-public:
+  public:
     void ShowLog(std::string_view text, std::string_view entry) override {
         log_text = text;
         if (!text.empty()) entries.emplace_back(entry);
@@ -39,7 +39,8 @@ public:
         selected_port = selected;
     }
     std::optional<std::string> SelectedPort() const override {
-        if (selected_port < 0 || selected_port >= static_cast<int>(ports.size())) return std::nullopt;
+        if (selected_port < 0 || selected_port >= static_cast<int>(ports.size()))
+            return std::nullopt;
         return ports[selected_port];
     }
 

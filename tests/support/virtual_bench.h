@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "serial/serial_port.h"
-#include "shell/main_window_core.h"
-#include "shell/timers.h"
+#include "core/serial/serial_port.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/timers.h"
 #include "sim/device_endpoint.h"
-#include "support/recording_view.h"
+#include "tests/support/recording_view.h"
 
 namespace gimbal::testing {
 
 using sim::Micros;
 
 class VirtualTimers : public Timers {
-public:
+  public:
     void SetTimer(int id, std::chrono::milliseconds period) override {
         timers_[id] = {period, now + period};
     }
@@ -44,7 +44,7 @@ public:
 
     Micros now{0};
 
-private:
+  private:
     struct Entry {
         std::chrono::milliseconds period;
         Micros due;
@@ -56,7 +56,7 @@ private:
 // at once; what the device sends is queued for read() and announced through
 // the bench's posted notifications.
 class FakePort : public SerialPort {
-public:
+  public:
     explicit FakePort(std::function<void()> announce) : announce_(std::move(announce)) {}
 
     bool open(std::string_view name, int) override {
@@ -103,7 +103,7 @@ public:
     std::function<void(std::span<const std::uint8_t>)> on_write;
     int open_count = 0;
 
-private:
+  private:
     std::function<void()> announce_;
     std::deque<std::uint8_t> rx_;
     bool open_ = false;
@@ -111,7 +111,7 @@ private:
 };
 
 class StaticPorts : public PortDiscovery {
-public:
+  public:
     std::vector<std::string> names{"/dev/ttyUSB0"};
     std::vector<std::string> EnumSerialPorts() override { return names; }
     // What the COM Name Arbiter reset answers, and how often it was asked.
@@ -124,7 +124,7 @@ public:
 };
 
 class VirtualBench {
-public:
+  public:
     explicit VirtualBench(MainWindowOptions options = {}) {
         auto port = std::make_unique<FakePort>([this] { notifications_ = true; });
         port_ = port.get();
@@ -142,7 +142,9 @@ public:
     }
 
     // Steps virtual time to now + d, firing timers and device wake-ups in order.
-    void Advance(Micros d) { RunUntil([] { return false; }, d); }
+    void Advance(Micros d) {
+        RunUntil([] { return false; }, d);
+    }
     void Advance(std::chrono::milliseconds d) { Advance(std::chrono::duration_cast<Micros>(d)); }
 
     // Steps until `done` holds or `limit` of virtual time has passed.
@@ -176,7 +178,7 @@ public:
     std::unique_ptr<MainWindowCore> core;
     sim::DeviceEndpoint* device = nullptr;
 
-private:
+  private:
     // Posted WM_SERIAL_DATA: handled after the current handler returns.
     void DeliverNotifications() {
         while (notifications_) {

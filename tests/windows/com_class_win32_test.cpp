@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "calibration/commands.h"
-#include "link/frame.h"
-#include "serial/com_class.h"
-#include "shell/timing.h"
+#include "core/calibration/commands.h"
+#include "core/link/frame.h"
+#include "core/serial/com_class.h"
+#include "core/shell/timing.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

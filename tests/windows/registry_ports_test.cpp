@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/port_discovery.h"
+#include "core/serial/port_discovery.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,10 +1,10 @@
-#include "pages/about_dlg.h"
+#include "apps/gimbal-tool/pages/about_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialog_units.h"
-#include "res/app_icon.h"
+#include "apps/gimbal-tool/dialog_units.h"
+#include "apps/gimbal-tool/res/app_icon.h"
 
 namespace gimbal::gui {
 

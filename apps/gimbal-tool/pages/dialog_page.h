@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "dialog_units.h"
+#include "apps/gimbal-tool/dialog_units.h"
 
 namespace gimbal::gui {
 

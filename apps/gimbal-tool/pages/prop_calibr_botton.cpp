@@ -1,4 +1,4 @@
-#include "pages/prop_calibr_botton.h"
+#include "apps/gimbal-tool/pages/prop_calibr_botton.h"
 
 #include <string>
 
@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "pages/window_messages.h"
-#include "res/string_table.h"
-#include "shell/main_window_core.h"
-#include "shell/messages.h"
-#include "shell/view.h"
+#include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/res/string_table.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/messages.h"
+#include "core/shell/view.h"
 
 namespace gimbal::gui {
 namespace {

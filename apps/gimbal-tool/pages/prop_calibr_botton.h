@@ -2,8 +2,8 @@
 // The Calibration Joystick page (template 109, tab 2): five position buttons,
 // Save, the two reading boxes the core fills, and the Help button that asks
 // the main window to widen or narrow itself around the help panel.
-#include "pages/dialog_page.h"
-#include "pages/status_line.h"
+#include "apps/gimbal-tool/pages/dialog_page.h"
+#include "apps/gimbal-tool/pages/status_line.h"
 
 class QPushButton;
 

@@ -1,11 +1,11 @@
-#include "prop_download.h"
+#include "apps/gimbal-tool/pages/prop_download.h"
 
 #include <QScrollBar>
 
-#include "dialog_presenter.h"
-#include "pages/window_messages.h"
-#include "res/string_table.h"
-#include "shell/messages.h"
+#include "apps/gimbal-tool/dialog_presenter.h"
+#include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/res/string_table.h"
+#include "core/shell/messages.h"
 
 namespace gimbal::gui {
 
@@ -48,9 +48,13 @@ void CPropDownload::ShowLog(std::string_view text) {
     bar->setValue(bar->maximum());
 }
 
-void CPropDownload::OnBnClickedOpenFile() { NotifyMainWindow(WM_OPEN_FIRMWARE_FILE); }
+void CPropDownload::OnBnClickedOpenFile() {
+    NotifyMainWindow(WM_OPEN_FIRMWARE_FILE);
+}
 
-void CPropDownload::OnBnClickedDownload() { NotifyMainWindow(WM_DOWNLOAD_FIRMWARE); }
+void CPropDownload::OnBnClickedDownload() {
+    NotifyMainWindow(WM_DOWNLOAD_FIRMWARE);
+}
 
 void CPropDownload::NotifyMainWindow(unsigned message) {
     MainWindowMessages* window = FindMainWindow(this);

@@ -3,13 +3,14 @@
 // chosen file, the progress bar and the Open File and Download buttons. The
 // page holds no upgrade logic; its buttons send messages 2026 and 2024 to the
 // main window, which drives the page's controls through the View.
+#include <string_view>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <string_view>
 
-#include "dialog_page.h"
+#include "apps/gimbal-tool/pages/dialog_page.h"
 
 namespace gimbal::gui {
 
@@ -17,7 +18,7 @@ class DialogPresenter;
 
 class CPropDownload : public DialogPage {
     Q_OBJECT
-public:
+  public:
     CPropDownload(QWidget* parent, const DialogUnits& units, DialogPresenter& presenter);
 
     // The whole log text; the box then shows its last line.
@@ -33,7 +34,7 @@ public:
     QPushButton* m_btnOpenFile;
     QPlainTextEdit* m_log;
 
-private:
+  private:
     // Message 2026 or 2024 to the main window.
     void NotifyMainWindow(unsigned message);
 

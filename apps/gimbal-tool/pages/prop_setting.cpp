@@ -1,4 +1,4 @@
-#include "pages/prop_setting.h"
+#include "apps/gimbal-tool/pages/prop_setting.h"
 
 #include <string_view>
 
@@ -9,9 +9,9 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "calibration/plausibility.h"
-#include "shell/main_window_core.h"
-#include "shell/messages.h"
+#include "core/calibration/plausibility.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/messages.h"
 
 namespace gimbal::gui {
 

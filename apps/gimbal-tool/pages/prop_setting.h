@@ -7,8 +7,8 @@
 
 #include <QColor>
 
-#include "pages/dialog_page.h"
-#include "pages/status_line.h"
+#include "apps/gimbal-tool/pages/dialog_page.h"
+#include "apps/gimbal-tool/pages/status_line.h"
 
 class QLineEdit;
 

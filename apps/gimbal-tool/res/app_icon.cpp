@@ -1,4 +1,4 @@
-#include "app_icon.h"
+#include "apps/gimbal-tool/res/app_icon.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -63,6 +63,8 @@ QImage PaintAppIcon() {
     return image;
 }
 
-QIcon AppIcon() { return QIcon(QPixmap::fromImage(PaintAppIcon())); }
+QIcon AppIcon() {
+    return QIcon(QPixmap::fromImage(PaintAppIcon()));
+}
 
 }  // namespace gimbal::gui

@@ -1,4 +1,4 @@
-#include "help_picture.h"
+#include "apps/gimbal-tool/res/help_picture.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "res/app_icon.h"
+#include "apps/gimbal-tool/res/app_icon.h"
 
 namespace {
 

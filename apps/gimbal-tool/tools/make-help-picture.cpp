@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "res/help_picture.h"
+#include "apps/gimbal-tool/res/help_picture.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
