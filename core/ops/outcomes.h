@@ -1,0 +1,96 @@
+#pragma once
+// The typed boundary between the core and its front ends: what an upgrade or
+// a calibration command ended with, and the listener through which the front
+// ends learn of progress, log entries, state changes and ends. The View draws;
+// these decide.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gimbal {
+
+// The upgrade's state (m_upgradeState); the numbers are the procedure's own.
+enum class UpgradeState : int {
+    idle = 0,
+    handshake = 1,
+    transfer = 2,
+    relay = 3,
+    failed = 9,
+    complete = 10,
+};
+
+enum class UpgradeOutcome {
+    complete,          // every board finished
+    refused,           // the start command was answered with 1 or 2 (argument)
+    no_answer,         // timer 5: no answer to the start command within 5 s
+    watchdog,          // 21 s without progress (state: the state it fired in)
+    erase_failure,     // 0xE7 with 1 (board)
+    device_lost,       // the device went away (cable pulled, far end closed)
+    port_failed,       // the port could not be opened, or a write could not hand over its bytes
+    no_file,           // Download with no file chosen
+    file_unreadable,   // the file could not be read (reason)
+    illegal_file,      // not a firmware file of the tool (string 107)
+    too_many_packets,  // an image needs more than 255 data packets (string 116)
+};
+
+struct UpgradeResult {
+    UpgradeOutcome outcome = UpgradeOutcome::complete;
+    int argument = 0;                         // refused: the start reply's argument
+    UpgradeState state = UpgradeState::idle;  // watchdog: the state it fired in
+    int board = 0;                            // erase_failure: 1, 2 or 3
+    std::string reason;                       // file_unreadable, port_failed: the system's words
+};
+
+// A short English name of an outcome ("complete", "refused", ...), for
+// reports and traces; never shown in the window.
+std::string_view OutcomeName(UpgradeOutcome outcome);
+
+struct UpgradeProgress {
+    int board = 3;         // the board being served or reported: 3, 2 or 1
+    int packets_done = 0;  // m_packetsDone of that board
+    int position = 0;      // the progress bar's position
+    int upper = 0;         // the progress bar's upper end
+};
+
+// A decoded calibration reply.
+struct CalibrationReply {
+    std::uint8_t board = 0;
+    std::uint8_t code = 0;
+    std::optional<std::uint8_t> sub_command;  // CMD_ACC: 0 calibrate, 1 read
+    std::array<int, 3> readings{};            // signed 16-bit values, as many as reading_count
+    int reading_count = 0;
+    int status_string = 0;        // string id shown in the status line; 0 none
+    double hardware_version = 0;  // CMD_READ_VERSION only
+    double firmware_version = 0;
+};
+
+// How a calibration command ended.
+enum class CalibrationOutcome {
+    reply,     // the reply with the command's code was decoded
+    no_reply,  // a timed request's ten ticks passed (status 145 or 146), or the caller's wait ended
+    device_lost,  // the device went away while the command waited
+    port_closed,  // the port was not open ("请先打开串口!")
+};
+
+// What the core tells its front ends. Every call comes on the user-interface
+// thread; implementations only record or draw, they never call back into the
+// procedure from inside a call.
+class CoreListener {
+  public:
+    virtual ~CoreListener() = default;
+    // A log entry just appended, as the log box shows it.
+    virtual void OnLogEntry(std::string_view /*entry*/) {}
+    virtual void OnUpgradeStateChanged(UpgradeState /*state*/) {}
+    virtual void OnUpgradeProgress(const UpgradeProgress& /*progress*/) {}
+    // The upgrade ended (also: Download did not start, with the reason).
+    virtual void OnUpgradeEnded(const UpgradeResult& /*result*/) {}
+    virtual void OnCalibrationReply(const CalibrationReply& /*reply*/) {}
+    // A timed calibration request (Init Gyro, Calibr Acc) ended without its reply.
+    virtual void OnCalibrationTimedOut(std::uint8_t /*code*/) {}
+    // The device went away; the port has been closed.
+    virtual void OnDeviceLost() {}
+};
+
+}  // namespace gimbal
