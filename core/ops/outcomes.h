@@ -87,8 +87,9 @@ class CoreListener {
     // The upgrade ended (also: Download did not start, with the reason).
     virtual void OnUpgradeEnded(const UpgradeResult& /*result*/) {}
     virtual void OnCalibrationReply(const CalibrationReply& /*reply*/) {}
-    // A timed calibration request (Init Gyro, Calibr Acc) ended without its reply.
-    virtual void OnCalibrationTimedOut(std::uint8_t /*code*/) {}
+    // A calibration request ended without its reply: a timed request's ten
+    // ticks passed (no_reply), or the device went away while it waited.
+    virtual void OnCalibrationFailed(std::uint8_t /*code*/, CalibrationOutcome /*outcome*/) {}
     // The device went away; the port has been closed.
     virtual void OnDeviceLost() {}
 };

@@ -21,6 +21,14 @@ MainWindowCore::~MainWindowCore() {
     if (m_pLink) m_pLink->com().close();
 }
 
+void MainWindowCore::AddListener(CoreListener* listener) {
+    if (listener != nullptr) listeners_.push_back(listener);
+}
+
+void MainWindowCore::RemoveListener(CoreListener* listener) {
+    std::erase(listeners_, listener);
+}
+
 void MainWindowCore::InitMainWindow() {
     SetLanguage(LANG_ENGLISH);
     EnumSerialPorts();

@@ -15,10 +15,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/link/frame_parser.h"
 #include "core/link/gimbal_link.h"
 #include "core/link/receive_ring.h"
+#include "core/ops/outcomes.h"
 #include "core/res/string_table.h"
 #include "core/serial/port_discovery.h"
 #include "core/shell/log_console.h"
@@ -51,6 +53,11 @@ class MainWindowCore {
     // Where the watcher's notifications go (the front end posts them to the
     // user-interface thread and calls OnSerialData / OnSerialHangUp there).
     void SetSerialNotify(SerialNotify* notify) { notify_ = notify; }
+
+    // Front ends learn of progress, log entries, state changes and results
+    // here. The listener must outlive the core or be removed first.
+    void AddListener(CoreListener* listener);
+    void RemoveListener(CoreListener* listener);
 
     // ---- Start-up (the tool-specific part of the window's initialisation).
     // Language, port list, the three instruction lines, m_firmwareKind = 3.
@@ -150,8 +157,15 @@ class MainWindowCore {
     void StopUpgrade(bool restore_port);
     void EndPacketPause();
 
+    // Calls `f(listener)` for every listener, in the order they were added.
+    template <typename F>
+    void Notify(F&& f) {
+        for (CoreListener* listener : listeners_) f(*listener);
+    }
+
     View& view_;
     Timers& timers_;
+    std::vector<CoreListener*> listeners_;
     PortDiscovery& discovery_;
     MainWindowOptions options_;
     Language language_ = Language::English;
