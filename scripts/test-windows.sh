@@ -29,9 +29,7 @@ done
 
 # ---------------------------------------------------------------- builds
 say "cross build in $win_dir"
-cmake --no-warn-unused-cli -G Ninja -S . -B "$win_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIMBAL_WERROR=ON -DGIMBAL_BUILD_GUI=OFF \
-  -DGIMBAL_BUILD_BENCH=OFF >/dev/null
+cmake --preset windows -B "$win_dir" >/dev/null
 cmake --build "$win_dir" -j "$jobs"
 
 say "native simulator in $native_dir"
