@@ -64,7 +64,6 @@ bool DeviceGone(DWORD err) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_GEN_FAILURE:
         case ERROR_INVALID_HANDLE:
-        case ERROR_NO_SUCH_DEVICE:
         case ERROR_NOT_READY:
         case ERROR_BROKEN_PIPE:
             return true;
