@@ -14,8 +14,8 @@ constexpr std::chrono::milliseconds kPageTimeoutGrace{1000};
 class CommandListener : public gimbal::CoreListener {
   public:
     explicit CommandListener(const gimbal::CalibrationCommand& command) : command_(command) {}
-    void OnCalibrationReply(const gimbal::CalibrationReply& reply) override {
-        if (!this->reply && Answers(reply, command_)) this->reply = reply;
+    void OnCalibrationReply(const gimbal::CalibrationReply& decoded) override {
+        if (!reply && Answers(decoded, command_)) reply = decoded;
     }
     void OnCalibrationFailed(std::uint8_t code, gimbal::CalibrationOutcome outcome) override {
         if (code == command_.code && !failure) failure = outcome;
