@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calibration/commands.h"
+#include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/virtual_bench.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
-using testing::EncodeFrame;
 using testing::VirtualBench;
 
 constexpr Page kAtt = Page::Setting;
@@ -75,7 +75,7 @@ TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
     sim::CalibrationResponder responder;
     responder.unanswered = {0x40};
     const auto answer = [&](std::vector<std::uint8_t> payload) {
-        const auto frame = EncodeFrame(payload);
+        const auto frame = frame::Encode(payload);
         return responder.Answer(frame.data(), static_cast<int>(frame.size()));
     };
     EXPECT_FALSE(answer({0x01, 0x40}));
@@ -87,13 +87,13 @@ TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
     // The acc command without its sub-command is not understood.
     EXPECT_FALSE(answer({0x01, 0x41}));
     // A frame shorter than its declared length is not read.
-    auto frame = EncodeFrame({0x00, 0xF1});
+    auto frame = frame::Encode({0x00, 0xF1});
     EXPECT_FALSE(responder.Answer(frame.data(), static_cast<int>(frame.size()) - 1));
 }
 
 TEST(CalibrationResponder, AnswersFromTheBoardThatWasAsked) {
     sim::CalibrationResponder responder;
-    const auto frame = EncodeFrame({0x00, 0xF1});
+    const auto frame = frame::Encode({0x00, 0xF1});
     const auto reply = responder.Answer(frame.data(), static_cast<int>(frame.size()));
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, (std::vector<std::uint8_t>{0x00, 0xF1}));
