@@ -1,6 +1,5 @@
 #include "core/link/frame.h"
 
-
 namespace gimbal::frame {
 
 int EncodeInPlace(std::uint8_t* buf, int payload_len) {
