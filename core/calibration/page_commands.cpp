@@ -71,6 +71,16 @@ void MainWindowCore::OnAttitudeTimer() {
         view_.SetControlText(Page::Setting, idc::Status, LoadText(146));
 }
 
+void MainWindowCore::AbortTimedRequest(CalibrationOutcome outcome) {
+    if (!timers_.IsRunning(TIMER_CALIBRATION)) return;
+    timers_.KillTimer(TIMER_CALIBRATION);
+    m_waitTicks = 0;
+    view_.EnableControl(Page::Setting, idc::CalibrAcc, true);
+    view_.EnableControl(Page::Setting, idc::InitGyro, true);
+    const std::uint8_t code = m_pendingCalibration == 1 ? CMD_INIT_GYRO : CMD_ACC;
+    Notify([&](CoreListener& l) { l.OnCalibrationFailed(code, outcome); });
+}
+
 // ------------------------------------------------------------ joystick page
 
 void MainWindowCore::OnBnClickedUp() {
