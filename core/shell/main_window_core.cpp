@@ -18,7 +18,8 @@ MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discov
       timers_(timers),
       discovery_(discovery),
       options_(std::move(options)),
-      log_(view, language_, options_.clock) {
+      log_(view, language_, options_.clock),
+      calibration_(view, timers_, *m_pLink, language_, listeners_) {
     log_.SetEntryObserver(
         [this](std::string_view entry) { Notify([&](CoreListener& l) { l.OnLogEntry(entry); }); });
 }
@@ -160,7 +161,7 @@ void MainWindowCore::OnDeviceGone() {
     held_timers_.clear();
     log_.AppendLog(LoadText(kStringDeviceGone));
     upgrade_.OnDeviceLost();
-    AbortTimedRequest(CalibrationOutcome::device_lost);
+    calibration_.OnDeviceLost();
     // The upgrade's end unlocked the controls; without an upgrade they were free.
     Notify([](CoreListener& l) { l.OnDeviceLost(); });
 }
