@@ -59,11 +59,7 @@ class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::Calibra
         bench.core->OnBnClickedOpenSerial();
     }
     MainWindowCore& core() override { return *bench.core; }
-    std::string Text(Page page, int id) const override {
-        const auto it = bench.view.ints.find({page, id});
-        return it != bench.view.ints.end() ? std::to_string(it->second) : bench.view.Text(page, id);
-    }
-    bool IsEnabled(Page page, int id) const override { return bench.view.IsEnabled(page, id); }
+    bool IsEnabled(Page page, int id) const { return bench.view.IsEnabled(page, id); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
