@@ -47,9 +47,9 @@ void BM_VirtualClockUpgrade(benchmark::State& state) {
         const sim::Micros start = bench.timers.now;
         bench.core->DownloadFirmware();
         const bool stopped =
-            bench.RunUntil([&] { return bench.core->m_upgradeRunning == 0; },
+            bench.RunUntil([&] { return !bench.core->upgrade().running(); },
                            std::chrono::duration_cast<sim::Micros>(std::chrono::minutes(30)));
-        if (!stopped || bench.core->link().m_upgradeState != kStateComplete) {
+        if (!stopped || static_cast<int>(bench.core->upgrade().state()) != kStateComplete) {
             state.SkipWithError("the upgrade did not complete");
             break;
         }

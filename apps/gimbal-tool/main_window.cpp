@@ -135,9 +135,8 @@ void CZevraFirewareupdateDlg::InitMainWindow() {
     // The Help button goes from "wide" to "narrow": the two widths are
     // captured now, at the template's size, and the window starts narrow.
     m_pageCalibrBotton->OnBnClickedHelp();
-    core_->EnumSerialPorts();
-    for (int id : {102, 103, 104}) core_->log().AppendLog(core_->LoadText(id));
-    core_->m_firmwareKind = kKindThreeBoards;
+    // The core's own start-up: language, port list, instruction lines, kind.
+    core_->InitMainWindow(initial_language_);
     // Enter is the dialog's own (keyPressEvent): no push button plays default.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     m_comboPort->setFocus();

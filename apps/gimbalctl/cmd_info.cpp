@@ -79,16 +79,14 @@ int RunInfo(const Args& args, Io& io) {
     if (const int status = session.Start(); status != kExitOk) return status;
     gimbal::MainWindowCore& core = session.core();
     const std::string& path = operands.front();
-    core.link().m_firmwarePath = path;
-    session.view().SetPathText(path);
-    const gimbal::LoadOutcome outcome = gimbal::LoadFirmwareFile(
-        core.link(), session.view(), core.log(), core.m_firmwareKind, core.m_totalPackets);
-    if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)
+    const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
+    if (loaded.outcome == gimbal::LoadOutcome::illegal ||
+        loaded.outcome == gimbal::LoadOutcome::file_error)
         return kExitBadFile;
 
     io.out << "\n";
-    PrintSummary(io.out, path, gimbal::InspectFirmware(path, core.link().m_image));
-    return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
+    PrintSummary(io.out, path, loaded.summary);
+    return loaded.ok() ? kExitOk : kExitBadFile;
 }
 
 }  // namespace gimbalctl

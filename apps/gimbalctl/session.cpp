@@ -317,7 +317,10 @@ int Session::Start() {
         loop_, [core] { core->OnSerialData(); }, [core] { core->OnSerialHangUp(); });
     core_->SetSerialNotify(notify_.get());
     loop_.SetTimerHandler([core](int id) { core->OnTimer(id); });
-    core_->SetLanguage(options_.language);
+    // The instruction lines are the window's; the terminal starts with the job.
+    view_.SetPrintLog(false);
+    core_->InitMainWindow(options_.language);
+    view_.SetPrintLog(true);
     return kExitOk;
 }
 

@@ -121,8 +121,29 @@ FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint
     return s;
 }
 
-LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int& m_firmwareKind,
-                             int& m_totalPackets) {
+UpgradeResult FirmwareLoadResult::AsUpgradeResult() const {
+    UpgradeResult result;
+    switch (outcome) {
+        case LoadOutcome::loaded:
+            result.outcome = UpgradeOutcome::complete;
+            break;
+        case LoadOutcome::illegal:
+            result.outcome = UpgradeOutcome::illegal_file;
+            break;
+        case LoadOutcome::too_large:
+            result.outcome = UpgradeOutcome::too_many_packets;
+            break;
+        case LoadOutcome::file_error:
+            result.outcome = UpgradeOutcome::file_unreadable;
+            result.reason = reason;
+            break;
+    }
+    return result;
+}
+
+FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log,
+                                    int& m_firmwareKind, int& m_totalPackets) {
+    FirmwareLoadResult result;
     const std::string& path = link.m_firmwarePath;
     m_firmwareKind = HasTuvoName(path) ? kKindThreeBoards : kKindIllegal;
 
@@ -153,14 +174,15 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
         if (ok && length > 0) ok = file.read(reinterpret_cast<char*>(image.data()), length).good();
         if (!ok) {
             const int error = errno;
-            view.MessageBox({std::string(fixed_text::kFileOpenError),
-                             {},
-                             error != 0 ? std::generic_category().message(error) : std::string()});
-            return LoadOutcome::file_error;
+            result.reason = error != 0 ? std::generic_category().message(error) : std::string();
+            view.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
+            result.outcome = LoadOutcome::file_error;
+            return result;
         }
     }
 
-    const FirmwareSummary s = InspectFirmware(path, image);
+    result.summary = InspectFirmware(path, image);
+    const FirmwareSummary& s = result.summary;
     link.m_image = std::move(image);
     link.m_hasImage = true;
     // The plans describe the previous file's bytes, which are gone now.
@@ -173,7 +195,8 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
     if (!s.legal) {
         view.SetPathText("");
         log.AppendLog(log.LoadText(kStringIllegal));
-        return LoadOutcome::illegal;
+        result.outcome = LoadOutcome::illegal;
+        return result;
     }
 
     const std::string format(log.LoadText(kStringVersions));
@@ -182,7 +205,8 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
     if (s.too_large) {
         // The packet index is one byte on the wire: such an image cannot be sent.
         log.AppendLog(log.LoadText(kStringTooLarge));
-        return LoadOutcome::too_large;
+        result.outcome = LoadOutcome::too_large;
+        return result;
     }
 
     if (IsSingleImageKind(s.kind)) {
@@ -200,7 +224,8 @@ LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int
     m_totalPackets = s.total_packets;
     view.SetProgressRange(0, s.progress_upper);
     view.SetProgressPos(0);
-    return LoadOutcome::loaded;
+    result.outcome = LoadOutcome::loaded;
+    return result;
 }
 
 }  // namespace gimbal

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/firmware/packet_plan.h"
+#include "core/ops/outcomes.h"
 
 namespace gimbal {
 
@@ -61,10 +62,22 @@ struct FirmwareSummary {
 // Classifies `bytes` as a file named `path` would be; never reads outside them.
 FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes);
 
+// What a load ended with: the file's description when loaded, or why not.
+struct FirmwareLoadResult {
+    LoadOutcome outcome = LoadOutcome::file_error;
+    std::string reason;       // file_error: the system's words
+    FirmwareSummary summary;  // what the bytes held (meaningless after file_error)
+
+    bool ok() const { return outcome == LoadOutcome::loaded; }
+    // The failure as an upgrade that could not start (file_unreadable,
+    // illegal_file or too_many_packets); complete when loaded.
+    UpgradeResult AsUpgradeResult() const;
+};
+
 // The main window's load of m_firmwarePath into the link object: logs the
 // version line (string 143) or string 107/116, sets the progress bar's range,
 // m_firmwareKind and m_totalPackets.
-LoadOutcome LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log, int& m_firmwareKind,
-                             int& m_totalPackets);
+FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log,
+                                    int& m_firmwareKind, int& m_totalPackets);
 
 }  // namespace gimbal

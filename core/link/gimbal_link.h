@@ -1,6 +1,6 @@
 #pragma once
-// The link object: the serial port, the transmit buffer, the parser state,
-// the loaded firmware and the state of a running upgrade. The main window
+// The link object: the serial port, the transmit buffer, the parser state
+// and the loaded firmware. The main window
 // creates one and keeps it for the life of the program.
 #include <cstdint>
 #include <memory>
@@ -52,12 +52,6 @@ class CGimbalLink {
     // Where each board's plan was taken from; false until a three-image load set it.
     bool m_boardPlanValid = false;
     bool m_singlePlanValid = false;
-
-    // Running upgrade (see upgrade/upgrade_procedure.h).
-    int m_upgradeState = 0;
-    int m_ticks = 0;
-    int m_packetsDone = 0;
-    int m_boardStage = 0;
 };
 
 }  // namespace gimbal

@@ -28,11 +28,12 @@ enum class UpgradeOutcome {
     watchdog,          // 21 s without progress (state: the state it fired in)
     erase_failure,     // 0xE7 with 1 (board)
     device_lost,       // the device went away (cable pulled, far end closed)
-    port_failed,       // the port could not be opened, or a write could not hand over its bytes
+    port_failed,       // the port could not be opened (reason)
     no_file,           // Download with no file chosen
     file_unreadable,   // the file could not be read (reason)
     illegal_file,      // not a firmware file of the tool (string 107)
     too_many_packets,  // an image needs more than 255 data packets (string 116)
+    write_failed,      // a frame could not be handed over whole (error or write time-out; reason)
 };
 
 struct UpgradeResult {
@@ -40,7 +41,7 @@ struct UpgradeResult {
     int argument = 0;                         // refused: the start reply's argument
     UpgradeState state = UpgradeState::idle;  // watchdog: the state it fired in
     int board = 0;                            // erase_failure: 1, 2 or 3
-    std::string reason;                       // file_unreadable, port_failed: the system's words
+    std::string reason;  // file_unreadable, port_failed, write_failed: the system's words
 };
 
 // A short English name of an outcome ("complete", "refused", ...), for

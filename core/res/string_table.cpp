@@ -104,6 +104,8 @@ constexpr Entry kStrings[] = {
      "\n7.Finally click the \"Save\" button, and the software display \"save successfully\" means "
      "the joystick calibration is completed.\n",
      "\n7、点击“保存”，软件提示保存成功，校准完毕\n"},
+    {180, "The gimbal was disconnected; the serial port is closed.",
+     "云台已断开连接，串口已关闭。"},
 };
 
 constexpr bool SortedById() {

@@ -20,6 +20,7 @@ void LogConsole::AppendLog(std::string_view text) {
     text_.append("\r\n");
     ++g_logLineCount;
     view_.ShowLog(text_, text);
+    if (observer_) observer_(text);
 }
 
 void LogConsole::AppendLogFormat(const char* format, ...) {

@@ -37,6 +37,10 @@ class LogConsole {
     void AppendTimeStamp();
     // Empties the box; the entry count is kept.
     void Clear();
+    // Called with every entry appended, after the view has it.
+    void SetEntryObserver(std::function<void(std::string_view)> observer) {
+        observer_ = std::move(observer);
+    }
 
     std::string_view LoadText(int id) const {
         return LoadString(id, language_);
@@ -50,6 +54,7 @@ class LogConsole {
     View& view_;
     const Language& language_;
     Clock clock_;
+    std::function<void(std::string_view)> observer_;
     std::string text_;
 };
 

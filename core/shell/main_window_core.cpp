@@ -5,6 +5,11 @@
 #include "core/shell/messages.h"
 
 namespace gimbal {
+namespace {
+
+constexpr int kStringDeviceGone = 180;
+
+}  // namespace
 
 MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discovery,
                                std::unique_ptr<SerialPort> port, MainWindowOptions options)
@@ -14,7 +19,10 @@ MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discov
       discovery_(discovery),
       options_(std::move(options)),
       log_(view, language_, options_.clock),
-      calibration_(view, timers, *m_pLink, language_, listeners_) {}
+      calibration_(view, timers_, *m_pLink, language_, listeners_) {
+    log_.SetEntryObserver(
+        [this](std::string_view entry) { Notify([&](CoreListener& l) { l.OnLogEntry(entry); }); });
+}
 
 MainWindowCore::~MainWindowCore() {
     // The window never destroys its link; a core that is destroyed (tests,
@@ -30,13 +38,45 @@ void MainWindowCore::RemoveListener(CoreListener* listener) {
     std::erase(listeners_, listener);
 }
 
-void MainWindowCore::InitMainWindow() {
-    SetLanguage(LANG_ENGLISH);
+void MainWindowCore::InitMainWindow(std::uint8_t language) {
+    SetLanguage(language);
     EnumSerialPorts();
     log_.AppendLog(LoadText(102));
     log_.AppendLog(LoadText(103));
     log_.AppendLog(LoadText(104));
     m_firmwareKind = kKindThreeBoards;
+}
+
+// ------------------------------------------------------------- firmware file
+
+void MainWindowCore::OpenFirmwareFile() {
+    std::string path;
+    if (!view_.ChooseFirmwareFile(fixed_text::kFirmwareFilter, &path)) return;
+    LoadFirmware(std::move(path));
+}
+
+FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
+    view_.SetPathText(path);
+    m_pLink->m_firmwarePath = std::move(path);
+    return ReloadFirmware();
+}
+
+FirmwareLoadResult MainWindowCore::ReloadFirmware() {
+    FirmwareLoadResult result =
+        LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets);
+    firmware_loaded_ = result.ok();
+    if (result.ok()) upgrade_.SetProgressUpper(result.summary.progress_upper);
+    return result;
+}
+
+void MainWindowCore::StartUpgrade() {
+    if (!firmware_loaded_) {
+        UpgradeResult result;
+        result.outcome = UpgradeOutcome::no_file;
+        Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
+        return;
+    }
+    upgrade_.StartLoaded();
 }
 
 // ---------------------------------------------------------------- serial bar
@@ -79,6 +119,7 @@ void MainWindowCore::OnBnClickedOpenSerial() {
         timers_.KillTimer(TIMER_RECEIVE);
         timers_.KillTimer(TIMER_PACKET_PAUSE);
         receive_paused_ = false;
+        held_timers_.clear();
     }
 }
 
@@ -87,6 +128,14 @@ void MainWindowCore::OnBnClickedOpenSerial() {
 void MainWindowCore::OnSerialData() {
     // During the pause after a served packet the bytes wait in the driver.
     if (receive_paused_) return;
+    ReadAvailable();
+    // Parsing now rather than on the next poll saves half a poll period per
+    // request; the per-poll rules hold as they do for the timer's poll.
+    ParseOnce();
+}
+
+void MainWindowCore::ReadAvailable() {
+    if (receive_paused_ || m_pLink->m_open != 1) return;
     std::uint8_t buffer[256];
     // Take no more than the ring can hold; the rest stays in the driver until
     // the parser has made room.
@@ -99,11 +148,30 @@ void MainWindowCore::OnSerialData() {
 }
 
 void MainWindowCore::OnSerialHangUp() {
+    // A late notice from a port already closed (or reopened) is not news.
+    if (m_pLink->m_open != 1 || !m_pLink->com().is_open()) return;
+    OnDeviceGone();
+}
+
+void MainWindowCore::OnDeviceGone() {
+    if (m_pLink->m_open != 1) return;
     hung_up_ = true;
+    // Close Serial: the bar, the controls and the timers as after the button.
+    OnBnClickedOpenSerial();
+    held_timers_.clear();
+    log_.AppendLog(LoadText(kStringDeviceGone));
+    upgrade_.OnDeviceLost();
+    calibration_.OnDeviceLost();
+    // The upgrade's end unlocked the controls; without an upgrade they were free.
+    Notify([](CoreListener& l) { l.OnDeviceLost(); });
 }
 
 void MainWindowCore::PollReceiveRing() {
-    if (read_pending_) OnSerialData();
+    if (read_pending_) ReadAvailable();
+    ParseOnce();
+}
+
+void MainWindowCore::ParseOnce() {
     const std::uint8_t* frame = m_frame.PollReceiveRing(m_rxRing, m_pLink->m_parser);
     if (frame == nullptr) return;
     if (m_currentTab == 0)
@@ -112,21 +180,47 @@ void MainWindowCore::PollReceiveRing() {
         OnCalibrationReply(frame);
 }
 
+void MainWindowCore::StartPacketPause() {
+    if (options_.packet_pause.count() <= 0) {
+        EndPacketPause();
+        return;
+    }
+    receive_paused_ = true;
+    timers_.SetTimer(TIMER_PACKET_PAUSE, options_.packet_pause);
+}
+
 void MainWindowCore::EndPacketPause() {
     timers_.KillTimer(TIMER_PACKET_PAUSE);
     receive_paused_ = false;
     ClearReceiveRing();
-    timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
+    // The port may have been closed by the packet's own failed write.
+    if (m_pLink->m_open == 1) timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
+    // A timer that fell due while the thread was held fires once now, in id
+    // order as a message queue would have coalesced them.
+    const std::set<int> held = std::move(held_timers_);
+    held_timers_.clear();
+    for (int id : held) {
+        if (receive_paused_) {
+            held_timers_.insert(id);  // a tick served a packet again: hold the rest
+            continue;
+        }
+        if (timers_.IsRunning(id)) OnTimer(id);
+    }
     // Notifications that came during the pause were not acted on; fetch now.
-    OnSerialData();
+    if (!receive_paused_) OnSerialData();
 }
 
 // -------------------------------------------------------------------- timers
 
 void MainWindowCore::OnTimer(int id) {
+    // During the packet pause the thread is held: ticks wait for its end.
+    if (receive_paused_ && id != TIMER_PACKET_PAUSE) {
+        held_timers_.insert(id);
+        return;
+    }
     switch (id) {
         case TIMER_UPGRADE:
-            if (m_upgradeRunning)
+            if (upgrade_.running())
                 UpgradeTick();
             else
                 timers_.KillTimer(TIMER_UPGRADE);

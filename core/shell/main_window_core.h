@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/calibration/calibration_procedure.h"
+#include "core/firmware/firmware_loader.h"
 #include "core/link/frame_parser.h"
 #include "core/link/gimbal_link.h"
 #include "core/link/receive_ring.h"
@@ -27,17 +29,36 @@
 #include "core/shell/timers.h"
 #include "core/shell/timing.h"
 #include "core/shell/view.h"
+#include "core/upgrade/upgrade_procedure.h"
 
 namespace gimbal {
-
-// Result of a packet sender.
-enum class PacketResult { data_sent, end_sent, out_of_range };
 
 struct MainWindowOptions {
     // Pause after a served packet; the device's pace. 0: none.
     std::chrono::milliseconds packet_pause = timing::kServedPacketPause;
     // Test hook: the clock behind AppendTimeStamp.
     LogConsole::Clock clock;
+};
+
+// The front end's timers, with a record of which ones run: a tick held
+// during the packet pause, or a timed request, is acted on only while its
+// timer still runs.
+class TrackedTimers : public Timers {
+  public:
+    explicit TrackedTimers(Timers& timers) : timers_(timers) {}
+    void SetTimer(int id, std::chrono::milliseconds period) override {
+        running_.insert(id);
+        timers_.SetTimer(id, period);
+    }
+    void KillTimer(int id) override {
+        running_.erase(id);
+        timers_.KillTimer(id);
+    }
+    bool IsRunning(int id) const { return running_.count(id) != 0; }
+
+  private:
+    Timers& timers_;
+    std::set<int> running_;
 };
 
 class MainWindowCore {
@@ -61,7 +82,8 @@ class MainWindowCore {
 
     // ---- Start-up (the tool-specific part of the window's initialisation).
     // Language, port list, the three instruction lines, m_firmwareKind = 3.
-    void InitMainWindow();
+    // Every front end calls it once before anything else.
+    void InitMainWindow(std::uint8_t language = LANG_ENGLISH);
 
     // ---- Serial bar.
     void EnumSerialPorts();
@@ -69,8 +91,10 @@ class MainWindowCore {
     void OnBnClickedOpenSerial();
 
     // ---- Receive path.
-    void OnSerialData();    // WM_SERIAL_DATA
-    void OnSerialHangUp();  // the device went away while open
+    // WM_SERIAL_DATA: reads what waits and parses at once (one frame, as a poll).
+    void OnSerialData();
+    // The device went away while open: see OnDeviceGone.
+    void OnSerialHangUp();
     void PollReceiveRing();
     void ClearReceiveRing() { m_rxRing.ClearReceiveRing(); }
 
@@ -83,18 +107,35 @@ class MainWindowCore {
     std::string_view LoadText(int id) const { return LoadString(id, language_); }
 
     // ---- Firmware page (messages 2026 and 2024).
+    // Open File: the file dialog, then LoadFirmware with the chosen path.
     void OpenFirmwareFile();
-    void DownloadFirmware();
+    // Loads `path` as the firmware file: the path display shows it, the log
+    // its version line (or why it cannot be sent). The front ends' one way in.
+    FirmwareLoadResult LoadFirmware(std::string path);
+    void DownloadFirmware() { upgrade_.DownloadFirmware(); }
+    // Download of the file LoadFirmware just loaded, without reading it
+    // again; ends at once with no_file when the last load failed.
+    void StartUpgrade();
 
-    // ---- Upgrade procedure.
-    void UpgradeTick();
-    void OnConnectTimeout();
-    void OnUpgradeReply(const std::uint8_t* frame);
-    void SendStartCommand();
-    PacketResult SendImagePacket(int board, std::uint32_t index);
-    PacketResult SendBoardPacket(int board, std::uint32_t index);
-    void FinishUpgrade();
-    void RestorePort();
+    // ---- Upgrade procedure (see upgrade/upgrade_procedure.h).
+    const UpgradeProcedure& upgrade() const { return upgrade_; }
+    void UpgradeTick() { upgrade_.UpgradeTick(); }
+    void OnConnectTimeout() { upgrade_.OnConnectTimeout(); }
+    void OnUpgradeReply(const std::uint8_t* frame) { upgrade_.OnUpgradeReply(frame); }
+    void SendStartCommand() { upgrade_.SendStartCommand(); }
+    PacketResult SendImagePacket(int board, std::uint32_t index) {
+        return upgrade_.SendImagePacket(board, index);
+    }
+    PacketResult SendBoardPacket(int board, std::uint32_t index) {
+        return upgrade_.SendBoardPacket(board, index);
+    }
+    void FinishUpgrade() { upgrade_.FinishUpgrade(); }
+    void RestorePort() { upgrade_.RestorePort(); }
+
+    // The device went away (hang-up, or a write that failed for good): the
+    // port is closed as by Close Serial, one log line says so, a running
+    // upgrade ends with device_lost and a timed calibration request at once.
+    void OnDeviceGone();
 
     // ---- Calibration: the pages' buttons, message 2032, the reply decoder
     // and the attitude page's timer 3, all kept by the calibration procedure.
@@ -130,20 +171,24 @@ class MainWindowCore {
     std::unique_ptr<CGimbalLink> m_pLink;
     int m_currentTab = 0;
     int m_baudRate = 0;
+    // The loaded file's kind and packet total (see firmware/firmware_loader.h).
     int m_firmwareKind = 0;
     int m_totalPackets = 0;
-    int m_upgradeRunning = 0;
-    int m_shownCount = 0;
-    std::uint8_t m_portWasOpen = 0;
     std::uint8_t g_language = LANG_ENGLISH;
 
   private:
-    // Upgrade helpers.
-    void ServePacketRequest(int board, std::uint32_t index);
-    void ProgressThreeBoards();
-    void ProgressTwoBoards();
-    void ProgressThreeImages();
-    void StopUpgrade(bool restore_port);
+    friend class UpgradeProcedure;
+
+    // Loads m_firmwarePath again (Download does, so a file changed on disk is
+    // sent as it is now).
+    FirmwareLoadResult ReloadFirmware();
+    // Reads what the driver holds into the ring, as far as it has room.
+    void ReadAvailable();
+    // One poll of the ring: at most one frame, dispatched by the selected tab.
+    void ParseOnce();
+    // After a served packet the gimbal needs a quiet line: receiving and the
+    // timers are held as a busy user-interface thread would hold them.
+    void StartPacketPause();
     void EndPacketPause();
 
     // Calls `f(listener)` for every listener, in the order they were added.
@@ -153,7 +198,7 @@ class MainWindowCore {
     }
 
     View& view_;
-    Timers& timers_;
+    TrackedTimers timers_;
     std::vector<CoreListener*> listeners_;
     PortDiscovery& discovery_;
     MainWindowOptions options_;
@@ -164,9 +209,12 @@ class MainWindowCore {
 
     ReceiveRing m_rxRing;
     FrameAssembler m_frame;
-    bool receive_paused_ = false;  // between a served packet and the end of its pause
-    bool read_pending_ = false;    // bytes left in the driver because the ring was full
-    bool hung_up_ = false;         // the device went away while the port was open
+    bool receive_paused_ = false;   // between a served packet and the end of its pause
+    bool read_pending_ = false;     // bytes left in the driver because the ring was full
+    bool hung_up_ = false;          // the device went away while the port was open
+    std::set<int> held_timers_;     // timers that fell due during the packet pause
+    bool firmware_loaded_ = false;  // the last load of m_firmwarePath succeeded
+    UpgradeProcedure upgrade_{*this};
 };
 
 }  // namespace gimbal

@@ -1,6 +1,9 @@
 // The upgrade: Download, the 50 ms tick with its progress steps and watchdog,
 // the gimbal's replies and the packet senders. The gimbal sets the pace; the
 // host answers each request and pauses receive polling after each answer.
+#include "core/upgrade/upgrade_procedure.h"
+
+#include <cerrno>
 #include <cstring>
 
 #include "core/firmware/firmware_loader.h"
@@ -11,15 +14,6 @@
 
 namespace gimbal {
 namespace {
-
-enum UpgradeState : int {
-    kStateIdle = 0,
-    kStateHandshake = 1,
-    kStateTransfer = 2,
-    kStateRelay = 3,
-    kStateFailed = 9,
-    kStateComplete = 10,
-};
 
 using upgrade::kCmdEraseReport;
 using upgrade::kCmdPacket;
@@ -39,6 +33,8 @@ constexpr int kStringEraseFailedId1 = 117;
 
 constexpr int kStartBufferSize = 64;
 constexpr int kPacketHeader = 5;  // board, code, index, data length (2)
+// Board, code and argument: every upgrade reply needs L >= 4 + 3.
+constexpr int kReplyLength = 7;
 
 // The single image's plan, or none when the loaded file did not set it.
 PacketPlan SinglePlan(const CGimbalLink& link) {
@@ -54,108 +50,143 @@ std::uint32_t BoardPacketCount(const CGimbalLink& link, int board_index) {
     return link.m_boardFullPackets[board_index] + link.m_boardPartial[board_index];
 }
 
-}  // namespace
-
-// ------------------------------------------------------------- firmware page
-
-void MainWindowCore::OpenFirmwareFile() {
-    std::string path;
-    if (!view_.ChooseFirmwareFile(fixed_text::kFirmwareFilter, &path)) return;
-    m_pLink->m_firmwarePath = path;
-    view_.SetPathText(path);
-    LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets);
+UpgradeResult Result(UpgradeOutcome outcome) {
+    UpgradeResult result;
+    result.outcome = outcome;
+    return result;
 }
 
-void MainWindowCore::DownloadFirmware() {
-    const std::string file_name = view_.PathText();
+UpgradeResult WatchdogResult(UpgradeState state) {
+    UpgradeResult result = Result(UpgradeOutcome::watchdog);
+    result.state = state;
+    return result;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ download
+
+void UpgradeProcedure::DownloadFirmware() {
+    View& view = core_.view_;
+    const std::string file_name = view.PathText();
     if (file_name.empty()) {
-        view_.MessageBox({std::string(LoadText(kStringEmptyPath)), {}, {}});
+        view.MessageBox({std::string(core_.LoadText(kStringEmptyPath)), {}, {}});
+        UpgradeResult result;
+        result.outcome = UpgradeOutcome::no_file;
+        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
         return;
     }
-    if (LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets) !=
-        LoadOutcome::loaded)
+    const FirmwareLoadResult loaded = core_.ReloadFirmware();
+    if (!loaded.ok()) {
+        const UpgradeResult result = loaded.AsUpgradeResult();
+        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
         return;
+    }
+    StartLoaded();
+}
 
-    m_portWasOpen = m_pLink->m_open;
+void UpgradeProcedure::StartLoaded() {
+    View& view = core_.view_;
+    CGimbalLink& link = core_.link();
+    m_portWasOpen = link.m_open;
     // Closing and reopening an open port starts the handshake on a clean line.
-    if (m_pLink->m_open == 1) OnBnClickedOpenSerial();
-    OnBnClickedOpenSerial();
-    if (m_pLink->m_open != 1) return;
+    if (link.m_open == 1) core_.OnBnClickedOpenSerial();
+    core_.OnBnClickedOpenSerial();
+    if (link.m_open != 1) {
+        UpgradeResult result;
+        result.outcome = UpgradeOutcome::port_failed;
+        result.reason = link.com().last_error().Describe();
+        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
+        return;
+    }
 
-    CGimbalLink& link = *m_pLink;
-    link.m_upgradeState = kStateHandshake;
-    link.m_ticks = 0;
-    view_.SetProgressPos(0);
-    view_.EnableControl(Page::Main, idc::OpenSerial, false);
-    view_.EnableControl(Page::Main, idc::TabControl, false);
-    log_.AppendLog(LoadText(kStringStarted));
+    SetState(UpgradeState::handshake);
+    m_ticks = 0;
+    view.SetProgressPos(0);
+    view.EnableControl(Page::Main, idc::OpenSerial, false);
+    view.EnableControl(Page::Main, idc::TabControl, false);
+    core_.log_.AppendLog(core_.LoadText(kStringStarted));
     m_upgradeRunning = 1;
-    link.m_packetsDone = 0;
+    m_packetsDone = 0;
     m_shownCount = 0;
-    link.m_boardStage = 0;
-    view_.SetProgressPos(0);
-    timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
-    timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
+    m_boardStage = 0;
+    view.SetProgressPos(0);
+    core_.timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
+    core_.timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
 }
 
 // --------------------------------------------------------------------- ticks
 
-void MainWindowCore::UpgradeTick() {
+void UpgradeProcedure::UpgradeTick() {
     ProgressThreeBoards();
     ProgressTwoBoards();
     ProgressThreeImages();
+    // A progress step may have finished the run.
+    if (!m_upgradeRunning) return;
 
-    CGimbalLink& link = *m_pLink;
-    switch (link.m_upgradeState) {
-        case kStateHandshake:
-            if (link.m_ticks >= timing::kWatchdogTicks) {
-                StopUpgrade(true);
+    switch (m_upgradeState) {
+        case UpgradeState::handshake:
+            if (m_ticks >= timing::kWatchdogTicks) {
+                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                End(WatchdogResult(m_upgradeState), true);
                 return;
             }
-            if (link.m_ticks % timing::kStartCommandEvery == 0) SendStartCommand();
-            ++link.m_ticks;
+            if (m_ticks % timing::kStartCommandEvery == 0) SendStartCommand();
+            if (!m_upgradeRunning) return;
+            ++m_ticks;
             break;
-        case kStateTransfer:
-        case kStateRelay:
-            if (link.m_ticks >= timing::kWatchdogTicks) {
+        case UpgradeState::transfer:
+        case UpgradeState::relay:
+            if (m_ticks >= timing::kWatchdogTicks) {
                 // In the transfer state the gimbal may still be writing a
                 // board; the port stays open for it.
-                StopUpgrade(link.m_upgradeState == kStateRelay);
+                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                End(WatchdogResult(m_upgradeState), m_upgradeState == UpgradeState::relay);
                 return;
             }
-            ++link.m_ticks;
+            ++m_ticks;
             break;
         default:
             break;
     }
 }
 
-// The progress formulas keep the single-precision rounding of the bar's
-// original arithmetic: each named value is stored as a float, the
-// expressions in between are evaluated in double.
-void MainWindowCore::ProgressThreeBoards() {
-    const CGimbalLink& link = *m_pLink;
-    if (m_firmwareKind != kKindThreeBoards || link.m_packetsDone == m_shownCount) return;
-    const int c = link.m_packetsDone;
+void UpgradeProcedure::ShowProgress(int position) {
+    core_.view_.SetProgressPos(position);
+    const UpgradeProgress progress{.board = 3 - m_boardStage,
+                                   .packets_done = m_packetsDone,
+                                   .position = position,
+                                   .upper = progress_upper_};
+    core_.Notify([&](CoreListener& l) { l.OnUpgradeProgress(progress); });
+}
+
+// The progress formulas keep single-precision rounding: each named value is
+// stored as a float, the expressions in between are evaluated in double, so
+// the bar stops where the gimbal's own display expects it.
+void UpgradeProcedure::ProgressThreeBoards() {
+    const CGimbalLink& link = core_.link();
+    const int kind = core_.m_firmwareKind;
+    if (kind != kKindThreeBoards || m_packetsDone == m_shownCount) return;
+    const int c = m_packetsDone;
     m_shownCount = c;
-    const int s = link.m_boardStage;
-    const int t = m_totalPackets;
+    const int s = m_boardStage;
+    const int t = core_.m_totalPackets;
     const double p1 = static_cast<double>(SinglePacketCount(link)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 3.0 * (t + 3));
     const float w = static_cast<float>(s / 3.0 * (t + 3));
-    view_.SetProgressPos(static_cast<int>(u + w));
+    ShowProgress(static_cast<int>(u + w));
 
     if (c != (t + 3) / 3) return;
     switch (s) {
         case 0:
-            log_.AppendLog(LoadText(kStringId3Done));
+            core_.log_.AppendLog(core_.LoadText(kStringId3Done));
             break;
         case 1:
-            log_.AppendLog(LoadText(kStringId2Done));
+            core_.log_.AppendLog(core_.LoadText(kStringId2Done));
             break;
         case 2:
-            log_.AppendLog(LoadText(kStringId1Done));
+            core_.log_.AppendLog(core_.LoadText(kStringId1Done));
             FinishUpgrade();
             break;
         default:
@@ -163,216 +194,235 @@ void MainWindowCore::ProgressThreeBoards() {
     }
 }
 
-void MainWindowCore::ProgressTwoBoards() {
-    const CGimbalLink& link = *m_pLink;
-    if (m_firmwareKind != kKindTwoBoards || link.m_packetsDone == m_shownCount) return;
-    const int c = link.m_packetsDone;
+void UpgradeProcedure::ProgressTwoBoards() {
+    const CGimbalLink& link = core_.link();
+    if (core_.m_firmwareKind != kKindTwoBoards || m_packetsDone == m_shownCount) return;
+    const int c = m_packetsDone;
     m_shownCount = c;
-    const int s = link.m_boardStage;
-    const int t = m_totalPackets;
+    const int s = m_boardStage;
+    const int t = core_.m_totalPackets;
     const double p1 = static_cast<double>(SinglePacketCount(link)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 2.0 * (t + 2));
     const float w = static_cast<float>((s - 1) / 2.0 * (t + 2));
-    view_.SetProgressPos(static_cast<int>(u + w));
+    ShowProgress(static_cast<int>(u + w));
 
     if (c != (t + 2) / 2) return;
     if (s == 1) {
-        log_.AppendLog(LoadText(kStringId2Done));
+        core_.log_.AppendLog(core_.LoadText(kStringId2Done));
     } else if (s == 2) {
-        log_.AppendLog(LoadText(kStringId1Done));
+        core_.log_.AppendLog(core_.LoadText(kStringId1Done));
         FinishUpgrade();
     }
 }
 
-void MainWindowCore::ProgressThreeImages() {
-    const CGimbalLink& link = *m_pLink;
-    if (!IsThreeImageKind(m_firmwareKind) || link.m_packetsDone == m_shownCount) return;
-    const int c = link.m_packetsDone;
+void UpgradeProcedure::ProgressThreeImages() {
+    const CGimbalLink& link = core_.link();
+    const int kind = core_.m_firmwareKind;
+    if (!IsThreeImageKind(kind) || m_packetsDone == m_shownCount) return;
+    const int c = m_packetsDone;
     m_shownCount = c;
-    const int s = link.m_boardStage;
+    const int s = m_boardStage;
     const int p1 = static_cast<int>(BoardPacketCount(link, 0));
     const int p2 = static_cast<int>(BoardPacketCount(link, 1));
     const int p3 = static_cast<int>(BoardPacketCount(link, 2));
     int base = 0;
     if (s == 1) {
-        base = p3 + (m_firmwareKind == kKindImages3 ? 1 : 0);
+        base = p3 + (kind == kKindImages3 ? 1 : 0);
     } else if (s == 2) {
-        base = p3 + p2 +
-               (m_firmwareKind == kKindImages3   ? 2
-                : m_firmwareKind == kKindImages2 ? 1
-                                                 : 0);
+        base = p3 + p2 + (kind == kKindImages3 ? 2 : kind == kKindImages2 ? 1 : 0);
     }
-    view_.SetProgressPos(c + base);
+    ShowProgress(c + base);
 
     if (s == 0 && c == p3 + 1) {
-        log_.AppendLog(LoadText(kStringId3Done));
-        if (m_firmwareKind == kKindImages1) FinishUpgrade();
+        core_.log_.AppendLog(core_.LoadText(kStringId3Done));
+        if (kind == kKindImages1) FinishUpgrade();
     } else if (s == 1 && c == p2 + 1) {
-        log_.AppendLog(LoadText(kStringId2Done));
+        core_.log_.AppendLog(core_.LoadText(kStringId2Done));
     } else if (s == 2 && c == p1 + 1) {
-        log_.AppendLog(LoadText(kStringId1Done));
+        core_.log_.AppendLog(core_.LoadText(kStringId1Done));
         FinishUpgrade();
     }
 }
 
 // ------------------------------------------------------------- stop and end
 
-void MainWindowCore::OnConnectTimeout() {
-    timers_.KillTimer(TIMER_CONNECT);
-    m_pLink->m_upgradeState = kStateFailed;
-    log_.AppendLog(LoadText(kStringTimeout));
-    m_upgradeRunning = 0;
-    view_.EnableControl(Page::Main, idc::OpenSerial, true);
-    view_.EnableControl(Page::Main, idc::TabControl, true);
-    RestorePort();
+void UpgradeProcedure::SetState(UpgradeState state) {
+    if (m_upgradeState == state) return;
+    m_upgradeState = state;
+    core_.Notify([&](CoreListener& l) { l.OnUpgradeStateChanged(state); });
 }
 
-// The watchdog's stop: the state stays as it was.
-void MainWindowCore::StopUpgrade(bool restore_port) {
+void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
+    const bool was_running = m_upgradeRunning != 0;
     m_upgradeRunning = 0;
-    view_.EnableControl(Page::Main, idc::OpenSerial, true);
-    view_.EnableControl(Page::Main, idc::TabControl, true);
+    core_.timers_.KillTimer(TIMER_UPGRADE);
+    core_.timers_.KillTimer(TIMER_CONNECT);
+    core_.view_.EnableControl(Page::Main, idc::OpenSerial, true);
+    core_.view_.EnableControl(Page::Main, idc::TabControl, true);
     if (restore_port) RestorePort();
-    log_.AppendLog(LoadText(kStringTimeout));
+    // A reply after the run ended still acts on the port and the controls,
+    // but the run's result was told already.
+    if (was_running) core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
 }
 
-void MainWindowCore::FinishUpgrade() {
-    m_pLink->m_upgradeState = kStateComplete;
-    log_.AppendLog(LoadText(kStringComplete));
-    log_.AppendTimeStamp();
-    m_upgradeRunning = 0;
-    view_.EnableControl(Page::Main, idc::OpenSerial, true);
-    view_.EnableControl(Page::Main, idc::TabControl, true);
-    RestorePort();
+void UpgradeProcedure::OnConnectTimeout() {
+    core_.timers_.KillTimer(TIMER_CONNECT);
+    SetState(UpgradeState::failed);
+    core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+    End(Result(UpgradeOutcome::no_answer), true);
 }
 
-void MainWindowCore::RestorePort() {
+void UpgradeProcedure::FinishUpgrade() {
+    SetState(UpgradeState::complete);
+    core_.log_.AppendLog(core_.LoadText(kStringComplete));
+    core_.log_.AppendTimeStamp();
+    End(Result(UpgradeOutcome::complete), true);
+}
+
+void UpgradeProcedure::RestorePort() {
     // Only a port that Download opened is closed again; toggling a port that
     // is already closed would open it instead.
-    if (m_portWasOpen == 0 && m_pLink->m_open == 1) OnBnClickedOpenSerial();
+    if (m_portWasOpen == 0 && core_.link().m_open == 1) core_.OnBnClickedOpenSerial();
+}
+
+void UpgradeProcedure::OnDeviceLost() {
+    if (!m_upgradeRunning) return;
+    SetState(UpgradeState::failed);
+    End(Result(UpgradeOutcome::device_lost), true);
+}
+
+bool UpgradeProcedure::Sent(int written, int expected) {
+    if (written == expected) return true;
+    // What the write left in errno says whether the device itself went away.
+    const int error = errno;
+    if (error == EIO || error == ENXIO || error == ENODEV || core_.hung_up()) {
+        core_.OnDeviceGone();
+        return false;
+    }
+    if (!m_upgradeRunning) return false;
+    SetState(UpgradeState::failed);
+    UpgradeResult result = Result(UpgradeOutcome::write_failed);
+    result.reason = "only " + std::to_string(written < 0 ? 0 : written) + " of " +
+                    std::to_string(expected) + " bytes could be written";
+    if (error != 0) result.reason += ": " + std::string(std::strerror(error));
+    End(result, true);
+    return false;
 }
 
 // ------------------------------------------------------------------ replies
 
-void MainWindowCore::OnUpgradeReply(const std::uint8_t* frame) {
-    CGimbalLink& link = *m_pLink;
+void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
+    // A frame too short for board, code and argument carries none of them.
+    if (frame::DeclaredLength(frame) < kReplyLength) return;
     const int board = frame[4];
     const std::uint8_t code = frame[5];
     const std::uint8_t argument = frame[6];
 
     switch (code) {
         case kCmdStart:
-            timers_.KillTimer(TIMER_CONNECT);
+            core_.timers_.KillTimer(TIMER_CONNECT);
             if (argument == kStartAccepted) {
-                link.m_upgradeState = kStateTransfer;
-                link.m_ticks = 0;
+                SetState(UpgradeState::transfer);
+                m_ticks = 0;
             } else if (argument == 1 || argument == 2) {
-                link.m_upgradeState = kStateFailed;
-                log_.AppendLog(LoadText(kStringTimeout));
-                m_upgradeRunning = 0;
-                view_.EnableControl(Page::Main, idc::OpenSerial, true);
-                view_.EnableControl(Page::Main, idc::TabControl, true);
-                RestorePort();
+                SetState(UpgradeState::failed);
+                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                UpgradeResult result = Result(UpgradeOutcome::refused);
+                result.argument = argument;
+                End(result, true);
             }
             break;
         case kCmdPacket:
             ServePacketRequest(board, argument);
             break;
         case kCmdRelayProgress:
-            if (link.m_upgradeState != kStateRelay || (board != 1 && board != 2)) break;
-            link.m_ticks = 0;
-            link.m_boardStage = board == 2 ? 1 : 2;
-            link.m_packetsDone = argument + 1;
+            if (m_upgradeState != UpgradeState::relay || (board != 1 && board != 2)) break;
+            m_ticks = 0;
+            m_boardStage = board == 2 ? 1 : 2;
+            m_packetsDone = argument + 1;
             break;
-        case kCmdEraseReport:
+        case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
-            link.m_upgradeState = kStateFailed;
-            m_upgradeRunning = 0;
-            view_.EnableControl(Page::Main, idc::OpenSerial, true);
-            view_.EnableControl(Page::Main, idc::TabControl, true);
-            RestorePort();
+            SetState(UpgradeState::failed);
             if (board >= 1 && board <= 3)
-                log_.AppendLog(LoadText(kStringEraseFailedId1 + board - 1));
+                core_.log_.AppendLog(core_.LoadText(kStringEraseFailedId1 + board - 1));
+            UpgradeResult result = Result(UpgradeOutcome::erase_failure);
+            result.board = board;
+            End(result, true);
             break;
+        }
         default:
             break;
     }
 }
 
-void MainWindowCore::ServePacketRequest(int board, std::uint32_t index) {
-    CGimbalLink& link = *m_pLink;
-    if (board == 3 && link.m_upgradeState != kStateTransfer) return;
+void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
+    if (board == 3 && m_upgradeState != UpgradeState::transfer) return;
     if (board < 1 || board > 3) return;
+    const int kind = core_.m_firmwareKind;
     // Only the kinds of the routing table are served (an illegal file leaves kind 0).
-    if (!IsSingleImageKind(m_firmwareKind) && !IsThreeImageKind(m_firmwareKind)) return;
+    if (!IsSingleImageKind(kind) && !IsThreeImageKind(kind)) return;
     // Kind 3 relays board 1's progress; the board never fetches itself.
-    if (board == 1 && m_firmwareKind == kKindThreeBoards) return;
+    if (board == 1 && kind == kKindThreeBoards) return;
 
-    timers_.KillTimer(TIMER_RECEIVE);
+    core_.timers_.KillTimer(TIMER_RECEIVE);
     PacketResult result;
     bool count_only_if_sent = false;
     int stage = 0;
     if (board == 3) {
         stage = 0;
         count_only_if_sent = true;
-        result = m_firmwareKind == kKindThreeBoards ? SendImagePacket(3, index)
-                                                    : SendBoardPacket(3, index);
+        result = kind == kKindThreeBoards ? SendImagePacket(3, index) : SendBoardPacket(3, index);
     } else if (board == 2) {
         stage = 1;
-        result = m_firmwareKind == kKindTwoBoards ? SendImagePacket(2, index)
-                                                  : SendBoardPacket(2, index);
+        result = kind == kKindTwoBoards ? SendImagePacket(2, index) : SendBoardPacket(2, index);
     } else {
         stage = 2;
         result = SendBoardPacket(1, index);
     }
+    // A packet that never left is not served: the run has ended already.
+    if (result == PacketResult::write_failed) return;
 
-    // The gimbal needs a quiet line while it writes the packet: polling and
-    // reading pause, what arrives meanwhile waits in the driver. A timer ends
-    // the pause so the window never blocks.
-    if (options_.packet_pause.count() > 0) {
-        receive_paused_ = true;
-        timers_.SetTimer(TIMER_PACKET_PAUSE, options_.packet_pause);
-    } else {
-        EndPacketPause();
-    }
+    core_.StartPacketPause();
 
     if (count_only_if_sent && result == PacketResult::out_of_range) return;
-    link.m_ticks = 0;
-    link.m_boardStage = stage;
-    link.m_packetsDone = static_cast<int>(index) + 1;
+    m_ticks = 0;
+    m_boardStage = stage;
+    m_packetsDone = static_cast<int>(index) + 1;
 }
 
 // ------------------------------------------------------------------ senders
 
-void MainWindowCore::SendStartCommand() {
-    const CGimbalLink& link = *m_pLink;
+void UpgradeProcedure::SendStartCommand() {
+    CGimbalLink& link = core_.link();
+    const int kind = core_.m_firmwareKind;
     std::uint8_t sendbuf[kStartBufferSize] = {};
     std::uint8_t* payload = sendbuf + frame::kPayloadOffset;
     payload[0] = 0x00;
     payload[1] = kCmdStart;
-    payload[2] = static_cast<std::uint8_t>(m_firmwareKind);
+    payload[2] = static_cast<std::uint8_t>(kind);
     // Trailer bytes 12..15: the versions of a single image, the ID2 size of
     // a three-image file.
     const std::uint64_t trailer_bytes = static_cast<std::uint64_t>(link.m_imageSize) + 12;
     if (trailer_bytes + 4 <= link.m_image.size())
         std::memcpy(payload + 3, link.m_image.data() + trailer_bytes, 4);
     int length = 8;
-    if (IsThreeImageKind(m_firmwareKind)) {
+    if (IsThreeImageKind(kind)) {
         for (int board = 0; board < 3; ++board)
             payload[7 + board] = static_cast<std::uint8_t>(BoardPacketCount(link, board) & 0xFF);
         length = 10;
     } else {
         payload[7] = static_cast<std::uint8_t>(SinglePacketCount(link) & 0xFF);
     }
-    m_pLink->SendFrame(sendbuf, length);
+    errno = 0;
+    Sent(link.SendFrame(sendbuf, length), length + frame::kOverhead);
 }
 
-namespace {
-
 // Frames packet `index` of `plan` (image bytes from `base` on) for `board`.
-PacketResult SendPlanPacket(CGimbalLink& link, const PacketPlan& plan, std::uint64_t base,
-                            int board, std::uint32_t index) {
+PacketResult UpgradeProcedure::SendPlanPacket(const PacketPlan& plan, std::uint64_t base, int board,
+                                              std::uint32_t index) {
+    CGimbalLink& link = core_.link();
     const std::uint32_t count = plan.count();
     if (index > count) return PacketResult::out_of_range;
     const std::uint32_t data_length = index < count ? plan.length(index) : 0;
@@ -390,31 +440,64 @@ PacketResult SendPlanPacket(CGimbalLink& link, const PacketPlan& plan, std::uint
     if (data_length > 0)
         std::memcpy(payload + kPacketHeader, link.m_image.data() + base + plan.offset(index),
                     data_length);
-    link.SendFrame(link.m_txBuffer, kPacketHeader + static_cast<int>(data_length));
+    const int payload_length = kPacketHeader + static_cast<int>(data_length);
+    errno = 0;
+    if (!Sent(link.SendFrame(link.m_txBuffer, payload_length), payload_length + frame::kOverhead))
+        return PacketResult::write_failed;
     return index < count ? PacketResult::data_sent : PacketResult::end_sent;
 }
 
-}  // namespace
-
-PacketResult MainWindowCore::SendImagePacket(int board, std::uint32_t index) {
-    CGimbalLink& link = *m_pLink;
+PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
+    const CGimbalLink& link = core_.link();
     // A request the loaded file cannot answer gets no answer at all: an end
     // packet would tell the board that an empty image is complete.
     if (!link.m_singlePlanValid) return PacketResult::out_of_range;
-    const PacketResult result = SendPlanPacket(link, SinglePlan(link), 0, board, index);
-    if (result == PacketResult::end_sent && link.m_upgradeState == kStateTransfer)
-        link.m_upgradeState = kStateRelay;
+    const PacketResult result = SendPlanPacket(SinglePlan(link), 0, board, index);
+    if (result == PacketResult::end_sent && m_upgradeState == UpgradeState::transfer)
+        SetState(UpgradeState::relay);
     return result;
 }
 
-PacketResult MainWindowCore::SendBoardPacket(int board, std::uint32_t index) {
-    CGimbalLink& link = *m_pLink;
+PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
+    const CGimbalLink& link = core_.link();
     if (board < 1 || board > 3 || !link.m_boardPlanValid) return PacketResult::out_of_range;
     const int i = board - 1;
     std::uint64_t base = 0;
     for (int before = 0; before < i; ++before) base += link.m_boardSize[before];
     const PacketPlan plan{link.m_boardSize[i], link.m_boardFullPackets[i], link.m_boardPartial[i]};
-    return SendPlanPacket(link, plan, base, board, index);
+    return SendPlanPacket(plan, base, board, index);
+}
+
+// ---------------------------------------------------------------- outcomes
+
+std::string_view OutcomeName(UpgradeOutcome outcome) {
+    switch (outcome) {
+        case UpgradeOutcome::complete:
+            return "complete";
+        case UpgradeOutcome::refused:
+            return "refused";
+        case UpgradeOutcome::no_answer:
+            return "no-answer";
+        case UpgradeOutcome::watchdog:
+            return "watchdog";
+        case UpgradeOutcome::erase_failure:
+            return "erase-failure";
+        case UpgradeOutcome::device_lost:
+            return "device-lost";
+        case UpgradeOutcome::port_failed:
+            return "port-failed";
+        case UpgradeOutcome::no_file:
+            return "no-file";
+        case UpgradeOutcome::file_unreadable:
+            return "file-unreadable";
+        case UpgradeOutcome::illegal_file:
+            return "illegal-file";
+        case UpgradeOutcome::too_many_packets:
+            return "too-many-packets";
+        case UpgradeOutcome::write_failed:
+            return "write-failed";
+    }
+    return "unknown";
 }
 
 }  // namespace gimbal

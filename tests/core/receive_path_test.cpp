@@ -38,7 +38,7 @@ class ReceivePathTest : public ::testing::Test {
         ASSERT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
     std::string Status() const { return bench.view.Text(Page::Setting, idc::Status); }
-    int PacketsDone() { return bench.core->link().m_packetsDone; }
+    int PacketsDone() { return bench.core->upgrade().packets_done(); }
 
     VirtualBench bench;
 };
@@ -90,14 +90,15 @@ TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
     EXPECT_EQ(bench.port().Queued(), 0u);
 }
 
-TEST_F(ReceivePathTest, AFullRingLeavesTheRestInTheDriverUntilThereIsRoom) {
+TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) {
     bench.core->SetCurrentTab(1);
     Bytes burst = Noise(1000);
     burst.insert(burst.end(), kVersionReply.begin(), kVersionReply.end());
     bench.port().Deliver(burst);
-    // Several notifications handled before the next parse tick fill the ring.
-    for (int i = 0; i < 4; ++i) bench.core->OnSerialData();
-    EXPECT_EQ(bench.port().Queued(), burst.size() - 512);
+    // Each notification takes what one read holds (255 bytes) and parses it;
+    // the rest waits in the driver.
+    for (int i = 0; i < 3; ++i) bench.core->OnSerialData();
+    EXPECT_EQ(bench.port().Queued(), burst.size() - 3 * 255);
 
     // No byte was overwritten: the reply at the end still arrives whole.
     ASSERT_TRUE(bench.RunUntil([&] { return !Status().empty(); }, 50ms));

@@ -3,6 +3,7 @@
 // file, the progress bar, the log lines, and each way an upgrade stops.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
 #include "tests/support/firmware_builder.h"
+#include "tests/support/recording_listener.h"
 #include "tests/support/utc_time_zone.h"
 #include "tests/support/virtual_bench.h"
 
@@ -55,6 +57,7 @@ class Upgrade : public ::testing::Test {
     static void SetUpTestSuite() { testing::UseUtcTimeZone(); }
     explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
         bench.core->InitMainWindow();
+        bench.core->AddListener(&listener);
     }
 
     void Load(const Bytes& file, const std::string& name = "fw.bin") {
@@ -64,6 +67,7 @@ class Upgrade : public ::testing::Test {
     }
     // Download, then the first tick (the first start command).
     void Download() {
+        listener.results.clear();
         bench.core->DownloadFirmware();
         bench.view.entries.clear();
         bench.Advance(50ms);
@@ -94,8 +98,8 @@ class Upgrade : public ::testing::Test {
         for (const Bytes& frame : bench.port().written) n += frame.size() > 5 && frame[5] == kStart;
         return n;
     }
-    bool Running() const { return bench.core->m_upgradeRunning != 0; }
-    int State() { return bench.core->link().m_upgradeState; }
+    bool Running() const { return bench.core->upgrade().running(); }
+    int State() { return static_cast<int>(bench.core->upgrade().state()); }
     bool PortOpen() { return bench.core->link().m_open == 1; }
     bool ControlsEnabled() const {
         return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
@@ -110,6 +114,7 @@ class Upgrade : public ::testing::Test {
 
     TempDir dir;
     VirtualBench bench;
+    testing::RecordingListener listener;
     Bytes file_;
     std::size_t progress_mark_ = 0;
 };
@@ -166,15 +171,20 @@ TEST_F(Upgrade, DownloadNeedsAPathAndALegalFile) {
     ASSERT_EQ(bench.view.boxes.size(), 1u);
     EXPECT_EQ(bench.view.boxes[0].text, "Please select the firmware file first!");
     EXPECT_EQ(bench.port().open_count, 0);
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_file);
 
     Load(SingleImageFile(10, {.tag = 0x12}), "a.bin");  // illegal: path display emptied
+    listener.results.clear();
     bench.core->DownloadFirmware();
     EXPECT_EQ(bench.view.boxes.size(), 2u);
     EXPECT_EQ(bench.port().open_count, 0);
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_file) << "the emptied path display";
 
     Load(SingleImageFile(256 * 1056), "a.bin");  // too large for a one-byte index
     bench.view.entries.clear();
+    listener.results.clear();
     bench.core->DownloadFirmware();
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::too_many_packets);
     ASSERT_EQ(bench.view.entries.size(), 2u) << "the version line and the refusal";
     EXPECT_EQ(bench.view.entries[1].find("\r\nError：\r\n        The firmware file is too large"),
               0u);
@@ -233,6 +243,15 @@ TEST_F(Upgrade, ThreeBoardImageRunsToCompletion) {
     EXPECT_TRUE(ControlsEnabled());
     EXPECT_FALSE(PortOpen()) << "closed before Download, closed after";
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_UPGRADE));
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::complete);
+    EXPECT_EQ(listener.states,
+              (std::vector<UpgradeState>{UpgradeState::handshake, UpgradeState::transfer,
+                                         UpgradeState::relay, UpgradeState::complete}));
+    ASSERT_FALSE(listener.progress.empty());
+    EXPECT_EQ(listener.progress.back().board, 1);
+    EXPECT_EQ(listener.progress.back().position, 12);
+    EXPECT_EQ(listener.progress.back().upper, 12);
+    EXPECT_EQ(listener.log.back(), kStamp);
 }
 
 // Kind 2: ID2 fetches the image, then the gimbal reports ID1.
@@ -334,14 +353,15 @@ TEST_F(Upgrade, RequestsOutsideThePlanOrTheStateGetNothing) {
     Load(SingleImageFile(1056 + 10));  // P = 2
     Download();
     EXPECT_EQ(Request(3, 0), Bytes{}) << "board 3 before acceptance";
-    EXPECT_EQ(bench.core->link().m_packetsDone, 0);
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 0);
     Gimbal(0, kStart, 0xFF);
     EXPECT_EQ(Request(3, 3), Bytes{}) << "above P";
-    EXPECT_EQ(bench.core->link().m_packetsDone, 0) << "an unsent packet counts nothing for board 3";
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 0)
+        << "an unsent packet counts nothing for board 3";
     EXPECT_EQ(Request(4, 0), Bytes{});
     EXPECT_EQ(Request(0, 0), Bytes{});
     EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 10));
-    EXPECT_EQ(bench.core->link().m_packetsDone, 2);
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 2);
 }
 
 // A request served from the three-image fields after a single-image load,
@@ -422,6 +442,8 @@ TEST_F(Upgrade, RefusalStopsWithTheTimeoutText) {
         EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(PortOpen());
         EXPECT_FALSE(bench.timers.IsRunning(TIMER_CONNECT));
+        ASSERT_EQ(listener.Outcome(), UpgradeOutcome::refused);
+        EXPECT_EQ(listener.results[0].argument, argument);
         const int sent = StartCommands();
         bench.Advance(1000ms);
         EXPECT_EQ(StartCommands(), sent);
@@ -439,6 +461,7 @@ TEST_F(Upgrade, NoAnswerEndsByTheConnectTimerAfterFiveSeconds) {
     EXPECT_EQ(StartCommands(), 20);
     EXPECT_FALSE(PortOpen());
     EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_answer);
 }
 
 struct WatchdogCase {
@@ -463,13 +486,15 @@ TEST_P(Watchdog, StopsAfter420QuietTicks) {
     }
     ASSERT_EQ(State(), c.state);
     bench.view.entries.clear();
-    const int ticks = bench.core->link().m_ticks;
+    const int ticks = bench.core->upgrade().ticks();
     bench.Advance(std::chrono::milliseconds(50 * (420 - ticks)));
     EXPECT_TRUE(Running());
     bench.Advance(50ms);
     EXPECT_FALSE(Running());
     EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
     EXPECT_EQ(State(), c.state) << "the state is kept";
+    ASSERT_EQ(listener.Outcome(), UpgradeOutcome::watchdog);
+    EXPECT_EQ(static_cast<int>(listener.results[0].state), c.state);
     EXPECT_TRUE(ControlsEnabled());
     EXPECT_EQ(PortOpen(), !c.port_closed_after);
     if (c.state == 1) {
@@ -518,6 +543,160 @@ TEST_F(Upgrade, EraseFailureNamesTheBoard) {
         EXPECT_FALSE(Running());
         EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(PortOpen());
+        ASSERT_EQ(listener.Outcome(), UpgradeOutcome::erase_failure);
+        EXPECT_EQ(listener.results[0].board, board);
+    }
+}
+
+// ------------------------------------------------------- malformed replies
+
+// A frame too short for board, code and argument says nothing: the one-byte
+// frame AA 55 05 00 DB E0 FF, read as E0 FF, would look like an acceptance.
+TEST_F(Upgrade, FrameTooShortForItsFieldsChangesNothing) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    const Bytes one_byte = EncodeFrame({0xDB});
+    ASSERT_EQ(one_byte, (Bytes{0xAA, 0x55, 0x05, 0x00, 0xDB, 0xE0, 0xFF}));
+    const std::size_t writes = bench.port().written.size();
+    bench.port().Deliver(one_byte);
+    bench.Advance(10ms);
+    EXPECT_EQ(State(), 1) << "still the handshake";
+    EXPECT_TRUE(bench.timers.IsRunning(TIMER_CONNECT));
+    EXPECT_EQ(listener.states.size(), 1u);
+
+    // Two payload bytes (a code, no argument) are too short as well.
+    Gimbal(0, kStart, 0xFF);
+    ASSERT_EQ(State(), 2);
+    bench.port().Deliver(EncodeFrame({3, kRequest}));
+    bench.Advance(10ms);
+    for (std::size_t i = writes; i < bench.port().written.size(); ++i)
+        EXPECT_NE(bench.port().written[i][5], kRequest) << "no packet for a request without index";
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 0);
+}
+
+// A relay report counts only in the relay state and only from boards 1 and 2.
+TEST_F(Upgrade, RelayReportOutsideTheRelayOrFromBoard3ChangesNothing) {
+    Load(SingleImageFile(1056), "fw.tuvo");
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    Gimbal(2, kReport, 0);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 0) << "transfer state";
+    Request(3, 0);
+    Request(3, 1);
+    ASSERT_EQ(State(), 3);
+    const int done = bench.core->upgrade().packets_done();
+    const int ticks = bench.core->upgrade().ticks();
+    ASSERT_GT(ticks, 0);
+    Gimbal(3, kReport, 0, 100ms);
+    EXPECT_EQ(bench.core->upgrade().packets_done(), done);
+    EXPECT_EQ(bench.core->upgrade().board_stage(), 0);
+    EXPECT_GT(bench.core->upgrade().ticks(), ticks) << "the watchdog was not restarted";
+}
+
+// ------------------------------------------------------------ the pause
+
+// After a served packet the timers are held as a busy thread holds them:
+// nothing is written, no tick runs, and a timer that fell due runs once
+// when the pause ends.
+TEST_F(Upgrade, ThePacketPauseHoldsTheTimers) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF, 10ms);
+    const int ticks_before = bench.core->upgrade().ticks();
+    bench.port().Deliver(EncodeFrame({3, kRequest, 0}));
+    bench.Advance(1ms);
+    ASSERT_TRUE(bench.core->receive_paused());
+    const std::size_t writes = bench.port().written.size();
+    const int ticks = bench.core->upgrade().ticks();
+    EXPECT_EQ(ticks, 0) << "a served request restarts the watchdog";
+    EXPECT_GE(ticks_before, 0);
+    bench.Advance(148ms);
+    EXPECT_TRUE(bench.core->receive_paused());
+    EXPECT_EQ(bench.core->upgrade().ticks(), 0) << "no tick during the pause";
+    EXPECT_EQ(bench.port().written.size(), writes) << "nothing written during the pause";
+    bench.Advance(2ms);
+    EXPECT_FALSE(bench.core->receive_paused());
+    EXPECT_EQ(bench.core->upgrade().ticks(), 1) << "the held tick ran once";
+}
+
+// Kind 2 serves board 2 even during the handshake: a pause can then cover
+// the connect timer's due time. It fires once, when the pause ends, and no
+// start command goes out inside the pause.
+TEST_F(Upgrade, AConnectTimerDueInsideThePauseFiresWhenItEnds) {
+    Load(SingleImageFile(3 * 1056, {.tag = 0x12}), "fw.tuvo");
+    Download();  // timer 5 falls due at 5000 ms; now is 50 ms
+    bench.Advance(4900ms);
+    const int starts = StartCommands();
+    bench.port().Deliver(EncodeFrame({2, kRequest, 0}));
+    bench.Advance(1ms);
+    ASSERT_TRUE(bench.core->receive_paused());
+    bench.Advance(140ms);  // 5091 ms: timer 5 is overdue
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(StartCommands(), starts) << "nothing is written during the pause";
+    EXPECT_TRUE(listener.results.empty());
+    bench.Advance(10ms);
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_answer);
+    EXPECT_EQ(bench.view.entries.back(), kTimeout);
+}
+
+// --------------------------------------------------------- a lost device
+
+TEST_F(Upgrade, HangUpEndsTheUpgradeAtOnceAndClosesThePort) {
+    for (int state : {1, 2, 3}) {
+        SCOPED_TRACE(state);
+        Load(SingleImageFile(3 * 1056));
+        Download();
+        if (state >= 2) Gimbal(0, kStart, 0xFF);
+        if (state == 3) {
+            for (int i = 0; i <= 3; ++i) Request(3, i);
+        }
+        ASSERT_EQ(State(), state);
+        bench.view.entries.clear();
+        listener.devices_lost = 0;
+        bench.core->OnSerialHangUp();
+        EXPECT_EQ(listener.Outcome(), UpgradeOutcome::device_lost);
+        EXPECT_EQ(listener.devices_lost, 1);
+        EXPECT_EQ(
+            bench.view.entries,
+            std::vector<std::string>{"The gimbal was disconnected; the serial port is closed."});
+        EXPECT_FALSE(Running());
+        EXPECT_FALSE(PortOpen());
+        EXPECT_FALSE(bench.port().is_open());
+        EXPECT_TRUE(ControlsEnabled());
+        EXPECT_TRUE(bench.view.IsEnabled(Page::Main, idc::PortList));
+        EXPECT_EQ(bench.view.Text(Page::Main, idc::OpenSerial), "Open Serial");
+        for (int id : {TIMER_UPGRADE, TIMER_CONNECT, TIMER_RECEIVE, TIMER_PACKET_PAUSE})
+            EXPECT_FALSE(bench.timers.IsRunning(id)) << id;
+        // A second notice of the same loss is not news.
+        bench.core->OnSerialHangUp();
+        EXPECT_EQ(listener.devices_lost, 1);
+        EXPECT_EQ(bench.view.entries.size(), 1u);
+    }
+}
+
+TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
+    struct Case {
+        const char* label;
+        int errno_value;
+        UpgradeOutcome outcome;
+    };
+    for (const Case& c : {Case{"time-out", 0, UpgradeOutcome::write_failed},
+                          Case{"device gone", EIO, UpgradeOutcome::device_lost}}) {
+        SCOPED_TRACE(c.label);
+        Load(SingleImageFile(3 * 1056));
+        Download();
+        Gimbal(0, kStart, 0xFF);
+        Request(3, 0);
+        bench.port().write_limit = 100;
+        bench.port().write_errno = c.errno_value;
+        EXPECT_EQ(Request(3, 1), Bytes{}) << "the short frame never counts as written";
+        bench.port().write_limit = -1;
+        EXPECT_EQ(listener.Outcome(), c.outcome);
+        EXPECT_EQ(bench.core->upgrade().packets_done(), 1) << "packet 1 was not served";
+        EXPECT_FALSE(Running());
+        EXPECT_FALSE(PortOpen());
+        EXPECT_TRUE(ControlsEnabled());
     }
 }
 

@@ -69,8 +69,8 @@ TEST(SimulatedGimbalOnPty, UpgradeThroughTheSerialCodeStoresTheFile) {
         session.view().SetChosenFile(path);
         session.core().OpenFirmwareFile();
         session.core().DownloadFirmware();
-        ASSERT_TRUE(session.RunUntil([&] { return session.core().m_upgradeRunning == 0; }, 60s));
-        EXPECT_EQ(session.core().link().m_upgradeState, 10) << out.str();
+        ASSERT_TRUE(session.RunUntil([&] { return !session.core().upgrade().running(); }, 60s));
+        EXPECT_EQ(static_cast<int>(session.core().upgrade().state()), 10) << out.str();
 
         const Bytes file = gimbal::sim::MakeSampleFirmware(c.kind);
         for (int board = 1; board <= 3; ++board)

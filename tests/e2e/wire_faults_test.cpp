@@ -216,10 +216,22 @@ TEST(WireFaults, StallLongerThanTheWatchdogEndsTheUpgrade) {
     ExpectWatchdogEnds(options);
 }
 
-TEST(WireFaults, HangUpMidTransferEndsTheUpgrade) {
+// A cable pulled mid-transfer ends the upgrade at once, not by the watchdog.
+TEST(WireFaults, HangUpMidTransferEndsTheUpgradeAtOnce) {
     gimbal::sim::SimulationOptions options;
     options.hangup_after = kMidTransfer;
-    ExpectWatchdogEnds(options);
+    HeldGimbal gimbal(options);
+    TempDir dir;
+    const ProcessRun run = Flash(dir, gimbal, SampleFile(dir, 0x13));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(LastLogLine(run), "The gimbal was disconnected; the serial port is closed.")
+        << run.out;
+    EXPECT_NE(run.err.find("gimbalctl: the gimbal was disconnected during the upgrade\n"),
+              std::string::npos)
+        << run.err;
+    // Far below the watchdog's 21 s: the loss itself ended the run.
+    EXPECT_LT(run.wall, kWatchdog / 2);
+    std::cout << "wall " << std::chrono::duration<double>(run.wall).count() << " s" << std::endl;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ struct Flash {
     // Download, then run until the upgrade stops.
     bool Run() {
         bench.core->DownloadFirmware();
-        return bench.RunUntil([&] { return bench.core->m_upgradeRunning == 0; },
+        return bench.RunUntil([&] { return !bench.core->upgrade().running(); },
                               std::chrono::duration_cast<Micros>(10min));
     }
     // The log entries after the last "Start download" line.
@@ -113,7 +113,7 @@ struct Flash {
         const auto image = device.StoredImage(board);
         return {image.begin(), image.end()};
     }
-    int state() { return bench.core->link().m_upgradeState; }
+    int state() { return static_cast<int>(bench.core->upgrade().state()); }
 
     int kind;
     VirtualBench bench;

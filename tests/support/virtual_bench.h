@@ -3,6 +3,7 @@
 // simulated device, all stepped in time order without sleeping. An upgrade
 // that takes minutes on the wire runs here in milliseconds, the same way
 // every time.
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -83,6 +84,11 @@ class FakePort : public SerialPort {
     }
     int write(const std::uint8_t* buf, int count) override {
         if (!open_) return 0;
+        if (unplugged || (write_limit >= 0 && count > write_limit)) {
+            // A device that is gone takes nothing; a stalled one takes part.
+            errno = unplugged ? EIO : write_errno;
+            return unplugged ? 0 : write_limit;
+        }
         written.emplace_back(buf, buf + count);
         if (on_write) on_write(std::span<const std::uint8_t>(buf, count));
         return count;
@@ -92,7 +98,7 @@ class FakePort : public SerialPort {
 
     // Device output arrives (only while open, like a real port).
     void Deliver(std::span<const std::uint8_t> bytes) {
-        if (!open_) return;
+        if (!open_ || unplugged) return;
         rx_.insert(rx_.end(), bytes.begin(), bytes.end());
         announce_();
     }
@@ -104,6 +110,12 @@ class FakePort : public SerialPort {
     std::vector<std::vector<std::uint8_t>> written;  // every write, as framed
     std::function<void(std::span<const std::uint8_t>)> on_write;
     int open_count = 0;
+    // A write of more bytes than this hands over only this many (-1: no limit),
+    // leaving write_errno behind.
+    int write_limit = -1;
+    int write_errno = 0;
+    // The cable is out: writes fail with EIO, nothing arrives.
+    bool unplugged = false;
 
   private:
     std::function<void()> announce_;
@@ -174,6 +186,13 @@ class VirtualBench {
 
     FakePort& port() { return *port_; }
 
+    // Pulls the cable: the port's watcher reports the hang-up (posted, as
+    // the front ends post it) and writes fail from now on.
+    void Unplug() {
+        port_->unplugged = true;
+        hang_up_ = true;
+    }
+
     RecordingView view;
     VirtualTimers timers;
     StaticPorts ports;
@@ -187,9 +206,14 @@ class VirtualBench {
             notifications_ = false;
             core->OnSerialData();
         }
+        if (hang_up_) {
+            hang_up_ = false;
+            core->OnSerialHangUp();
+        }
     }
     FakePort* port_ = nullptr;
     bool notifications_ = false;
+    bool hang_up_ = false;
 };
 
 }  // namespace gimbal::testing

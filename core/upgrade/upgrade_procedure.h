@@ -1,0 +1,76 @@
+#pragma once
+// The firmware upgrade: Download, the 50 ms tick with its progress steps and
+// watchdog, the gimbal's replies and the packet senders. The gimbal sets the
+// pace; the host answers each request. The procedure owns its state and ends
+// every run with one typed result, told to the core's listeners.
+#include <cstdint>
+
+#include "core/firmware/packet_plan.h"
+#include "core/ops/outcomes.h"
+
+namespace gimbal {
+
+class MainWindowCore;
+
+// Result of a packet sender.
+enum class PacketResult { data_sent, end_sent, out_of_range, write_failed };
+
+class UpgradeProcedure {
+  public:
+    explicit UpgradeProcedure(MainWindowCore& core) : core_(core) {}
+    UpgradeProcedure(const UpgradeProcedure&) = delete;
+    UpgradeProcedure& operator=(const UpgradeProcedure&) = delete;
+
+    // Reloads the file the path display names, reopens the port and starts
+    // the handshake. A run that cannot start ends at once with its reason.
+    void DownloadFirmware();
+    // Download without the reload, for a file just loaded: reopens the port
+    // and starts the handshake.
+    void StartLoaded();
+    void UpgradeTick();
+    void OnConnectTimeout();
+    // A verified frame while the firmware page is selected.
+    void OnUpgradeReply(const std::uint8_t* frame);
+    void SendStartCommand();
+    PacketResult SendImagePacket(int board, std::uint32_t index);
+    PacketResult SendBoardPacket(int board, std::uint32_t index);
+    void FinishUpgrade();
+    void RestorePort();
+    // The device went away: a running upgrade ends with device_lost at once.
+    void OnDeviceLost();
+
+    bool running() const { return m_upgradeRunning != 0; }
+    UpgradeState state() const { return m_upgradeState; }
+    int ticks() const { return m_ticks; }
+    int packets_done() const { return m_packetsDone; }
+    int board_stage() const { return m_boardStage; }
+    // The loaded file's progress bar range (0 .. upper).
+    void SetProgressUpper(int upper) { progress_upper_ = upper; }
+
+  private:
+    void SetState(UpgradeState state);
+    // Stops the run: unlocks the controls, restores the port if asked, and
+    // tells the listeners. Does not touch the state (the watchdog keeps it).
+    void End(const UpgradeResult& result, bool restore_port);
+    // A frame that could not be handed over whole ends the run.
+    bool Sent(int written, int expected);
+    void ServePacketRequest(int board, std::uint32_t index);
+    void ProgressThreeBoards();
+    void ProgressTwoBoards();
+    void ProgressThreeImages();
+    void ShowProgress(int position);
+    PacketResult SendPlanPacket(const PacketPlan& plan, std::uint64_t base, int board,
+                                std::uint32_t index);
+
+    MainWindowCore& core_;
+    UpgradeState m_upgradeState = UpgradeState::idle;
+    int m_ticks = 0;
+    int m_boardStage = 0;
+    int m_packetsDone = 0;
+    int m_shownCount = 0;
+    std::uint8_t m_portWasOpen = 0;
+    int m_upgradeRunning = 0;
+    int progress_upper_ = 0;
+};
+
+}  // namespace gimbal

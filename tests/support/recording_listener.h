@@ -1,0 +1,40 @@
+#pragma once
+// A CoreListener that keeps everything the core told it, for tests.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ops/outcomes.h"
+
+namespace gimbal::testing {
+
+class RecordingListener : public CoreListener {
+  public:
+    void OnLogEntry(std::string_view entry) override { log.emplace_back(entry); }
+    void OnUpgradeStateChanged(UpgradeState state) override { states.push_back(state); }
+    void OnUpgradeProgress(const UpgradeProgress& p) override { progress.push_back(p); }
+    void OnUpgradeEnded(const UpgradeResult& result) override { results.push_back(result); }
+    void OnCalibrationReply(const CalibrationReply& reply) override { replies.push_back(reply); }
+    void OnCalibrationFailed(std::uint8_t code, CalibrationOutcome outcome) override {
+        calibration_failures.emplace_back(code, outcome);
+    }
+    void OnDeviceLost() override { ++devices_lost; }
+
+    // The one result told so far; none when there is none, or more than one.
+    std::optional<UpgradeOutcome> Outcome() const {
+        if (results.size() != 1) return std::nullopt;
+        return results.front().outcome;
+    }
+
+    std::vector<std::string> log;
+    std::vector<UpgradeState> states;
+    std::vector<UpgradeProgress> progress;
+    std::vector<UpgradeResult> results;
+    std::vector<CalibrationReply> replies;
+    std::vector<std::pair<std::uint8_t, CalibrationOutcome>> calibration_failures;
+    int devices_lost = 0;
+};
+
+}  // namespace gimbal::testing
