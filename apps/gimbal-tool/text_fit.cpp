@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QVariant>
 
+#include "apps/gimbal-tool/pages/status_line.h"
+
 namespace gimbal::gui {
 namespace {
 
@@ -33,6 +35,8 @@ bool WidthFits(QWidget* control) {
 void FitText(QWidget* control) {
     auto* label = qobject_cast<QLabel*>(control);
     if (label == nullptr && qobject_cast<QPushButton*>(control) == nullptr) return;
+    // A status line draws its text on one line at its template size.
+    if (dynamic_cast<StatusLine*>(control) != nullptr) return;
     if (label != nullptr && (label->text().isEmpty() || label->wordWrap())) return;
 
     // Back to the template: the inherited font and the template's rectangle.

@@ -142,6 +142,12 @@ std::vector<TextPlacement> Placements(QWidget* control) {
 // One line per text that does not fit, naming where it is.
 QStringList Misfits(QWidget* control, const QString& where) {
     QStringList misfits;
+    // Pages cut their controls a little on the right, as the templates do,
+    // but never at the bottom: a control grown past it is cut.
+    if (const QWidget* parent = control->parentWidget();
+        parent != nullptr && !control->isWindow() &&
+        control->geometry().bottom() >= parent->height())
+        misfits << QStringLiteral("%1: reaches below its parent").arg(where);
     const QRect visible = VisiblePart(control);
     for (const TextPlacement& p : Placements(control)) {
         if (p.text.isEmpty()) continue;
