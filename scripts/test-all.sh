@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
-# the release build (g++, with the window), a clang build, AddressSanitizer +
-# UndefinedBehaviorSanitizer, ThreadSanitizer, a bounded run of every fuzz
-# target, and the Windows build under Wine.
+# the release build (g++, with the window), its .deb (built, checked, unpacked
+# and run), a clang build, AddressSanitizer + UndefinedBehaviorSanitizer,
+# ThreadSanitizer, a bounded run of every fuzz target, and the Windows build
+# under Wine.
 #   FUZZ_SECONDS=60   time per fuzz target
 #   SKIP_WINDOWS=1    leave out the Windows build
 set -euo pipefail
@@ -51,6 +52,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 phase format scripts/check-format.sh
 phase release build_and_test release
+phase package scripts/test-package.sh build/release
 phase clang build_and_test clang
 phase asan build_and_test asan
 phase tsan build_and_test tsan

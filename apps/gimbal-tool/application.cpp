@@ -28,6 +28,13 @@ class SimulatedGimbalPorts : public PortDiscovery {
         return names;
     }
 
+    PortIdentity IdentifyPort(const std::string& name) override {
+        if (name != wire_.device_path()) return system_->IdentifyPort(name);
+        PortIdentity identity;
+        identity.product = "Simulated gimbal";
+        return identity;
+    }
+
   private:
     std::unique_ptr<PortDiscovery> system_;
     std::unique_ptr<sim::SimulatedGimbal> gimbal_;

@@ -12,6 +12,7 @@
 #include "apps/gimbal-tool/help_panel.h"
 #include "apps/gimbal-tool/pages/about_dlg.h"
 #include "apps/gimbal-tool/res/app_icon.h"
+#include "apps/gimbal-tool/text_fit.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/res/string_table.h"
 
@@ -32,6 +33,7 @@ CZevraFirewareupdateDlg::CZevraFirewareupdateDlg(PortDiscovery& discovery, MainW
                                                  QWidget* parent)
     : QDialog(parent),
       units_(DialogUnits::ForFont(DialogUnits::DialogFont())),
+      discovery_(discovery),
       presenter_(setup.presenter != nullptr ? *setup.presenter : default_presenter_),
       timers_(this, [this](int id) { core_->OnTimer(id); }),
       core_(std::make_unique<MainWindowCore>(*this, timers_, discovery, std::move(setup.port),
@@ -77,6 +79,13 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
     place_combo(m_comboPort, idc::PortList, 21, 19, 51, 67);
     m_btnSearchSerial = new QPushButton(QStringLiteral("Search Serial"), this);
     place(m_btnSearchSerial, idc::SearchSerial, 99, 18, 45, 14);
+#ifndef _WIN32
+    // A port here is a device path (/dev/ttyUSB0), longer than the COMn the
+    // template's 51 units were drawn for: the list reaches to a small gap
+    // before Search Serial.
+    m_comboPort->resize(m_btnSearchSerial->x() - units_.X(4) - m_comboPort->x(),
+                        m_comboPort->height());
+#endif
     m_btnOpenSerial = new QPushButton(QStringLiteral("Open Serial"), this);
     place(m_btnOpenSerial, idc::OpenSerial, 171, 18, 45, 14);
     m_groupSerial = new QGroupBox(QStringLiteral("Serial"), this);
@@ -105,6 +114,10 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
             [this] { core_->OnBnClickedSearchSerial(); });
     connect(m_btnOpenSerial, &QPushButton::clicked, this,
             [this] { core_->OnBnClickedOpenSerial(); });
+    // The closed list tells what its selected port is, as its entry does.
+    connect(m_comboPort, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_comboPort->setToolTip(m_comboPort->itemData(index, Qt::ToolTipRole).toString());
+    });
     connect(m_comboLanguage, &QComboBox::activated, this, [this] { OnCbnSelchangeLanguage(); });
 }
 
@@ -193,6 +206,7 @@ void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
     FitTabHeaders();
     m_pageCalibrBotton->SetHelpShown(m_pageCalibrBotton->m_helpShown);
     WriteHelpText();
+    FitTexts(this);
 }
 
 void CZevraFirewareupdateDlg::FitTabHeaders() {
@@ -326,6 +340,7 @@ void CZevraFirewareupdateDlg::SetControlText(Page page, int id, std::string_view
         edit->setText(value);
     else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
         box->setPlainText(value);
+    FitText(control);
 }
 
 void CZevraFirewareupdateDlg::SetDlgItemInt(Page page, int id, int value) {
@@ -337,9 +352,16 @@ void CZevraFirewareupdateDlg::MessageBox(const MessageBoxRequest& request) {
 }
 
 void CZevraFirewareupdateDlg::SetPortList(const std::vector<std::string>& names, int selected) {
+    // The entries stay the plain names; what the system knows of each port
+    // (driver, USB ids and strings) is the entry's tooltip.
     m_comboPort->clear();
-    for (const std::string& name : names) m_comboPort->addItem(QString::fromStdString(name));
+    for (const std::string& name : names) {
+        m_comboPort->addItem(QString::fromStdString(name));
+        const std::string description = DescribePort(discovery_.IdentifyPort(name));
+        m_comboPort->setItemData(m_comboPort->count() - 1, Utf8(description), Qt::ToolTipRole);
+    }
     m_comboPort->setCurrentIndex(selected);
+    m_comboPort->setToolTip(m_comboPort->itemData(selected, Qt::ToolTipRole).toString());
 }
 
 std::optional<std::string> CZevraFirewareupdateDlg::SelectedPort() const {
@@ -426,13 +448,6 @@ void CZevraFirewareupdateDlg::keyPressEvent(QKeyEvent* event) {
         reject();
         return;
     }
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
-        // Alt+Space opens the window menu; here its stand-in.
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                               mapToGlobal(QPoint(0, 0)));
-        contextMenuEvent(&menu);
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -457,6 +472,14 @@ bool CZevraFirewareupdateDlg::PreTranslateMessage(QObject* watched, QEvent* even
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier) {
+        // Alt+Space opens the window menu (here its stand-in) whichever
+        // control has the focus; the port list would take the key as its own.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                               mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menu);
+        return true;
+    }
     if (key->key() != Qt::Key_A || key->modifiers() != Qt::ControlModifier) return false;
     OnAccelerator(ID_ACCEL_CTRL_A);
     return true;

@@ -126,7 +126,8 @@ class CZevraFirewareupdateDlg : public QDialog,
 
   private:
     void BuildFromTemplate();
-    // The accelerator table: true when `event` was translated (and so consumed).
+    // The accelerator table and the window-menu key: true when `event` was
+    // translated (and so consumed).
     bool PreTranslateMessage(QObject* watched, QEvent* event);
     // Resizes the client area without moving the window.
     void ApplyWidth(const QRect& rect);
@@ -136,6 +137,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     void PostToWindow(void (MainWindowCore::*call)());
 
     DialogUnits units_;
+    PortDiscovery& discovery_;
     QtDialogPresenter default_presenter_;
     DialogPresenter& presenter_;
     QtTimers timers_;

@@ -22,7 +22,7 @@ void PrintUsage(std::ostream& out) {
     out << "usage: gimbalctl COMMAND [OPTIONS]\n"
            "\n"
            "commands:\n"
-           "  ports                               list the serial ports\n"
+           "  ports [--json]                      list the serial ports and what they are\n"
            "  info FILE                           show what a firmware file holds\n"
            "  flash --port PORT [--pace MS] FILE  upgrade the gimbal's firmware\n"
            "  calibrate --port PORT COMMAND       send one calibration command\n"

@@ -1,15 +1,23 @@
-#include <ostream>
-
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/ports_output.h"
 #include "core/serial/port_discovery.h"
 
 namespace gimbalctl {
 
 int RunPorts(const Args& args, Io& io) {
-    if (!args.empty()) return UsageError(io, "ports takes no arguments");
-    for (const std::string& name :
-         gimbal::SortPortNames(gimbal::MakeSystemPortDiscovery()->EnumSerialPorts()))
-        io.out << name << "\n";
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json")
+            json = true;
+        else
+            return UsageError(io, "ports takes no argument but --json, not '" + arg + "'");
+    }
+    const auto discovery = gimbal::MakeSystemPortDiscovery();
+    const std::vector<PortEntry> ports = ListPorts(*discovery);
+    if (json)
+        PrintPortsJson(ports, io.out);
+    else
+        PrintPortsText(ports, io.out);
     return kExitOk;
 }
 

@@ -1,4 +1,5 @@
-// What every platform's port discovery shares: the list's order.
+// What every platform's port discovery shares: the list's order and the
+// words for a port's identity.
 #include "core/serial/port_discovery.h"
 
 #include <algorithm>
@@ -15,6 +16,22 @@ bool TextLess(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::string DescribePort(const PortIdentity& identity) {
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += ", ";
+        text += part;
+    };
+    add(identity.driver);
+    if (!identity.vendor_id.empty() || !identity.product_id.empty())
+        add("USB " + identity.vendor_id + ":" + identity.product_id);
+    add(identity.manufacturer);
+    add(identity.product);
+    if (!identity.serial.empty()) add("serial " + identity.serial);
+    return text;
+}
 
 std::vector<std::string> SortPortNames(std::vector<std::string> names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

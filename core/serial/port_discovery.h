@@ -18,11 +18,38 @@ enum class ArbiterReset {
     nothing_kept = 3,   // the system keeps no such record (Linux)
 };
 
+// What the system knows of the device behind a port. Every field is empty
+// where the system does not say (a platform port has no USB ids).
+struct PortIdentity {
+    std::string driver;      // the kernel driver bound to the port's device
+    std::string vendor_id;   // USB vendor id, four hex digits as the device reports it
+    std::string product_id;  // USB product id, the same way
+    std::string manufacturer;
+    std::string product;
+    std::string serial;  // the USB serial number
+
+    bool empty() const {
+        return driver.empty() && vendor_id.empty() && product_id.empty() && manufacturer.empty() &&
+               product.empty() && serial.empty();
+    }
+    bool operator==(const PortIdentity&) const = default;
+};
+
+// One line for people: "cp210x, USB 10c4:ea60, MAKER, PRODUCT, serial 0001",
+// the known fields only; empty when nothing is known.
+std::string DescribePort(const PortIdentity& identity);
+
 class PortDiscovery {
   public:
     virtual ~PortDiscovery() = default;
     // The port names, in no particular order.
     virtual std::vector<std::string> EnumSerialPorts() = 0;
+
+    // What the system knows of the port `name`, as listed by EnumSerialPorts.
+    virtual PortIdentity IdentifyPort(const std::string& name) {
+        (void)name;
+        return {};
+    }
 
     // After a port numbered kArbiterResetFrom or more has opened: makes the
     // system forget which COM numbers it has handed out, so a gimbal plugged
@@ -34,6 +61,12 @@ class PortDiscovery {
 // The system's own ports: serial devices under /dev on Linux, the registry's
 // SERIALCOMM list on Windows.
 std::unique_ptr<PortDiscovery> MakeSystemPortDiscovery();
+
+#ifndef _WIN32
+// The same discovery on the tree below `root`: its sys/class/tty and dev
+// directories stand for the system's. MakeSystemPortDiscovery uses "".
+std::unique_ptr<PortDiscovery> MakeSysfsPortDiscovery(std::string root);
+#endif
 
 #ifdef _WIN32
 // Where the registry discovery looks; tests point it at a scratch key.

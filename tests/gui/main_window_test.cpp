@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -57,6 +59,16 @@ class FakePresenter : public gimbal::gui::DialogPresenter {
     int file_dialogs = 0;
 };
 
+// Ports whose identity the test sets.
+class IdentifiedPorts : public gimbal::testing::StaticPorts {
+  public:
+    std::map<std::string, gimbal::PortIdentity> identities;
+    gimbal::PortIdentity IdentifyPort(const std::string& name) override {
+        const auto it = identities.find(name);
+        return it == identities.end() ? gimbal::PortIdentity{} : it->second;
+    }
+};
+
 // A window over the given port names.
 struct Harness {
     explicit Harness(std::vector<std::string> names, std::uint8_t language = gimbal::LANG_ENGLISH) {
@@ -77,7 +89,7 @@ struct Harness {
     void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     FakePresenter presenter;
-    gimbal::testing::StaticPorts ports;
+    IdentifiedPorts ports;
     std::unique_ptr<CZevraFirewareupdateDlg> window;
 };
 
@@ -194,6 +206,81 @@ class MainWindowTest : public QObject {
         });
         w.OnSysCommand(gimbal::IDM_ABOUTBOX);
         QCOMPARE(title, QStringLiteral("关于 Zevra Fireware update"));
+    }
+
+    void aboutBoxFromTheWindowMenuKey() {
+        // Alt+Space as the keyboard delivers it, to the control with the
+        // focus (the port list after start-up), then a click on the menu's
+        // last item and one on OK.
+        Harness h({"/dev/ttyUSB0"});
+        auto& w = h.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(QApplication::focusWidget(), w.m_comboPort);
+        QString title;
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                return;
+            }
+            for (QAction* action : menu->actions()) items << action->text();
+            QAction* about = menu->actions().back();
+            QTimer::singleShot(0, [&] {
+                auto* box =
+                    qobject_cast<gimbal::gui::CAboutDlg*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                title = box->windowTitle();
+                QTest::mouseClick(box->m_btnOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
+        QVERIFY2(items.size() >= 2, qPrintable(items.join(QLatin1Char('|'))));
+        QCOMPARE(items.back(), w.AboutMenuText());
+        QVERIFY(items[items.size() - 2].isEmpty());  // the separator before it
+        QCOMPARE(title, QStringLiteral("关于 Zevra Fireware update"));
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(w.isVisible());
+    }
+
+    void searchSerialRefillsTheListAndSelectsTheFirstEntry() {
+        Harness h({"/dev/ttyUSB1", "/dev/ttyUSB0"});
+        auto& w = h.w();
+        w.m_comboPort->setCurrentIndex(1);
+        // A gimbal is plugged in.
+        h.ports.names = {"/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyUSB0"};
+        h.Click(w.m_btnSearchSerial);
+        QCOMPARE(h.PortItems(), QStringList({"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+        QCOMPARE(w.m_comboPort->currentIndex(), 0);
+        // Every port is unplugged: an empty list, nothing selected.
+        h.ports.names.clear();
+        h.Click(w.m_btnSearchSerial);
+        QCOMPARE(w.m_comboPort->count(), 0);
+        QCOMPARE(w.m_comboPort->currentIndex(), -1);
+    }
+
+    void portEntriesArePlainNamesWithTheirIdentityAsTooltip() {
+        Harness h({});
+        h.ports.names = {"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyACM0"};
+        h.ports.identities["/dev/ttyUSB0"] = {
+            "usbserial_generic", "1234", "5678", "Example Bridges", "USB to UART Bridge", "0001"};
+        h.ports.identities["/dev/ttyACM0"] = {"cdc_acm", "1209", "0a0b", "", "Gimbal", ""};
+        auto& w = h.w();
+        h.Click(w.m_btnSearchSerial);
+        QCOMPARE(h.PortItems(), QStringList({"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"}));
+        const auto tooltip = [&](int i) {
+            return w.m_comboPort->itemData(i, Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(tooltip(0), QStringLiteral("cdc_acm, USB 1209:0a0b, Gimbal"));
+        QCOMPARE(tooltip(1), QString());
+        QCOMPARE(tooltip(2), QStringLiteral("usbserial_generic, USB 1234:5678, Example Bridges, "
+                                            "USB to UART Bridge, serial 0001"));
+        // The closed list tells what the selected port is.
+        QCOMPARE(w.m_comboPort->toolTip(), tooltip(0));
+        w.m_comboPort->setCurrentIndex(2);
+        QCOMPARE(w.m_comboPort->toolTip(), tooltip(2));
     }
 
     void openFailsWithoutAnOpenablePort_data() {

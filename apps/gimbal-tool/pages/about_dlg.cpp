@@ -5,6 +5,7 @@
 
 #include "apps/gimbal-tool/dialog_units.h"
 #include "apps/gimbal-tool/res/app_icon.h"
+#include "apps/gimbal-tool/text_fit.h"
 
 namespace gimbal::gui {
 
@@ -33,6 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     m_btnOk->setGeometry(u.Rect(113, 41, 50, 14));
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    FitTexts(this);
 }
 
 }  // namespace gimbal::gui

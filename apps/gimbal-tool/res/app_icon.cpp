@@ -7,11 +7,12 @@
 
 namespace gimbal::gui {
 
-QImage PaintAppIcon() {
-    QImage image(kAppIconSize, kAppIconSize, QImage::Format_ARGB32_Premultiplied);
+QImage PaintAppIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / double(kAppIconSize), size / double(kAppIconSize));
 
     // Tile.
     QLinearGradient sky(0, 0, 0, 128);

@@ -8,8 +8,9 @@ namespace gimbal::gui {
 
 inline constexpr int kAppIconSize = 128;
 
-// One 128 x 128 image, 32 bits per pixel with alpha.
-QImage PaintAppIcon();
+// One `size` x `size` image, 32 bits per pixel with alpha: the 128 x 128
+// drawing painted to scale, so every size is drawn, not resampled.
+QImage PaintAppIcon(int size = kAppIconSize);
 QIcon AppIcon();
 
 }  // namespace gimbal::gui
