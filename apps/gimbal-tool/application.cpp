@@ -29,7 +29,7 @@ class SimulatedGimbalPorts : public PortDiscovery {
     }
 
     PortIdentity IdentifyPort(const std::string& name) override {
-        if (name != wire_.device_path()) return system_->IdentifyPort(name);
+        if (name != gimbal_->path()) return system_->IdentifyPort(name);
         PortIdentity identity;
         identity.product = "Simulated gimbal";
         return identity;

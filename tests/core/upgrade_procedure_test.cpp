@@ -555,7 +555,7 @@ TEST_F(Upgrade, EraseFailureNamesTheBoard) {
 TEST_F(Upgrade, FrameTooShortForItsFieldsChangesNothing) {
     Load(SingleImageFile(3 * 1056));
     Download();
-    const Bytes one_byte = EncodeFrame({0xDB});
+    const Bytes one_byte = frame::Encode({0xDB});
     ASSERT_EQ(one_byte, (Bytes{0xAA, 0x55, 0x05, 0x00, 0xDB, 0xE0, 0xFF}));
     const std::size_t writes = bench.port().written.size();
     bench.port().Deliver(one_byte);
@@ -567,7 +567,7 @@ TEST_F(Upgrade, FrameTooShortForItsFieldsChangesNothing) {
     // Two payload bytes (a code, no argument) are too short as well.
     Gimbal(0, kStart, 0xFF);
     ASSERT_EQ(State(), 2);
-    bench.port().Deliver(EncodeFrame({3, kRequest}));
+    bench.port().Deliver(frame::Encode({3, kRequest}));
     bench.Advance(10ms);
     for (std::size_t i = writes; i < bench.port().written.size(); ++i)
         EXPECT_NE(bench.port().written[i][5], kRequest) << "no packet for a request without index";
@@ -604,7 +604,7 @@ TEST_F(Upgrade, ThePacketPauseHoldsTheTimers) {
     Download();
     Gimbal(0, kStart, 0xFF, 10ms);
     const int ticks_before = bench.core->upgrade().ticks();
-    bench.port().Deliver(EncodeFrame({3, kRequest, 0}));
+    bench.port().Deliver(frame::Encode({3, kRequest, 0}));
     bench.Advance(1ms);
     ASSERT_TRUE(bench.core->receive_paused());
     const std::size_t writes = bench.port().written.size();
@@ -628,7 +628,7 @@ TEST_F(Upgrade, AConnectTimerDueInsideThePauseFiresWhenItEnds) {
     Download();  // timer 5 falls due at 5000 ms; now is 50 ms
     bench.Advance(4900ms);
     const int starts = StartCommands();
-    bench.port().Deliver(EncodeFrame({2, kRequest, 0}));
+    bench.port().Deliver(frame::Encode({2, kRequest, 0}));
     bench.Advance(1ms);
     ASSERT_TRUE(bench.core->receive_paused());
     bench.Advance(140ms);  // 5091 ms: timer 5 is overdue

@@ -13,7 +13,7 @@
 #include <sys/resource.h>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/simulated_gimbal.h"
+#include "sim/simulated_gimbal.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
@@ -172,7 +172,7 @@ TEST(Unplug, ASampleOnRealPseudoTerminals) {
     std::uniform_int_distribution<std::uint64_t> flash_bytes(10, 4000);
     for (int run = 0; run < 6; ++run) {
         const bool flash = run % 2 == 0;
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.hangup_after = flash ? flash_bytes(random) : 3;
         SCOPED_TRACE((flash ? "flash, hang-up after " : "calibrate, hang-up after ") +
                      std::to_string(*options.hangup_after) + " bytes");

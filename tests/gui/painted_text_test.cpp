@@ -188,7 +188,7 @@ QStringList WindowMisfits(CZevraFirewareupdateDlg& w, const QString& state) {
 }
 
 std::vector<std::uint8_t> Reply(std::vector<std::uint8_t> payload) {
-    return gimbal::testing::EncodeFrame(payload);
+    return gimbal::frame::Encode(payload);
 }
 
 }  // namespace
