@@ -4,15 +4,6 @@
 #include <cstring>
 
 namespace gimbal::win {
-namespace {
-
-std::int32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-    if (b.size() < at + 4) return 0;
-    return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-                                     (static_cast<std::uint32_t>(b[at + 3]) << 24));
-}
-
-}  // namespace
 
 std::string RtfEscape(std::string_view utf8) {
     std::string out;
@@ -51,26 +42,23 @@ std::string RtfEscape(std::string_view utf8) {
     return out;
 }
 
-std::string BuildHelpRtf(std::string_view before, std::span<const std::uint8_t> dib,
+std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture,
                          std::string_view after, std::string_view font) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil ";
     rtf += RtfEscape(font);
     rtf += ";}}\\uc1\\f0\\fs18 ";
     rtf += RtfEscape(before);
-    if (dib.size() >= 40) {
-        // Width and height in pixels; at 96 pixels per inch a pixel is 15 twips.
-        const std::int32_t width = Le32(dib, 4);
-        std::int32_t height = Le32(dib, 8);
-        if (height < 0) height = -height;
+    if (!picture.emf.empty()) {
+        // At 96 pixels per inch a pixel is 15 twips.
         char head[160];
         std::snprintf(head, sizeof head,
-                      "{\\pict\\dibitmap0\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n", width,
-                      height, width * 15, height * 15);
+                      "{\\pict\\emfblip\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n",
+                      picture.width, picture.height, picture.width * 15, picture.height * 15);
         rtf += head;
         static constexpr char kHex[] = "0123456789abcdef";
-        for (std::size_t i = 0; i < dib.size(); ++i) {
-            rtf.push_back(kHex[dib[i] >> 4]);
-            rtf.push_back(kHex[dib[i] & 0xF]);
+        for (std::size_t i = 0; i < picture.emf.size(); ++i) {
+            rtf.push_back(kHex[picture.emf[i] >> 4]);
+            rtf.push_back(kHex[picture.emf[i] & 0xF]);
             if (i % 64 == 63) rtf.push_back('\n');
         }
         rtf += "}";

@@ -1,6 +1,7 @@
 #include "apps/gimbal-tool-win/main_dialog.h"
 
 
+#include <cstdlib>
 #include <cstring>
 
 #include "apps/gimbal-tool-win/help_rtf.h"
@@ -320,15 +321,29 @@ void MainDialog::SetLanguage(std::uint8_t language) {
 }
 
 void MainDialog::WriteHelpText() {
-    std::span<const std::uint8_t> dib;
+    // Bitmap 140 drawn into a metafile, the picture form the stream carries.
+    std::vector<std::uint8_t> emf;
+    int width = 0, height = 0;
     if (HRSRC found = FindResourceW(instance_, MAKEINTRESOURCEW(layout::kHelpBitmap), RT_BITMAP)) {
-        if (HGLOBAL loaded = LoadResource(instance_, found))
-            dib = {static_cast<const std::uint8_t*>(LockResource(loaded)),
-                   SizeofResource(instance_, found)};
+        const auto* dib = static_cast<const BITMAPINFO*>(
+            LockResource(LoadResource(instance_, found)));
+        if (dib != nullptr && dib->bmiHeader.biBitCount == 24) {
+            width = dib->bmiHeader.biWidth;
+            height = std::abs(dib->bmiHeader.biHeight);
+            const auto* bits = reinterpret_cast<const std::uint8_t*>(dib) + dib->bmiHeader.biSize;
+            HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+            StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, dib,
+                          DIB_RGB_COLORS, SRCCOPY);
+            if (HENHMETAFILE metafile = CloseEnhMetaFile(dc)) {
+                emf.resize(GetEnhMetaFileBits(metafile, 0, nullptr));
+                GetEnhMetaFileBits(metafile, static_cast<UINT>(emf.size()), emf.data());
+                DeleteEnhMetaFile(metafile);
+            }
+        }
     }
     const bool english = core_->language() == Language::English;
-    const std::string rtf = BuildHelpRtf(core_->LoadText(167), dib, core_->LoadText(168),
-                                         english ? "Tahoma" : "SimSun");
+    const std::string rtf = BuildHelpRtf(core_->LoadText(167), {emf, width, height},
+                                         core_->LoadText(168), english ? "Tahoma" : "SimSun");
     StreamSource source{&rtf, 0};
     EDITSTREAM stream = {};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
