@@ -4,13 +4,16 @@
 #   2. runs the test programs as Windows programs under Wine;
 #   3. flashes a simulated gimbal (a Linux process on a pseudo-terminal)
 #      with gimbalctl.exe through a Wine COM port linked to that terminal,
-#      and checks that every board stored the file's image.
-# No display is needed. Environment:
+#      and checks that every board stored the file's image;
+#   4. runs scripts/test-windows-gui.sh: the window, gimbal-tool.exe, on a
+#      virtual display.
+# Steps 1 to 3 need no display. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
 #   JOBS               parallel build jobs (nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/windows-common.sh
 
 win_dir=${WINDOWS_BUILD_DIR:-build/windows}
 native_dir=${NATIVE_BUILD_DIR:-build/release}
@@ -28,17 +31,19 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
 done
 
 # ---------------------------------------------------------------- builds
-say "cross build in $win_dir"
-cmake --no-warn-unused-cli -G Ninja -S . -B "$win_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIMBAL_WERROR=ON -DGIMBAL_BUILD_GUI=OFF \
-  -DGIMBAL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$win_dir" -j "$jobs"
-
-say "native simulator in $native_dir"
+# The native build first: its generators make the window's resources.
+say "native simulator and resource generators in $native_dir"
 if [[ ! -f "$native_dir/CMakeCache.txt" ]]; then
   cmake --preset release -B "$native_dir" >/dev/null
 fi
-cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware
+cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware make-dialog-rc \
+  make-app-icon make-help-picture
+
+say "cross build in $win_dir"
+cmake --no-warn-unused-cli -G Ninja -S . -B "$win_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIMBAL_WERROR=ON -DGIMBAL_BUILD_GUI=OFF \
+  -DGIMBAL_BUILD_BENCH=OFF -DGIMBAL_HOST_BUILD_DIR="$(realpath "$native_dir")" >/dev/null
+cmake --build "$win_dir" -j "$jobs"
 
 # ------------------------------------------------------------------ Wine
 work=$(mktemp -d /tmp/gimbal-windows-XXXXXX)
@@ -65,15 +70,7 @@ timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish wit
 wine_run() { timeout "$1" wine "${@:2}"; }
 
 # ------------------------------------------------------ simulated gimbal
-"$native_dir/apps/gimbalctl/gimbalctl" simulate --link "$work/gimbal" >"$work/sim.out" \
-  2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 100); do
-  [[ -e "$work/gimbal" ]] && break
-  kill -0 "$sim_pid" 2>/dev/null || fail "the simulator ended: $(cat "$work/sim.err")"
-  sleep 0.1
-done
-[[ -e "$work/gimbal" ]] || fail "the simulator made no link"
+start_simulator "$native_dir/apps/gimbalctl/gimbalctl" "$work"
 # Wine opens COMn through this link; it finds the terminal under it.
 ln -sfn "$(readlink -f "$work/gimbal")" "$WINEPREFIX/dosdevices/com$com_port"
 
@@ -90,38 +87,18 @@ say "flashing the simulated gimbal through COM$com_port"
 firmware="$work/sample.tuvo"
 "$native_dir/sim/make-sample-firmware" 3 "$firmware"
 
-windows_path="Z:${firmware//\//\\}"
 set +e
 wine_run 300 "$win_dir/apps/gimbalctl/gimbalctl.exe" flash --port "COM$com_port" --pace 0 \
-  "$windows_path" >"$work/flash.out" 2>"$work/flash.err"
+  "$(windows_path "$firmware")" >"$work/flash.out" 2>"$work/flash.err"
 status=$?
 set -e
 sed 's/^/  flash: /' "$work/flash.out" "$work/flash.err" >&2
 [[ $status -eq 0 ]] || fail "gimbalctl.exe flash exited with $status"
 
-kill -INT "$sim_pid"
-wait "$sim_pid" || fail "the simulator exited with $?"
-sim_pid=
-sed 's/^/  simulator: /' "$work/sim.out" >&2
+stop_simulator
+check_boards_hold "$firmware" "$work/sim.out" || fail "gimbalctl.exe flash left a board without the image"
 
-# FNV-1a (64 bits) of a file's bytes, as the simulator's summary prints it.
-fnv1a64() {
-  local hash=$((0xcbf29ce484222325)) byte
-  for byte in $(od -An -v -tu1 "$1"); do
-    hash=$(((hash ^ byte) * 0x100000001b3))
-  done
-  printf '%016x' "$hash"
-}
-
-# A kind 3 file: every board stores the image area, the file without its
-# 16-byte trailer.
-head -c -16 "$firmware" >"$work/image"
-size=$(stat -c %s "$work/image")
-digest=$(fnv1a64 "$work/image")
-for board in 3 2 1; do
-  expected="ID$board: $size bytes stored, FNV-1a $digest"
-  grep -qxF "$expected" "$work/sim.out" ||
-    fail "the simulator's ID$board does not hold the file's image (want: $expected)"
-done
-say "all boards hold the image ($size bytes, FNV-1a $digest)"
+# ------------------------------------------------------------- the window
+WINDOWS_BUILD_DIR="$win_dir" NATIVE_BUILD_DIR="$native_dir" scripts/test-windows-gui.sh ||
+  fail "the window under Wine"
 say "passed"

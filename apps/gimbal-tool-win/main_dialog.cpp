@@ -316,6 +316,8 @@ void MainDialog::SetLanguage(std::uint8_t language) {
         SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(index++),
                      reinterpret_cast<LPARAM>(&item));
     }
+    // Shorter texts leave the old ones' pixels behind unless the row is redrawn.
+    InvalidateRect(tab, nullptr, TRUE);
     SetHelpShown(m_helpShown);
     WriteHelpText();
 }

@@ -238,6 +238,13 @@ void SelectTab(int index) {
 
 // ------------------------------------------------------------- pictures
 
+// Brings the end of step 6, where the picture stands, into the help panel.
+void ScrollHelpToPicture() {
+    HWND panel = Item(g_main, 1035);
+    for (int page = 0; page < 2; ++page) PostMessageW(panel, WM_VSCROLL, SB_PAGEDOWN, 0);
+    Wait(300);
+}
+
 COLORREF ScreenPixel(HWND control, int x, int y) {
     POINT p = {x, y};
     ClientToScreen(control, &p);
@@ -387,6 +394,19 @@ int main(int argc, char** argv) {
     // ---- Attitude page: versions and accelerometer.
     SelectTab(1);
     HWND status = Item(Page(108), 1008);
+    Click(Page(108), 1004);
+    ExpectText(status, "Read Acc success", 10, "attitude status line");
+    Wait(500);
+    for (int id : {1012, 1013, 1014}) {
+        HWND box = Item(Page(108), id);
+        if (Text(box).empty()) Fail("accelerometer box %d is empty", id);
+        const COLORREF colour = ScreenPixel(box, 2, 3);
+        if (colour != RGB(0, 255, 0))
+            Fail("accelerometer box %d (\"%s\") is %06lx, not green", id, Text(box).c_str(),
+                 static_cast<unsigned long>(colour));
+    }
+    Pass("accelerometer %s, %s, %s, all three boxes green", Text(Item(Page(108), 1012)).c_str(),
+         Text(Item(Page(108), 1013)).c_str(), Text(Item(Page(108), 1014)).c_str());
     Click(Page(108), 1018);
     if (!WaitFor([&] { return Text(status).find("Firmware Ver.") != std::string::npos; }, 10))
         Fail("no version reply: status reads \"%s\"", Text(status).c_str());
@@ -413,19 +433,6 @@ int main(int argc, char** argv) {
         if (extent.cx > box.right) Fail("\"%s\" is wider than the status line", text.c_str());
         Pass("status line shows both versions on one line: \"%s\"", text.c_str());
     }
-    Click(Page(108), 1004);
-    ExpectText(status, "Read Acc success", 10, "attitude status line");
-    Wait(500);
-    for (int id : {1012, 1013, 1014}) {
-        HWND box = Item(Page(108), id);
-        if (Text(box).empty()) Fail("accelerometer box %d is empty", id);
-        const COLORREF colour = ScreenPixel(box, 2, 3);
-        if (colour != RGB(0, 255, 0))
-            Fail("accelerometer box %d (\"%s\") is %06lx, not green", id, Text(box).c_str(),
-                 static_cast<unsigned long>(colour));
-    }
-    Pass("accelerometer %s, %s, %s, all three boxes green", Text(Item(Page(108), 1012)).c_str(),
-         Text(Item(Page(108), 1013)).c_str(), Text(Item(Page(108), 1014)).c_str());
     Shoot(shots, "win-attitude-en");
 
     // ---- Joystick page: Middle, Help>> and Help<<.
@@ -442,6 +449,7 @@ int main(int argc, char** argv) {
     ExpectText(Item(Page(109), 1028), "Help<<", 2, "Help button");
     if (Text(Item(g_main, 1035)).find("7.Finally") == std::string::npos)
         Fail("the help panel lacks step 7");
+    ScrollHelpToPicture();
     Shoot(shots, "win-joystick-help-en");
     Click(Page(109), 1028);
     expect_size(narrow, "narrow");
@@ -470,13 +478,14 @@ int main(int argc, char** argv) {
     Shoot(shots, "win-joystick-zh");
     Click(Page(109), 1028);
     expect_size(wide, "wide");
+    ScrollHelpToPicture();
     Shoot(shots, "win-joystick-help-zh");
     SelectTab(1);
     expect_size(narrow, "narrow after a tab change");
-    Click(Page(108), 1018);
-    WaitFor([&] { return Text(status).find("Ver") != std::string::npos; }, 10);
     Click(Page(108), 1004);
     Wait(1000);
+    Click(Page(108), 1018);
+    WaitFor([&] { return Text(status).find("Ver") != std::string::npos; }, 10);
     Shoot(shots, "win-attitude-zh");
     SelectTab(0);
     Shoot(shots, "win-firmware-zh");
