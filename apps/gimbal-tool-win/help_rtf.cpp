@@ -28,7 +28,8 @@ std::string RtfEscape(std::string_view utf8) {
         } else {
             // \uN takes a signed 16-bit number and one fallback character.
             auto unit = [&](std::uint32_t u) {
-                std::snprintf(buf, sizeof buf, "\\u%d?", static_cast<int>(static_cast<std::int16_t>(u)));
+                std::snprintf(buf, sizeof buf, "\\u%d?",
+                              static_cast<int>(static_cast<std::int16_t>(u)));
                 out += buf;
             };
             if (cp >= 0x10000) {
@@ -42,8 +43,8 @@ std::string RtfEscape(std::string_view utf8) {
     return out;
 }
 
-std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture,
-                         std::string_view after, std::string_view font) {
+std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture, std::string_view after,
+                         std::string_view font) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil ";
     rtf += RtfEscape(font);
     rtf += ";}}\\uc1\\f0\\fs18 ";
@@ -52,8 +53,8 @@ std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture,
         // At 96 pixels per inch a pixel is 15 twips.
         char head[160];
         std::snprintf(head, sizeof head,
-                      "{\\pict\\emfblip\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n",
-                      picture.width, picture.height, picture.width * 15, picture.height * 15);
+                      "{\\pict\\emfblip\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n", picture.width,
+                      picture.height, picture.width * 15, picture.height * 15);
         rtf += head;
         static constexpr char kHex[] = "0123456789abcdef";
         for (std::size_t i = 0; i < picture.emf.size(); ++i) {

@@ -17,8 +17,8 @@ struct RtfPicture {
 };
 
 // `font` names the face the text is set in.
-std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture,
-                         std::string_view after, std::string_view font);
+std::string BuildHelpRtf(std::string_view before, const RtfPicture& picture, std::string_view after,
+                         std::string_view font);
 
 // Text as rich-text source: line feeds become paragraph marks, characters
 // outside ASCII become Unicode escapes.

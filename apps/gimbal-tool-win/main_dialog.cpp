@@ -1,6 +1,5 @@
 #include "apps/gimbal-tool-win/main_dialog.h"
 
-
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +42,8 @@ struct StreamSource {
 DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
     auto* source = reinterpret_cast<StreamSource*>(cookie);
     const std::size_t left = source->text->size() - source->at;
-    const std::size_t n = left < static_cast<std::size_t>(size) ? left : static_cast<std::size_t>(size);
+    const std::size_t n =
+        left < static_cast<std::size_t>(size) ? left : static_cast<std::size_t>(size);
     std::memcpy(buffer, source->text->data() + source->at, n);
     source->at += n;
     *read = static_cast<LONG>(n);
@@ -58,8 +58,7 @@ HWND FindMainWindow(HWND page) {
 }
 
 MainDialog::MainDialog(HINSTANCE instance, PortDiscovery& discovery)
-    : instance_(instance),
-      core_(std::make_unique<MainWindowCore>(*this, *this, discovery)) {
+    : instance_(instance), core_(std::make_unique<MainWindowCore>(*this, *this, discovery)) {
     core_->SetSerialNotify(this);
 }
 
@@ -71,8 +70,8 @@ MainDialog::~MainDialog() {
 }
 
 HWND MainDialog::Create() {
-    icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(layout::kAppIcon),
-                                          IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(layout::kAppIcon), IMAGE_ICON,
+                                          0, 0, LR_DEFAULTSIZE | LR_SHARED));
     hwnd_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kMainDialog), nullptr,
                                &MainDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     if (hwnd_ != nullptr) ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -130,8 +129,7 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
             return TRUE;
         case WM_SEND_COMMAND:
-            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam),
-                                 static_cast<int>(lparam));
+            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam), static_cast<int>(lparam));
             return TRUE;
         case WM_SHOW_HELP:
             SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, OnShowHelp(wparam));
@@ -327,15 +325,15 @@ void MainDialog::WriteHelpText() {
     std::vector<std::uint8_t> emf;
     int width = 0, height = 0;
     if (HRSRC found = FindResourceW(instance_, MAKEINTRESOURCEW(layout::kHelpBitmap), RT_BITMAP)) {
-        const auto* dib = static_cast<const BITMAPINFO*>(
-            LockResource(LoadResource(instance_, found)));
+        const auto* dib =
+            static_cast<const BITMAPINFO*>(LockResource(LoadResource(instance_, found)));
         if (dib != nullptr && dib->bmiHeader.biBitCount == 24) {
             width = dib->bmiHeader.biWidth;
             height = std::abs(dib->bmiHeader.biHeight);
             const auto* bits = reinterpret_cast<const std::uint8_t*>(dib) + dib->bmiHeader.biSize;
             HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-            StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, dib,
-                          DIB_RGB_COLORS, SRCCOPY);
+            StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, dib, DIB_RGB_COLORS,
+                          SRCCOPY);
             if (HENHMETAFILE metafile = CloseEnhMetaFile(dc)) {
                 emf.resize(GetEnhMetaFileBits(metafile, 0, nullptr));
                 GetEnhMetaFileBits(metafile, static_cast<UINT>(emf.size()), emf.data());
@@ -354,8 +352,7 @@ void MainDialog::WriteHelpText() {
 }
 
 void MainDialog::OnSysCommand(WPARAM) {
-    DialogBoxParamW(instance_, MAKEINTRESOURCEW(layout::kAboutDialog), hwnd_, AboutDialogProc,
-                    0);
+    DialogBoxParamW(instance_, MAKEINTRESOURCEW(layout::kAboutDialog), hwnd_, AboutDialogProc, 0);
 }
 
 // --------------------------------------------------------------------- View

@@ -2,12 +2,11 @@
 // The main window (template 102) as a Win32 dialog on the core: it is the
 // core's View and Timers, and the serial watcher's notify target, which posts
 // window messages to it. The three pages are child dialogs of its tab control.
-#include "apps/gimbal-tool-win/win32.h"
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/gimbal-tool-win/win32.h"
 #include "core/serial/port_discovery.h"
 #include "core/serial/serial_port.h"
 #include "core/shell/main_window_core.h"

@@ -74,7 +74,8 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
         case WM_INITDIALOG:
             return TRUE;
         case WM_TIMER:
-            if (owner != nullptr && wparam == TIMER_CALIBRATION) owner->core().OnTimer(TIMER_CALIBRATION);
+            if (owner != nullptr && wparam == TIMER_CALIBRATION)
+                owner->core().OnTimer(TIMER_CALIBRATION);
             return TRUE;
         case WM_CTLCOLOREDIT: {
             const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
@@ -145,9 +146,9 @@ INT_PTR CALLBACK CalibrBottonPageProc(HWND page, UINT message, WPARAM wparam, LP
         std::uint8_t code;
     };
     static constexpr Button kButtons[] = {
-        {idc::Up, CMD_JOYSTICK_UP},       {idc::Down, CMD_JOYSTICK_DOWN},
+        {idc::Up, CMD_JOYSTICK_UP},         {idc::Down, CMD_JOYSTICK_DOWN},
         {idc::Middle, CMD_JOYSTICK_MIDDLE}, {idc::Left, CMD_JOYSTICK_LEFT},
-        {idc::Right, CMD_JOYSTICK_RIGHT}, {idc::Save, CMD_SAVE_JOYSTICK},
+        {idc::Right, CMD_JOYSTICK_RIGHT},   {idc::Save, CMD_SAVE_JOYSTICK},
     };
     const int id = LOWORD(wparam);
     if (id == idc::Help) {

@@ -4,10 +4,9 @@
 // front of the user (a port the registry does not list, such as one that a
 // test links to a simulated gimbal).
 
-
 #include "apps/gimbal-tool-win/extra_ports.h"
-#include "apps/gimbal-tool-win/win32.h"
 #include "apps/gimbal-tool-win/main_dialog.h"
+#include "apps/gimbal-tool-win/win32.h"
 #include "apps/gimbal-tool-win/win_text.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -20,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i + 1 < argc; ++i) {
-            if (std::wstring_view(argv[i]) == L"--add-port") extra.push_back(gimbal::win::Narrow(argv[++i]));
+            if (std::wstring_view(argv[i]) == L"--add-port")
+                extra.push_back(gimbal::win::Narrow(argv[++i]));
         }
         LocalFree(argv);
     }

@@ -87,8 +87,8 @@ std::span<const Dialog> Dialogs() {
 }
 
 const Dialog* FindDialog(int id) {
-    const auto it =
-        std::find_if(std::begin(kDialogs), std::end(kDialogs), [id](const Dialog& d) { return d.id == id; });
+    const auto it = std::find_if(std::begin(kDialogs), std::end(kDialogs),
+                                 [id](const Dialog& d) { return d.id == id; });
     return it == std::end(kDialogs) ? nullptr : &*it;
 }
 

@@ -34,22 +34,22 @@ enum Style : std::uint32_t {
     kAutoVScroll = 1u << 4,
     kMultiLine = 1u << 5,
     kVScroll = 1u << 6,
-    kSmooth = 1u << 7,         // progress bar
-    kDropDownList = 1u << 8,   // combo box
-    kSort = 1u << 9,           // combo box
+    kSmooth = 1u << 7,          // progress bar
+    kDropDownList = 1u << 8,    // combo box
+    kSort = 1u << 9,            // combo box
     kMultiLineTabs = 1u << 10,  // tab control: rows of headers
-    kRaggedRight = 1u << 11,   // tab control: headers keep their width
-    kBlackFrame = 1u << 12,    // static frame
-    kSunken = 1u << 13,        // static frame
-    kCentre = 1u << 14,        // static text, centred across
-    kCentreImage = 1u << 15,   // static text, one line centred down
-    kNotify = 1u << 16,        // static text reports clicks
-    kNoPrefix = 1u << 17,      // static text: '&' is shown as is
-    kWantReturn = 1u << 18,    // edit: Enter is a line break
+    kRaggedRight = 1u << 11,    // tab control: headers keep their width
+    kBlackFrame = 1u << 12,     // static frame
+    kSunken = 1u << 13,         // static frame
+    kCentre = 1u << 14,         // static text, centred across
+    kCentreImage = 1u << 15,    // static text, one line centred down
+    kNotify = 1u << 16,         // static text reports clicks
+    kNoPrefix = 1u << 17,       // static text: '&' is shown as is
+    kWantReturn = 1u << 18,     // edit: Enter is a line break
 };
 
 struct Control {
-    int id;                 // -1: a control no code addresses
+    int id;  // -1: a control no code addresses
     Kind kind;
     std::string_view text;  // template text (UTF-8); for Kind::Icon the resource id
     int x, y, width, height;

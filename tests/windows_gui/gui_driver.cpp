@@ -89,9 +89,9 @@ class Units {
         t.push_back(static_cast<WORD>(layout::kFontPoints));
         for (wchar_t c : Widen(layout::kFontFace)) t.push_back(c);
         t.push_back(0);
-        dialog_ = CreateDialogIndirectW(GetModuleHandleW(nullptr),
-                                        reinterpret_cast<DLGTEMPLATE*>(t.data()), nullptr,
-                                        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; });
+        dialog_ = CreateDialogIndirectW(
+            GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(t.data()), nullptr,
+            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; });
         if (dialog_ == nullptr) Fail("cannot make a dialog to measure dialog units");
     }
     // A control's pixel rectangle, as the dialog manager places it.
@@ -329,10 +329,12 @@ int main(int argc, char** argv) {
     const SIZE wide = {frame.right - frame.left, frame.bottom - frame.top};
     const SIZE narrow = {-frame.left + units.X(235) + units.X(1), wide.cy};
     auto expect_size = [&](SIZE want, const char* what) {
-        if (!WaitFor([&] {
-                const SIZE got = WindowSize(g_main);
-                return got.cx == want.cx && got.cy == want.cy;
-            }, 5))
+        if (!WaitFor(
+                [&] {
+                    const SIZE got = WindowSize(g_main);
+                    return got.cx == want.cx && got.cy == want.cy;
+                },
+                5))
             Fail("%s window is %ldx%ld, want %ldx%ld", what, WindowSize(g_main).cx,
                  WindowSize(g_main).cy, want.cx, want.cy);
         Pass("%s window is %ldx%ld pixels", what, want.cx, want.cy);
@@ -386,7 +388,8 @@ int main(int argc, char** argv) {
     HWND progress = Item(Page(107), 1006);
     const auto position = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
     const auto high = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
-    if (position != high || high <= 0) Fail("progress at %d of %d after the upgrade", position, high);
+    if (position != high || high <= 0)
+        Fail("progress at %d of %d after the upgrade", position, high);
     Pass("upgrade complete: three boards in the log, progress %d of %d", position, high);
     if (!IsWindowEnabled(Item(g_main, 1013))) Fail("the tab control stayed disabled");
     Shoot(shots, "win-firmware-en");
@@ -416,9 +419,9 @@ int main(int argc, char** argv) {
             Fail("the hardware version is missing: \"%s\"", text.c_str());
         // Both versions on the status line's one line: the text fits its width.
         HDC dc = GetDC(status);
-        HFONT font = CreateFontW(-MulDiv(layout::kFontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72),
-                                 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                 L"MS Shell Dlg");
+        HFONT font =
+            CreateFontW(-MulDiv(layout::kFontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0,
+                        FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
         HGDIOBJ old = SelectObject(dc, font);
         std::wstring shown = Widen(text);
         SIZE extent = {};

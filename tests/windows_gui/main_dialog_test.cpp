@@ -1,14 +1,15 @@
 // The Win32 window in-process: its View, tabs, widths, language and colours,
 // on a port list of our own and no serial device.
-#include <gtest/gtest.h>
+#include "apps/gimbal-tool-win/main_dialog.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "apps/gimbal-tool-win/extra_ports.h"
 #include "apps/gimbal-tool-win/help_rtf.h"
-#include "apps/gimbal-tool-win/main_dialog.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/res/dialog_layout.h"
 
@@ -65,7 +66,8 @@ class MainDialogTest : public ::testing::Test {
     void SelectTab(int index) {
         HWND tab = Item(Page::Main, idc::TabControl);
         SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        NMHDR header = {tab, static_cast<UINT_PTR>(idc::TabControl), static_cast<UINT>(TCN_SELCHANGE)};
+        NMHDR header = {tab, static_cast<UINT_PTR>(idc::TabControl),
+                        static_cast<UINT>(TCN_SELCHANGE)};
         SendMessageW(main_, WM_NOTIFY, idc::TabControl, reinterpret_cast<LPARAM>(&header));
     }
     void Click(Page page, int id) { SendMessageW(Item(page, id), BM_CLICK, 0, 0); }
@@ -138,7 +140,8 @@ TEST_F(MainDialogTest, LanguageSwitchRelabelsAndKeepsTabAndWidth) {
     const int wide = Width(main_);
     dialog_->SetLanguage(LANG_CHINESE);
     EXPECT_EQ(TextOf(Item(Page::Main, idc::OpenSerial)), L"\x6253\x5F00\x4E32\x53E3");  // 打开串口
-    EXPECT_EQ(TabText(Item(Page::Main, idc::TabControl), 0), L"\x56FA\x4EF6\x5347\x7EA7");  // 固件升级
+    EXPECT_EQ(TabText(Item(Page::Main, idc::TabControl), 0),
+              L"\x56FA\x4EF6\x5347\x7EA7");                                     // 固件升级
     EXPECT_EQ(TextOf(Item(Page::CalibrBotton, idc::Help)), L"\x5E2E\x52A9<<");  // 帮助<<
     EXPECT_EQ(SendMessageW(Item(Page::Main, idc::TabControl), TCM_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(Width(main_), wide);

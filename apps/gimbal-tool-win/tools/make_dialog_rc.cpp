@@ -168,8 +168,7 @@ void WriteDialog(std::ostream& out, const Dialog& d) {
         << ", 0, 0, 0x1\nBEGIN\n";
     for (const Control& c : d.controls) {
         const ClassAndStyle cs = Describe(c);
-        const std::string text =
-            c.kind == Kind::Icon ? std::string(c.text) : Quote(c.text);
+        const std::string text = c.kind == Kind::Icon ? std::string(c.text) : Quote(c.text);
         out << "    CONTROL " << text << ", " << c.id << ", \"" << cs.window_class << "\", "
             << cs.style << ", " << c.x << ", " << c.y << ", " << c.width << ", " << c.height
             << "\n";
@@ -201,8 +200,9 @@ int main(int argc, char** argv) {
     out << gimbal::layout::kAppIcon << " ICON " << Path(argv[2]) << "\n";
     out << gimbal::layout::kHelpBitmap << " BITMAP " << Path(argv[3]) << "\n";
     out << "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST " << Path(argv[4]) << "\n\n";
-    out << gimbal::layout::kAccelerators << " ACCELERATORS\nBEGIN\n    \"A\", 32772, VIRTKEY, "
-                                            "CONTROL, NOINVERT\nEND\n\n";
+    out << gimbal::layout::kAccelerators
+        << " ACCELERATORS\nBEGIN\n    \"A\", 32772, VIRTKEY, "
+           "CONTROL, NOINVERT\nEND\n\n";
     for (const Dialog& d : gimbal::layout::Dialogs()) WriteDialog(out, d);
     WriteStrings(out, gimbal::Language::English, "LANG_ENGLISH, SUBLANG_ENGLISH_US");
     WriteStrings(out, gimbal::Language::Chinese, "LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED");

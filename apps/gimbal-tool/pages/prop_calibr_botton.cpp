@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 #include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
@@ -26,43 +27,46 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     : DialogPage(parent), core_(core), view_(view) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
-    resize(u.X(221), u.Y(113));
+    resize(u.Size(layout::kCalibrBottonPage));
 
     // The template's own texts are Chinese; the language switch relabels them.
-    Place(new QGroupBox(QStringLiteral("五向键校准"), this), idc::JoystickGroup, u, 0, 0, 219, 85);
+    Place(new QGroupBox(QStringLiteral("五向键校准"), this), layout::kCalibrBottonPage,
+          idc::JoystickGroup, u);
 
     struct Button {
         int id;
         const char* text;
-        int x, y;
         void (MainWindowCore::*click)();
     };
     static constexpr Button kButtons[] = {
-        {idc::Up, "上", 49, 17, &MainWindowCore::OnBnClickedUp},
-        {idc::Left, "左", 10, 40, &MainWindowCore::OnBnClickedLeft},
-        {idc::Middle, "中", 49, 40, &MainWindowCore::OnBnClickedMiddle},
-        {idc::Right, "右", 88, 40, &MainWindowCore::OnBnClickedRight},
-        {idc::Down, "下", 49, 63, &MainWindowCore::OnBnClickedDown},
-        {idc::Save, "保存", 136, 63, &MainWindowCore::OnBnClickedSave},
+        {idc::Up, "上", &MainWindowCore::OnBnClickedUp},
+        {idc::Left, "左", &MainWindowCore::OnBnClickedLeft},
+        {idc::Middle, "中", &MainWindowCore::OnBnClickedMiddle},
+        {idc::Right, "右", &MainWindowCore::OnBnClickedRight},
+        {idc::Down, "下", &MainWindowCore::OnBnClickedDown},
+        {idc::Save, "保存", &MainWindowCore::OnBnClickedSave},
     };
     for (const Button& b : kButtons) {
-        auto* button =
-            Place(new QPushButton(QString::fromUtf8(b.text), this), b.id, u, b.x, b.y, 33, 14);
+        auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this),
+                             layout::kCalibrBottonPage, b.id, u);
         const auto click = b.click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 
-    Place(new QLabel(QStringLiteral("Value1:"), this), idc::Value1Label, u, 136, 27, 24, 8);
-    Place(new QLabel(QStringLiteral("Value2:"), this), idc::Value2Label, u, 177, 27, 24, 8);
-    Place(new QLineEdit(this), idc::Value1, u, 136, 40, 33, 14);
-    Place(new QLineEdit(this), idc::Value2, u, 177, 40, 33, 14);
+    Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,
+          u);
+    Place(new QLabel(QStringLiteral("Value2:"), this), layout::kCalibrBottonPage, idc::Value2Label,
+          u);
+    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
+    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
 
-    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), idc::Help, u, 177, 63, 33, 14);
+    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), layout::kCalibrBottonPage,
+                  idc::Help, u);
     connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
-    m_status =
-        Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
+    m_status = Place(new StatusLine(QStringLiteral("Static"), this), layout::kCalibrBottonPage,
+                     idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 
