@@ -406,7 +406,13 @@ void MainDialog::EnableControl(Page which, int id, bool enable) {
 }
 
 void MainDialog::SetControlText(Page which, int id, std::string_view text) {
-    SetDlgItemTextW(page(which), id, Widen(text).c_str());
+    std::wstring shown = Widen(text);
+    if (id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton)) {
+        // A status line is a single-line static: line breaks in a reply's
+        // text (the version reply has two) would show as boxes, not breaks.
+        std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    }
+    SetDlgItemTextW(page(which), id, shown.c_str());
 }
 
 void MainDialog::SetDlgItemInt(Page which, int id, int value) {
