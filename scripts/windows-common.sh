@@ -1,4 +1,4 @@
-# Shared by scripts/test-windows.sh and scripts/test-windows-gui.sh (sourced).
+# Helpers of scripts/test-windows-gui.sh (sourced).
 # Expects say and fail to be defined by the caller.
 
 # Z:\... as Wine names a Linux path.

@@ -8,6 +8,7 @@
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "core/res/string_table.h"
 #include "core/serial/port_discovery.h"
+#include "core/version.h"
 #include "sim/gimbal_device.h"
 #ifndef _WIN32
 #include "sim/pty_wire.h"
@@ -50,7 +51,7 @@ class SimulatedGimbalPorts : public PortDiscovery {
 CZevraFirewareupdateApp::CZevraFirewareupdateApp(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("gimbal-tool"));
-    setApplicationVersion(QStringLiteral("3.0.8"));
+    setApplicationVersion(QString::fromUtf8(kVersion));
     setWindowIcon(AppIcon());
 }
 

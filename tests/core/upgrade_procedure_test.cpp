@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImagesCase{1, {3}, {1, 2, 3}, {kId3Done}},
         ImagesCase{2, {3, 2, 1}, {1, 2, 3, 3, 4, 5, 6, 7, 8}, {kId3Done, kId2Done, kId1Done}},
         ImagesCase{3, {3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {kId3Done, kId2Done, kId1Done}}),
-    [](const ::testing::TestParamInfo<ImagesCase>& info) {
-        return "Kind1" + std::to_string(info.param.selector);
+    [](const ::testing::TestParamInfo<ImagesCase>& param_info) {
+        return "Kind1" + std::to_string(param_info.param.selector);
     });
 
 // The bar's arithmetic keeps single-precision rounding: with 40 packets the
@@ -482,8 +482,8 @@ INSTANTIATE_TEST_SUITE_P(States, Watchdog,
                          ::testing::Values(WatchdogCase{"Handshake", 1, true},
                                            WatchdogCase{"Transfer", 2, false},
                                            WatchdogCase{"Relay", 3, true}),
-                         [](const ::testing::TestParamInfo<WatchdogCase>& info) {
-                             return info.param.label;
+                         [](const ::testing::TestParamInfo<WatchdogCase>& param_info) {
+                             return param_info.param.label;
                          });
 
 TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {

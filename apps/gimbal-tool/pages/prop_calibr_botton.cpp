@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/calibration/commands.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 #include "core/shell/main_window_core.h"
@@ -36,20 +37,18 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     struct Button {
         int id;
         const char* text;
-        void (MainWindowCore::*click)();
     };
     static constexpr Button kButtons[] = {
-        {idc::Up, "上", &MainWindowCore::OnBnClickedUp},
-        {idc::Left, "左", &MainWindowCore::OnBnClickedLeft},
-        {idc::Middle, "中", &MainWindowCore::OnBnClickedMiddle},
-        {idc::Right, "右", &MainWindowCore::OnBnClickedRight},
-        {idc::Down, "下", &MainWindowCore::OnBnClickedDown},
-        {idc::Save, "保存", &MainWindowCore::OnBnClickedSave},
+        {idc::Up, "上"},    {idc::Left, "左"}, {idc::Middle, "中"},
+        {idc::Right, "右"}, {idc::Down, "下"}, {idc::Save, "保存"},
     };
     for (const Button& b : kButtons) {
         auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this),
                              layout::kCalibrBottonPage, b.id, u);
-        const auto click = b.click;
+        // What a button sends is its row of the command table.
+        const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
+        if (command == nullptr) continue;
+        const auto click = command->click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "core/calibration/commands.h"
 #include "core/calibration/plausibility.h"
 #include "core/res/dialog_layout.h"
 #include "core/shell/main_window_core.h"
@@ -36,20 +37,18 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     struct Button {
         int id;
         const char* text;
-        void (MainWindowCore::*click)();
     };
     static constexpr Button kButtons[] = {
-        {idc::InitGyro, "Init Gyro", &MainWindowCore::OnBnClickedInitGyro},
-        {idc::CalibrAcc, "Calibr Acc", &MainWindowCore::OnBnClickedCalibrAcc},
-        {idc::ReadAcc, "Read Acc", &MainWindowCore::OnBnClickedReadAcc},
-        {idc::ResetPara, "Reset Para", &MainWindowCore::OnBnClickedResetPara},
-        {idc::ReadVer, "Read Ver.", &MainWindowCore::OnBnClickedReadVer},
-        {idc::SaveAll, "Save All", &MainWindowCore::OnBnClickedSaveAll},
+        {idc::InitGyro, "Init Gyro"},   {idc::CalibrAcc, "Calibr Acc"}, {idc::ReadAcc, "Read Acc"},
+        {idc::ResetPara, "Reset Para"}, {idc::ReadVer, "Read Ver."},    {idc::SaveAll, "Save All"},
     };
     for (const Button& b : kButtons) {
         auto* button = Place(new QPushButton(QString::fromLatin1(b.text), this),
                              layout::kSettingPage, b.id, u);
-        const auto click = b.click;
+        // What a button sends is its row of the command table.
+        const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
+        if (command == nullptr) continue;
+        const auto click = command->click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 
