@@ -4,8 +4,10 @@
 #   2. runs the test programs as Windows programs under Wine;
 #   3. flashes a simulated gimbal (a Linux process on a pseudo-terminal)
 #      with gimbalctl.exe through a Wine COM port linked to that terminal,
-#      and checks that every board stored the file's image.
-# No display is needed. Environment:
+#      and checks that every board stored the file's image;
+#   4. runs scripts/test-windows-gui.sh: the window, gimbal-tool.exe, on a
+#      virtual display of its own.
+# Steps 1 to 3 need no display. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
 #   JOBS               parallel build jobs (nproc)
@@ -28,15 +30,17 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
 done
 
 # ---------------------------------------------------------------- builds
-say "cross build in $win_dir"
-cmake --preset windows -B "$win_dir" >/dev/null
-cmake --build "$win_dir" -j "$jobs"
-
-say "native simulator in $native_dir"
+# The native build first: its generators make the window's resources.
+say "native simulator and resource generators in $native_dir"
 if [[ ! -f "$native_dir/CMakeCache.txt" ]]; then
   cmake --preset release -B "$native_dir" >/dev/null
 fi
-cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware
+cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware make-dialog-rc \
+  make-app-icon make-help-picture
+
+say "cross build in $win_dir"
+cmake --preset windows -B "$win_dir" -DGIMBAL_HOST_BUILD_DIR="$(realpath "$native_dir")" >/dev/null
+cmake --build "$win_dir" -j "$jobs"
 
 # ------------------------------------------------------------------ Wine
 work=$(mktemp -d /tmp/gimbal-windows-XXXXXX)
@@ -149,4 +153,8 @@ for board in 3 2 1; do
     fail "the simulator's ID$board does not hold the file's image (want: $expected)"
 done
 say "all boards hold the image ($size bytes, FNV-1a $digest)"
+
+# ------------------------------------------------------------- the window
+WINDOWS_BUILD_DIR="$win_dir" NATIVE_BUILD_DIR="$native_dir" scripts/test-windows-gui.sh ||
+  fail "the window under Wine"
 say "passed"

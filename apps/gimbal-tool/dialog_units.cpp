@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include "core/res/dialog_layout.h"
+
 namespace gimbal::gui {
 namespace {
 
@@ -40,6 +42,16 @@ int DialogUnits::Y(int dlu) const {
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
+}
+
+QRect DialogUnits::Place(int dialog, int id) const {
+    const layout::Control* c = layout::FindControl(dialog, id);
+    return c == nullptr ? QRect() : Rect(c->x, c->y, c->width, c->height);
+}
+
+QSize DialogUnits::Size(int dialog) const {
+    const layout::Dialog* d = layout::FindDialog(dialog);
+    return d == nullptr ? QSize() : QSize(X(d->width), Y(d->height));
 }
 
 }  // namespace gimbal::gui

@@ -20,6 +20,11 @@ class DialogUnits {
     int X(int dlu) const;
     int Y(int dlu) const;
     QRect Rect(int x, int y, int width, int height) const;
+    // Where control `id` of template `dialog` goes (core/res/dialog_layout.cpp,
+    // which the Windows program's templates are generated from too).
+    QRect Place(int dialog, int id) const;
+    // The template's size.
+    QSize Size(int dialog) const;
 
   private:
     DialogUnits(int base_x, int base_y) : base_x_(base_x), base_y_(base_y) {}

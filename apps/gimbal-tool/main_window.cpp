@@ -14,6 +14,7 @@
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "apps/gimbal-tool/text_fit.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 
 namespace gimbal::gui {
@@ -61,24 +62,25 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(DialogUnits::DialogFont());
-    setFixedSize(units_.X(475), units_.Y(185));
+    setFixedSize(units_.Size(layout::kMainDialog));
 
-    const auto place = [this](QWidget* control, int id, int x, int y, int w, int h) {
+    const auto place = [this](QWidget* control, int id) {
         control->setObjectName(QStringLiteral("idc_%1").arg(id));
-        control->setGeometry(units_.Rect(x, y, w, h));
+        control->setGeometry(units_.Place(layout::kMainDialog, id));
     };
     // A drop-down list's template height is that of its open list; the closed
     // box is as high as its font needs.
-    const auto place_combo = [&place](QComboBox* combo, int id, int x, int y, int w, int h) {
-        place(combo, id, x, y, w, h);
+    const auto place_combo = [&place](QComboBox* combo, int id) {
+        place(combo, id);
         combo->resize(combo->width(), combo->sizeHint().height());
+        const int h = layout::FindControl(layout::kMainDialog, id)->height;
         combo->setMaxVisibleItems(std::max(1, (h - 14) / 8));
     };
 
     m_comboPort = new QComboBox(this);
-    place_combo(m_comboPort, idc::PortList, 21, 19, 51, 67);
+    place_combo(m_comboPort, idc::PortList);
     m_btnSearchSerial = new QPushButton(QStringLiteral("Search Serial"), this);
-    place(m_btnSearchSerial, idc::SearchSerial, 99, 18, 45, 14);
+    place(m_btnSearchSerial, idc::SearchSerial);
 #ifndef _WIN32
     // A port here is a device path (/dev/ttyUSB0), longer than the COMn the
     // template's 51 units were drawn for: the list reaches to a small gap
@@ -87,22 +89,22 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
                         m_comboPort->height());
 #endif
     m_btnOpenSerial = new QPushButton(QStringLiteral("Open Serial"), this);
-    place(m_btnOpenSerial, idc::OpenSerial, 171, 18, 45, 14);
+    place(m_btnOpenSerial, idc::OpenSerial);
     m_groupSerial = new QGroupBox(QStringLiteral("Serial"), this);
-    place(m_groupSerial, idc::SerialGroup, 7, 7, 221, 30);
+    place(m_groupSerial, idc::SerialGroup);
     // A group box only draws a frame; the controls inside it stay on top.
     m_groupSerial->lower();
     m_comboLanguage = new QComboBox(this);
-    place_combo(m_comboLanguage, idc::Language, 7, 170, 40, 59);
+    place_combo(m_comboLanguage, idc::Language);
     m_tab = new TabControl(this);
-    place(m_tab, idc::TabControl, 7, 40, 222, 127);
+    place(m_tab, idc::TabControl);
     m_comboAxis = new QComboBox(this);
-    place_combo(m_comboAxis, idc::Axis, 177, 170, 51, 67);
+    place_combo(m_comboAxis, idc::Axis);
     m_separator = new QFrame(this);
-    place(m_separator, idc::Separator, 235, 7, 1, 173);
+    place(m_separator, idc::Separator);
     m_separator->setFrameStyle(QFrame::Box | QFrame::Sunken);
     m_helpPanel = new QTextEdit(this);
-    place(m_helpPanel, idc::HelpPanel, 243, 7, 225, 173);
+    place(m_helpPanel, idc::HelpPanel);
     m_helpPanel->setReadOnly(true);
     m_helpPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

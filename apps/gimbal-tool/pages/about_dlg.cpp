@@ -6,6 +6,7 @@
 #include "apps/gimbal-tool/dialog_units.h"
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "apps/gimbal-tool/text_fit.h"
+#include "core/res/dialog_layout.h"
 
 namespace gimbal::gui {
 
@@ -16,22 +17,28 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowIcon(AppIcon());
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
-    setFixedSize(u.X(170), u.Y(62));
+    setFixedSize(u.Size(layout::kAboutDialog));
+    // The template's controls in their order: icon, two text lines, OK.
+    const auto& controls = layout::FindDialog(layout::kAboutDialog)->controls;
+    const auto rect = [&u, &controls](std::size_t i) {
+        const layout::Control& c = controls[i];
+        return u.Rect(c.x, c.y, c.width, c.height);
+    };
 
     m_icon = new QLabel(this);
-    m_icon->setGeometry(u.Rect(14, 14, 21, 20));
+    m_icon->setGeometry(rect(0));
     m_icon->setPixmap(AppIcon().pixmap(m_icon->size()));
 
     m_version = new QLabel(QStringLiteral("Zevra Fireware update，1.0 版"), this);
     m_version->setTextFormat(Qt::PlainText);  // no prefix processing
-    m_version->setGeometry(u.Rect(42, 14, 114, 8));
+    m_version->setGeometry(rect(1));
 
     m_note = new QLabel(QStringLiteral("Firmware upgrade and calibration"), this);
     m_note->setTextFormat(Qt::PlainText);
-    m_note->setGeometry(u.Rect(42, 26, 114, 8));
+    m_note->setGeometry(rect(2));
 
     m_btnOk = new QPushButton(QStringLiteral("确定"), this);
-    m_btnOk->setGeometry(u.Rect(113, 41, 50, 14));
+    m_btnOk->setGeometry(rect(3));
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     FitTexts(this);

@@ -20,14 +20,13 @@ class DialogPage : public QWidget {
     }
 
   protected:
-    // Places `control` at its template position and registers it under `id`.
+    // Places `control` where template `dialog` puts control `id` and
+    // registers it under `id`.
     template <typename T>
-    T* Place(T* control, int id, const DialogUnits& units, int x, int y, int w, int h) {
-        control->setGeometry(units.Rect(x, y, w, h));
-        if (id != 0) {
-            control->setObjectName(QStringLiteral("idc_%1").arg(id));
-            controls_[id] = control;
-        }
+    T* Place(T* control, int dialog, int id, const DialogUnits& units) {
+        control->setGeometry(units.Place(dialog, id));
+        control->setObjectName(QStringLiteral("idc_%1").arg(id));
+        controls_[id] = control;
         return control;
     }
 

@@ -9,6 +9,7 @@
 
 #include "apps/gimbal-tool/pages/window_messages.h"
 #include "core/calibration/commands.h"
+#include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 #include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
@@ -27,23 +28,23 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     : DialogPage(parent), core_(core), view_(view) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
-    resize(u.X(221), u.Y(113));
+    resize(u.Size(layout::kCalibrBottonPage));
 
     // The template's own texts are Chinese; the language switch relabels them.
-    Place(new QGroupBox(QStringLiteral("五向键校准"), this), idc::JoystickGroup, u, 0, 0, 219, 85);
+    Place(new QGroupBox(QStringLiteral("五向键校准"), this), layout::kCalibrBottonPage,
+          idc::JoystickGroup, u);
 
     struct Button {
         int id;
         const char* text;
-        int x, y;
     };
     static constexpr Button kButtons[] = {
-        {idc::Up, "上", 49, 17},    {idc::Left, "左", 10, 40}, {idc::Middle, "中", 49, 40},
-        {idc::Right, "右", 88, 40}, {idc::Down, "下", 49, 63}, {idc::Save, "保存", 136, 63},
+        {idc::Up, "上"},    {idc::Left, "左"}, {idc::Middle, "中"},
+        {idc::Right, "右"}, {idc::Down, "下"}, {idc::Save, "保存"},
     };
     for (const Button& b : kButtons) {
-        auto* button =
-            Place(new QPushButton(QString::fromUtf8(b.text), this), b.id, u, b.x, b.y, 33, 14);
+        auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this),
+                             layout::kCalibrBottonPage, b.id, u);
         // What a button sends is its row of the command table.
         const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
         if (command == nullptr) continue;
@@ -51,17 +52,20 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 
-    Place(new QLabel(QStringLiteral("Value1:"), this), idc::Value1Label, u, 136, 27, 24, 8);
-    Place(new QLabel(QStringLiteral("Value2:"), this), idc::Value2Label, u, 177, 27, 24, 8);
-    Place(new QLineEdit(this), idc::Value1, u, 136, 40, 33, 14);
-    Place(new QLineEdit(this), idc::Value2, u, 177, 40, 33, 14);
+    Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,
+          u);
+    Place(new QLabel(QStringLiteral("Value2:"), this), layout::kCalibrBottonPage, idc::Value2Label,
+          u);
+    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
+    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
 
-    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), idc::Help, u, 177, 63, 33, 14);
+    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), layout::kCalibrBottonPage,
+                  idc::Help, u);
     connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
-    m_status =
-        Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
+    m_status = Place(new StatusLine(QStringLiteral("Static"), this), layout::kCalibrBottonPage,
+                     idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 

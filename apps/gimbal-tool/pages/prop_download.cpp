@@ -4,6 +4,7 @@
 
 #include "apps/gimbal-tool/dialog_presenter.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 #include "core/shell/messages.h"
 
@@ -11,20 +12,20 @@ namespace gimbal::gui {
 
 CPropDownload::CPropDownload(QWidget* parent, const DialogUnits& units, DialogPresenter& presenter)
     : DialogPage(parent), presenter_(presenter) {
-    m_progress = Place(new QProgressBar(this), idc::Progress, units, 0, 96, 163, 12);
+    m_progress = Place(new QProgressBar(this), layout::kDownloadPage, idc::Progress, units);
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);  // a fresh progress control's range
     m_progress->setValue(0);
 
-    m_path = Place(new QLineEdit(this), idc::PathDisplay, units, 0, 77, 163, 14);
+    m_path = Place(new QLineEdit(this), layout::kDownloadPage, idc::PathDisplay, units);
     m_path->setReadOnly(true);
 
-    m_btnOpenFile = Place(new QPushButton(QStringLiteral("Open File"), this), idc::OpenFile, units,
-                          167, 77, 50, 14);
-    m_btnDownload = Place(new QPushButton(QStringLiteral("Download"), this), idc::Download, units,
-                          167, 95, 50, 14);
+    m_btnOpenFile = Place(new QPushButton(QStringLiteral("Open File"), this), layout::kDownloadPage,
+                          idc::OpenFile, units);
+    m_btnDownload = Place(new QPushButton(QStringLiteral("Download"), this), layout::kDownloadPage,
+                          idc::Download, units);
 
-    m_log = Place(new QPlainTextEdit(this), idc::LogText, units, 0, 0, 217, 71);
+    m_log = Place(new QPlainTextEdit(this), layout::kDownloadPage, idc::LogText, units);
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);

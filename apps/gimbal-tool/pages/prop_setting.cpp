@@ -11,6 +11,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/calibration/plausibility.h"
+#include "core/res/dialog_layout.h"
 #include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
 
@@ -20,38 +21,30 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     : DialogPage(parent), core_(core) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
-    resize(u.X(221), u.Y(113));
+    resize(u.Size(layout::kSettingPage));
 
-    Place(new QGroupBox(QStringLiteral("Gyro Acc"), this), idc::GyroAccGroup, u, 0, 0, 219, 85);
-    Place(new QLabel(QStringLiteral("Gyro:"), this), idc::GyroLabel, u, 4, 20, 29, 8);
-    Place(new QLabel(QStringLiteral("Acc :"), this), idc::AccLabel, u, 4, 43, 29, 8);
+    Place(new QGroupBox(QStringLiteral("Gyro Acc"), this), layout::kSettingPage, idc::GyroAccGroup,
+          u);
+    Place(new QLabel(QStringLiteral("Gyro:"), this), layout::kSettingPage, idc::GyroLabel, u);
+    Place(new QLabel(QStringLiteral("Acc :"), this), layout::kSettingPage, idc::AccLabel, u);
 
-    struct Box {
-        int id, x, y;
-    };
-    static constexpr Box kBoxes[] = {
-        {idc::AccX, 33, 40},  {idc::AccY, 75, 40},  {idc::AccZ, 117, 40},
-        {idc::GyroX, 33, 18}, {idc::GyroY, 75, 18}, {idc::GyroZ, 117, 18},
-    };
-    for (const Box& box : kBoxes) {
-        auto* edit = Place(new QLineEdit(this), box.id, u, box.x, box.y, 38, 14);
-        boxes_[box.id - idc::AccX] = edit;
+    for (int id : {idc::AccX, idc::AccY, idc::AccZ, idc::GyroX, idc::GyroY, idc::GyroZ}) {
+        auto* edit = Place(new QLineEdit(this), layout::kSettingPage, id, u);
+        boxes_[id - idc::AccX] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
     struct Button {
         int id;
         const char* text;
-        int x, y, w;
     };
     static constexpr Button kButtons[] = {
-        {idc::InitGyro, "Init Gyro", 160, 18, 53}, {idc::CalibrAcc, "Calibr Acc", 160, 40, 53},
-        {idc::ReadAcc, "Read Acc", 110, 61, 44},   {idc::ResetPara, "Reset Para", 59, 61, 44},
-        {idc::ReadVer, "Read Ver.", 8, 61, 44},    {idc::SaveAll, "Save All", 160, 61, 53},
+        {idc::InitGyro, "Init Gyro"},   {idc::CalibrAcc, "Calibr Acc"}, {idc::ReadAcc, "Read Acc"},
+        {idc::ResetPara, "Reset Para"}, {idc::ReadVer, "Read Ver."},    {idc::SaveAll, "Save All"},
     };
     for (const Button& b : kButtons) {
-        auto* button =
-            Place(new QPushButton(QString::fromLatin1(b.text), this), b.id, u, b.x, b.y, b.w, 14);
+        auto* button = Place(new QPushButton(QString::fromLatin1(b.text), this),
+                             layout::kSettingPage, b.id, u);
         // What a button sends is its row of the command table.
         const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
         if (command == nullptr) continue;
@@ -60,7 +53,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     }
 
     m_status =
-        Place(new StatusLine(QStringLiteral("Static"), this), idc::Status, u, 0, 91, 219, 15);
+        Place(new StatusLine(QStringLiteral("Static"), this), layout::kSettingPage, idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 
     ColourBoxes();

@@ -1,0 +1,474 @@
+#include "apps/gimbal-tool-win/main_dialog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "apps/gimbal-tool-win/help_rtf.h"
+#include "apps/gimbal-tool-win/win_text.h"
+#include "core/res/dialog_layout.h"
+#include "core/res/string_table.h"
+#include "core/shell/messages.h"
+
+namespace gimbal::win {
+namespace {
+
+int PageIndex(Page page) {
+    switch (page) {
+        case Page::Download:
+            return 0;
+        case Page::Setting:
+            return 1;
+        case Page::CalibrBotton:
+            return 2;
+        case Page::Main:
+            break;
+    }
+    return -1;
+}
+
+std::wstring WindowText(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+    return text;
+}
+
+struct StreamSource {
+    const std::string* text;
+    std::size_t at;
+};
+
+DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
+    auto* source = reinterpret_cast<StreamSource*>(cookie);
+    const std::size_t left = source->text->size() - source->at;
+    const std::size_t n =
+        left < static_cast<std::size_t>(size) ? left : static_cast<std::size_t>(size);
+    std::memcpy(buffer, source->text->data() + source->at, n);
+    source->at += n;
+    *read = static_cast<LONG>(n);
+    return 0;
+}
+
+}  // namespace
+
+HWND FindMainWindow(HWND page) {
+    HWND tab = page ? GetParent(page) : nullptr;
+    return tab ? GetParent(tab) : nullptr;
+}
+
+MainDialog::MainDialog(HINSTANCE instance, PortDiscovery& discovery)
+    : instance_(instance), core_(std::make_unique<MainWindowCore>(*this, *this, discovery)) {
+    core_->SetSerialNotify(this);
+}
+
+MainDialog::~MainDialog() {
+    // The program ends with this window and the system releases the port; a
+    // window destroyed inside a running process (tests) stops the watcher
+    // before the window it posts to is gone.
+    core_->link().com().close();
+}
+
+HWND MainDialog::Create() {
+    icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(layout::kAppIcon), IMAGE_ICON,
+                                          0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    hwnd_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kMainDialog), nullptr,
+                               &MainDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    if (hwnd_ != nullptr) ShowWindow(hwnd_, SW_SHOWNORMAL);
+    return hwnd_;
+}
+
+HWND MainDialog::page(Page which) const {
+    const int index = PageIndex(which);
+    return index < 0 ? hwnd_ : pages_[index];
+}
+
+std::wstring MainDialog::Text(int id) const {
+    return Widen(core_->LoadText(id));
+}
+
+// ------------------------------------------------------------ window proc
+
+INT_PTR CALLBACK MainDialog::DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<MainDialog*>(lparam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
+        self->hwnd_ = hwnd;
+        self->OnInitDialog();
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
+}
+
+INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
+                OnSysCommand(wparam);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(icon_);
+        case WM_SERIAL_DATA:
+            core_->OnSerialData();
+            return TRUE;
+        case WM_SERIAL_HANGUP:
+            core_->OnSerialHangUp();
+            return TRUE;
+        case WM_TIMER:
+            core_->OnTimer(static_cast<int>(wparam));
+            return TRUE;
+        case WM_DOWNLOAD_FIRMWARE:
+            core_->DownloadFirmware();
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
+            return TRUE;
+        case WM_OPEN_FIRMWARE_FILE:
+            core_->OpenFirmwareFile();
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
+            return TRUE;
+        case WM_SEND_COMMAND:
+            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam), static_cast<int>(lparam));
+            return TRUE;
+        case WM_SHOW_HELP:
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, OnShowHelp(wparam));
+            return TRUE;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+            if (header->idFrom == idc::TabControl && header->code == TCN_SELCHANGE) {
+                OnTcnSelchangeTab();
+                SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wparam);
+            const int code = HIWORD(wparam);
+            if (id == idc::SearchSerial && code == BN_CLICKED) {
+                core_->OnBnClickedSearchSerial();
+            } else if (id == idc::OpenSerial && code == BN_CLICKED) {
+                core_->OnBnClickedOpenSerial();
+            } else if (id == idc::Language && code == CBN_SELCHANGE) {
+                const LRESULT item = SendMessageW(Item(idc::Language), CB_GETCURSEL, 0, 0);
+                SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
+            } else if (id == IDOK || id == IDCANCEL) {
+                // The dialog's own OK and Cancel: Enter and Escape end the tool.
+                DestroyWindow(hwnd_);
+            } else if (id == static_cast<int>(ID_ACCEL_CTRL_A)) {
+                // Ctrl+A has no action; the accelerator only keeps the key
+                // from the focused control.
+            } else {
+                return FALSE;
+            }
+            return TRUE;
+        }
+        case WM_CLOSE:
+            DestroyWindow(hwnd_);
+            return TRUE;
+        case WM_DESTROY:
+            for (int id : {TIMER_UPGRADE, TIMER_RECEIVE, TIMER_CONNECT, TIMER_PACKET_PAUSE})
+                ::KillTimer(hwnd_, static_cast<UINT_PTR>(id));
+            PostQuitMessage(0);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// ---------------------------------------------------------- initialisation
+
+void MainDialog::OnInitDialog() {
+    if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
+        // Loaded before the tool's own language is set: the system's language.
+        const Language system_language = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE
+                                             ? Language::Chinese
+                                             : Language::English;
+        const std::wstring about = Widen(LoadString(101, system_language));
+        if (!about.empty()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+        }
+    }
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    accel_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(layout::kAccelerators));
+
+    // InitMainWindow.
+    InitPages();
+    HWND language = Item(idc::Language);
+    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"English"));
+    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"\x4E2D\x6587"));
+    SetWindowTextW(hwnd_, Widen(fixed_text::kWindowTitle).c_str());
+    ShowWindow(language, SW_HIDE);
+    SetLanguage(LANG_ENGLISH);
+    core_->InitMainWindow();  // labels, port list, the three instruction lines
+    ShowWindow(Item(idc::Axis), SW_HIDE);
+    // The joystick page's Help goes from wide to narrow: the two widths are
+    // captured now, at the template's size, and the window starts narrow.
+    OnBnClickedHelp();
+    SetFocus(Item(idc::PortList));
+}
+
+void MainDialog::InitPages() {
+    HWND tab = Item(idc::TabControl);
+    // Tab navigation reaches into the pages, which are the tab control's children.
+    SetWindowLongPtrW(tab, GWL_EXSTYLE, GetWindowLongPtrW(tab, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    int index = 0;
+    for (int id : {126, 127, 149}) {
+        std::wstring text = Text(id);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(index++),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    const auto self = reinterpret_cast<LPARAM>(this);
+    pages_[0] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kDownloadPage), tab,
+                                   DownloadPageProc, self);
+    pages_[1] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kSettingPage), tab,
+                                   SettingPageProc, self);
+    pages_[2] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kCalibrBottonPage), tab,
+                                   CalibrBottonPageProc, self);
+    RECT area;
+    GetClientRect(tab, &area);
+    area.top += 26;
+    area.bottom -= 5;
+    area.left += 5;
+    area.right -= 5;
+    for (HWND p : pages_)
+        MoveWindow(p, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    ShowWindow(pages_[0], SW_SHOWNORMAL);
+    ShowWindow(pages_[1], SW_HIDE);
+    ShowWindow(pages_[2], SW_HIDE);
+    SetWindowTextW(GetDlgItem(pages_[1], idc::Status), L"");
+    SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+}
+
+// --------------------------------------------------------- tabs and widths
+
+void MainDialog::OnTcnSelchangeTab() {
+    const int index = static_cast<int>(SendMessageW(Item(idc::TabControl), TCM_GETCURSEL, 0, 0));
+    m_currentTab = index;
+    core_->SetCurrentTab(index);
+    if (index < 0 || index > 2) return;
+    if (index != 2) HideHelpPanel();
+    for (int i = 0; i < 3; ++i) ShowWindow(pages_[i], i == index ? SW_SHOWNORMAL : SW_HIDE);
+}
+
+void MainDialog::HideHelpPanel() {
+    if (g_rectNarrow.right != 0) ApplySize(g_rectNarrow);
+    SetHelpShown(0);
+}
+
+LRESULT MainDialog::OnShowHelp(WPARAM wparam) {
+    if (g_rectWide.left == 0 && g_rectWide.top == 0 && g_rectWide.right == 0 &&
+        g_rectWide.bottom == 0) {
+        GetWindowRect(hwnd_, &g_rectWide);
+        RECT separator;
+        GetWindowRect(Item(idc::Separator), &separator);
+        g_rectNarrow = {g_rectWide.left, g_rectWide.top, separator.right, g_rectWide.bottom};
+    }
+    ApplySize((wparam & 0xFF) != 0 ? g_rectWide : g_rectNarrow);
+    return 0;
+}
+
+void MainDialog::ApplySize(const RECT& rect) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOMOVE);
+}
+
+void MainDialog::SetHelpShown(int shown) {
+    m_helpShown = shown;
+    SetDlgItemTextW(pages_[2], idc::Help, Text(shown == 1 ? 156 : 157).c_str());
+}
+
+void MainDialog::OnBnClickedHelp() {
+    const int wide = m_helpShown == 1 ? 0 : 1;
+    SetHelpShown(wide);
+    HWND main = FindMainWindow(pages_[2]);
+    if (main == nullptr) {
+        ::MessageBoxW(pages_[2], Widen(fixed_text::kNoParentWindow).c_str(), L"", MB_OK);
+        return;
+    }
+    SendNotifyMessageW(main, WM_SHOW_HELP, static_cast<WPARAM>(wide), 0);
+}
+
+// ----------------------------------------------------------------- language
+
+void MainDialog::SetLanguage(std::uint8_t language) {
+    core_->SetLanguage(language);
+    SetThreadUILanguage(LanguageFromId(language) == Language::English
+                            ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                            : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+    SendMessageW(Item(idc::Language), CB_SETCURSEL,
+                 LanguageFromId(language) == Language::English ? 0 : 1, 0);
+    HWND tab = Item(idc::TabControl);
+    int index = 0;
+    for (int id : {126, 127, 149}) {
+        std::wstring text = Text(id);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(index++),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    // Shorter texts leave the old ones' pixels behind unless the row is redrawn.
+    InvalidateRect(tab, nullptr, TRUE);
+    SetHelpShown(m_helpShown);
+    WriteHelpText();
+}
+
+void MainDialog::WriteHelpText() {
+    // Bitmap 140 drawn into a metafile, the picture form the stream carries.
+    std::vector<std::uint8_t> emf;
+    int width = 0, height = 0;
+    if (HRSRC found = FindResourceW(instance_, MAKEINTRESOURCEW(layout::kHelpBitmap), RT_BITMAP)) {
+        const auto* dib =
+            static_cast<const BITMAPINFO*>(LockResource(LoadResource(instance_, found)));
+        if (dib != nullptr && dib->bmiHeader.biBitCount == 24) {
+            width = dib->bmiHeader.biWidth;
+            height = std::abs(dib->bmiHeader.biHeight);
+            const auto* bits = reinterpret_cast<const std::uint8_t*>(dib) + dib->bmiHeader.biSize;
+            HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+            StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, dib, DIB_RGB_COLORS,
+                          SRCCOPY);
+            if (HENHMETAFILE metafile = CloseEnhMetaFile(dc)) {
+                emf.resize(GetEnhMetaFileBits(metafile, 0, nullptr));
+                GetEnhMetaFileBits(metafile, static_cast<UINT>(emf.size()), emf.data());
+                DeleteEnhMetaFile(metafile);
+            }
+        }
+    }
+    const bool english = core_->language() == Language::English;
+    const std::string rtf = BuildHelpRtf(core_->LoadText(167), {emf, width, height},
+                                         core_->LoadText(168), english ? "Tahoma" : "SimSun");
+    StreamSource source{&rtf, 0};
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadStream;
+    SendMessageW(Item(idc::HelpPanel), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+}
+
+void MainDialog::OnSysCommand(WPARAM) {
+    DialogBoxParamW(instance_, MAKEINTRESOURCEW(layout::kAboutDialog), hwnd_, AboutDialogProc, 0);
+}
+
+// --------------------------------------------------------------------- View
+
+void MainDialog::ShowLog(std::string_view text, std::string_view) {
+    HWND log = GetDlgItem(pages_[0], idc::LogText);
+    SetWindowTextW(log, Widen(text).c_str());
+    const LRESULT lines = SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+    SendMessageW(log, EM_LINESCROLL, 0, lines);
+}
+
+void MainDialog::SetProgressRange(int lower, int upper) {
+    SendMessageW(GetDlgItem(pages_[0], idc::Progress), PBM_SETRANGE32, static_cast<WPARAM>(lower),
+                 upper);
+}
+
+void MainDialog::SetProgressPos(int pos) {
+    SendMessageW(GetDlgItem(pages_[0], idc::Progress), PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+}
+
+void MainDialog::SetPathText(std::string_view path) {
+    SetDlgItemTextW(pages_[0], idc::PathDisplay, Widen(path).c_str());
+}
+
+std::string MainDialog::PathText() const {
+    return Narrow(WindowText(GetDlgItem(pages_[0], idc::PathDisplay)));
+}
+
+bool MainDialog::ChooseFirmwareFile(std::string_view filter, std::string* path) {
+    // "name|patterns|...||" becomes the dialog's zero-separated pairs.
+    std::wstring pairs = Widen(filter);
+    for (wchar_t& c : pairs)
+        if (c == L'|') c = L'\0';
+    pairs.push_back(L'\0');
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = pairs.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&ofn)) return false;
+    *path = Narrow(file);
+    return true;
+}
+
+void MainDialog::EnableControl(Page which, int id, bool enable) {
+    EnableWindow(GetDlgItem(page(which), id), enable ? TRUE : FALSE);
+}
+
+void MainDialog::SetControlText(Page which, int id, std::string_view text) {
+    std::wstring shown = Widen(text);
+    if (id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton)) {
+        // A status line is a single-line static: line breaks in a reply's
+        // text (the version reply has two) would show as boxes, not breaks.
+        std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    }
+    SetDlgItemTextW(page(which), id, shown.c_str());
+}
+
+void MainDialog::SetDlgItemInt(Page which, int id, int value) {
+    ::SetDlgItemInt(page(which), id, static_cast<UINT>(value), TRUE);
+}
+
+void MainDialog::MessageBox(const MessageBoxRequest& request) {
+    std::string text = request.text;
+    if (!request.detail.empty()) text += "\n\n" + request.detail;
+    const std::string_view caption =
+        request.caption.empty() ? fixed_text::kWindowTitle : std::string_view(request.caption);
+    ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
+}
+
+void MainDialog::SetPortList(const std::vector<std::string>& names, int selected) {
+    HWND list = Item(idc::PortList);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const std::string& name : names)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+std::optional<std::string> MainDialog::SelectedPort() const {
+    HWND list = Item(idc::PortList);
+    const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return std::nullopt;
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return Narrow(text);
+}
+
+// ------------------------------------------------------------------- Timers
+
+void MainDialog::SetTimer(int id, std::chrono::milliseconds period) {
+    HWND owner = id == TIMER_CALIBRATION ? pages_[1] : hwnd_;
+    ::SetTimer(owner, static_cast<UINT_PTR>(id), static_cast<UINT>(period.count()), nullptr);
+}
+
+void MainDialog::KillTimer(int id) {
+    HWND owner = id == TIMER_CALIBRATION ? pages_[1] : hwnd_;
+    // Ticks are made when the queue is read, so none comes after this.
+    ::KillTimer(owner, static_cast<UINT_PTR>(id));
+}
+
+// ------------------------------------------------------ serial notification
+
+void MainDialog::notify_received(int port) {
+    PostMessageW(hwnd_, WM_SERIAL_DATA, static_cast<WPARAM>(port), 0);
+}
+
+void MainDialog::notify_hangup(int port) {
+    PostMessageW(hwnd_, WM_SERIAL_HANGUP, static_cast<WPARAM>(port), 0);
+}
+
+}  // namespace gimbal::win

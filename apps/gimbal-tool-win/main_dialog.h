@@ -1,0 +1,99 @@
+#pragma once
+// The main window (template 102) as a Win32 dialog on the core: it is the
+// core's View and Timers, and the serial watcher's notify target, which posts
+// window messages to it. The three pages are child dialogs of its tab control.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/gimbal-tool-win/win32.h"
+#include "core/serial/port_discovery.h"
+#include "core/serial/serial_port.h"
+#include "core/shell/main_window_core.h"
+#include "core/shell/timers.h"
+#include "core/shell/view.h"
+
+namespace gimbal::win {
+
+// Posted by the watcher when the device went away while the port was open.
+inline constexpr UINT WM_SERIAL_HANGUP = WM_USER + 619;
+
+class MainDialog : public View, public Timers, public SerialNotify {
+  public:
+    MainDialog(HINSTANCE instance, PortDiscovery& discovery);
+    ~MainDialog() override;
+
+    // Creates the window from template 102 and runs the initialisation; the
+    // window is shown when this returns, or null on failure.
+    HWND Create();
+    HWND hwnd() const { return hwnd_; }
+    HACCEL accelerators() const { return accel_; }
+    MainWindowCore& core() { return *core_; }
+    HWND page(Page which) const;
+
+    // ---- View
+    void ShowLog(std::string_view text, std::string_view entry) override;
+    void SetProgressRange(int lower, int upper) override;
+    void SetProgressPos(int pos) override;
+    void SetPathText(std::string_view path) override;
+    std::string PathText() const override;
+    bool ChooseFirmwareFile(std::string_view filter, std::string* path) override;
+    void EnableControl(Page page, int id, bool enable) override;
+    void SetControlText(Page page, int id, std::string_view text) override;
+    void SetDlgItemInt(Page page, int id, int value) override;
+    void MessageBox(const MessageBoxRequest& request) override;
+    void SetPortList(const std::vector<std::string>& names, int selected) override;
+    std::optional<std::string> SelectedPort() const override;
+
+    // ---- Timers (timer 3 belongs to the attitude page's window)
+    void SetTimer(int id, std::chrono::milliseconds period) override;
+    void KillTimer(int id) override;
+
+    // ---- SerialNotify, on the watcher thread
+    void notify_received(int port) override;
+    void notify_hangup(int port) override;
+
+    // ---- Operations the pages reach
+    void SetLanguage(std::uint8_t language);
+    std::wstring Text(int id) const;
+    int help_shown() const { return m_helpShown; }
+    void SetHelpShown(int shown);
+    void OnBnClickedHelp();
+
+  private:
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void OnInitDialog();
+    void InitPages();
+    void OnTcnSelchangeTab();
+    void HideHelpPanel();
+    LRESULT OnShowHelp(WPARAM wparam);
+    void ApplySize(const RECT& rect);
+    void WriteHelpText();
+    void OnSysCommand(WPARAM command);
+    HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    HWND pages_[3] = {};
+    HACCEL accel_ = nullptr;
+    HICON icon_ = nullptr;
+    std::unique_ptr<MainWindowCore> core_;
+    int m_currentTab = 0;
+    int m_helpShown = 1;  // the joystick page's Help state
+    RECT g_rectWide = {};
+    RECT g_rectNarrow = {};
+};
+
+// The pages' dialog procedures (pages.cpp); the creation parameter is the
+// main dialog.
+INT_PTR CALLBACK DownloadPageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK SettingPageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK CalibrBottonPageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK AboutDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The main window of a page: the parent of its parent (page, tab control,
+// main window).
+HWND FindMainWindow(HWND page);
+
+}  // namespace gimbal::win

@@ -1,0 +1,55 @@
+# Helpers of scripts/test-windows-gui.sh (sourced).
+# Expects say and fail to be defined by the caller.
+
+# Z:\... as Wine names a Linux path.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Starts `gimbalctl simulate` with its device linked at DIR/gimbal, logging to
+# DIR/sim.out and DIR/sim.err; sets sim_pid and sim_dir.
+start_simulator() {
+  sim_dir=$2
+  "$1" simulate --link "$sim_dir/gimbal" >"$sim_dir/sim.out" 2>"$sim_dir/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    [[ -e "$sim_dir/gimbal" ]] && break
+    kill -0 "$sim_pid" 2>/dev/null || fail "the simulator ended: $(cat "$sim_dir/sim.err")"
+    sleep 0.1
+  done
+  [[ -e "$sim_dir/gimbal" ]] || fail "the simulator made no link"
+}
+
+# Ends the simulator; its summary of what each board stored is in sim.out.
+stop_simulator() {
+  kill -INT "$sim_pid"
+  wait "$sim_pid" || fail "the simulator exited with $?"
+  sim_pid=
+  sed 's/^/  simulator: /' "$sim_dir/sim.out" >&2
+}
+
+# FNV-1a (64 bits) of a file's bytes, as the simulator's summary prints it.
+fnv1a64() {
+  local hash=$((0xcbf29ce484222325)) byte
+  for byte in $(od -An -v -tu1 "$1"); do
+    hash=$(((hash ^ byte) * 0x100000001b3))
+  done
+  printf '%016x' "$hash"
+}
+
+# A kind 3 file: every board stores the image area, the file without its
+# 16-byte trailer. Returns non-zero, and says which, if a board does not.
+check_boards_hold() {
+  local firmware=$1 summary=$2 image size digest board expected
+  image=$(mktemp)
+  head -c -16 "$firmware" >"$image"
+  size=$(stat -c %s "$image")
+  digest=$(fnv1a64 "$image")
+  rm -f "$image"
+  for board in 3 2 1; do
+    expected="ID$board: $size bytes stored, FNV-1a $digest"
+    if ! grep -qxF "$expected" "$summary"; then
+      say "the simulator's ID$board does not hold the file's image (want: $expected)"
+      return 1
+    fi
+  done
+  say "every board holds the image ($size bytes, FNV-1a $digest)"
+}
