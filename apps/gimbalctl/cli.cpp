@@ -12,8 +12,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ports", RunPorts},         {"info", RunInfo},         {"flash", RunFlash},
-    {"calibrate", RunCalibrate}, {"simulate", RunSimulate},
+    {"ports", RunPorts},         {"info", RunInfo},         {"flash", RunFlashCommand},
+    {"calibrate", RunCalibrate}, {"simulate", RunSimulate}, {"station", RunStation},
 };
 
 }  // namespace
