@@ -41,8 +41,8 @@ struct FleetOptions {
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
     bool trace = false;
-    bool print_log = true;  // each port's log on standard output, prefixed
-    std::string report;     // empty: no report
+    bool print_log = true;          // each port's log on standard output, prefixed
+    std::string report;             // empty: no report
     bool table_keeps_ended = true;  // ended runs stay in the live table
 };
 

@@ -51,7 +51,8 @@ class PortFleet {
 // set when destroyed.
 class SlotTimers : public gimbal::Timers {
   public:
-    SlotTimers(gimbal::EventLoop& loop, int slot) : loop_(loop), base_(slot * PortFleet::kSlotSpan) {}
+    SlotTimers(gimbal::EventLoop& loop, int slot)
+        : loop_(loop), base_(slot * PortFleet::kSlotSpan) {}
     ~SlotTimers() override;
     SlotTimers(const SlotTimers&) = delete;
     SlotTimers& operator=(const SlotTimers&) = delete;

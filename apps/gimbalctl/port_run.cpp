@@ -181,7 +181,8 @@ RunRow PortRun::Row(Clock::time_point now) const {
     const double done = fraction * static_cast<double>(settings_.image_bytes);
     if (started_ && !ended_ && elapsed > 0.5 && done > 0) {
         row.bytes_per_second = done / elapsed;
-        row.seconds_left = (static_cast<double>(settings_.image_bytes) - done) / row.bytes_per_second;
+        row.seconds_left =
+            (static_cast<double>(settings_.image_bytes) - done) / row.bytes_per_second;
     }
     return row;
 }

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
-#include "apps/gimbalctl/sha256.h"
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/sha256.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
@@ -104,8 +103,8 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         {"port", record.port},
         {"result", RunResultName(record.result)},
         {"exit", ExitStatusOf(record.result)},
-        {"seconds", static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) /
-                        1000.0},
+        {"seconds",
+         static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
         {"file", file.path},
         {"sha256", file.sha256},
         {"kind", file.kind},

@@ -24,7 +24,15 @@ struct FirmwareFacts {
 FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // How one port's run ended, in the report's words.
-enum class RunResult { complete, refused, timeout, erase_failure, device_lost, open_failed, aborted };
+enum class RunResult {
+    complete,
+    refused,
+    timeout,
+    erase_failure,
+    device_lost,
+    open_failed,
+    aborted
+};
 
 std::string_view RunResultName(RunResult result);
 RunResult RunResultOf(const gimbal::UpgradeResult& result);

@@ -36,8 +36,8 @@ std::string StatusTable::RowText(const RunRow& row, std::size_t port_width) {
     const std::string board = row.board > 0 ? "ID" + std::to_string(row.board) : "-";
     char line[256];
     std::snprintf(line, sizeof line, "%-*s  %-13s %-3s %3d%%  %11s  %s",
-                  static_cast<int>(port_width), row.port.c_str(), row.state.c_str(),
-                  board.c_str(), row.percent, speed, left);
+                  static_cast<int>(port_width), row.port.c_str(), row.state.c_str(), board.c_str(),
+                  row.percent, speed, left);
     std::string text = line;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
