@@ -28,8 +28,12 @@ class Station {
 
     void SetWatcher(PortWatcher* watcher) { watcher_ = watcher; }
 
-    // Loop thread: the ports may have changed.
-    void Rescan() {
+    // Loop thread: the ports may have changed; `removed` went away meanwhile.
+    void Rescan(const std::vector<std::string>& removed = {}) {
+        for (const std::string& port : removed) {
+            waiting_.erase(port);
+            present_.erase(port);
+        }
         const std::vector<std::string> now = watcher_->Scan();
         const std::set<std::string> present(now.begin(), now.end());
         for (auto it = present_.begin(); it != present_.end();) {
@@ -140,7 +144,11 @@ int RunStation(const Args& args, Io& io) {
 
     std::string reason;
     const auto watcher = WatchPorts(
-        patterns, [&loop, &station] { loop.Post([&station] { station.Rescan(); }); }, &reason);
+        patterns,
+        [&loop, &station](std::vector<std::string> removed) {
+            loop.Post([&station, removed = std::move(removed)] { station.Rescan(removed); });
+        },
+        &reason);
     if (!watcher) {
         io.err << "gimbalctl: " << reason << "\n";
         return kExitFailed;

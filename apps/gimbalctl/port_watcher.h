@@ -17,10 +17,14 @@ class PortWatcher {
     virtual std::vector<std::string> Scan() = 0;
 };
 
-// Starts watching; `on_change` runs on the watcher's own thread. Null, with
-// the reason, when the patterns cannot be watched.
+// Called on the watcher's own thread when the ports may have changed, with
+// the ones seen going away meanwhile (a port gone and back between two scans
+// is in `removed` and in the next scan).
+using PortChange = std::function<void(std::vector<std::string> removed)>;
+
+// Starts watching. Null, with the reason, when the patterns cannot be watched.
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
-                                        std::function<void()> on_change, std::string* reason);
+                                        PortChange on_change, std::string* reason);
 
 // The patterns used when none is given.
 std::vector<std::string> DefaultPortPatterns();

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -19,7 +20,7 @@ namespace {
 
 class InotifyWatcher : public PortWatcher {
   public:
-    InotifyWatcher(std::vector<std::string> patterns, std::function<void()> on_change)
+    InotifyWatcher(std::vector<std::string> patterns, PortChange on_change)
         : patterns_(std::move(patterns)), on_change_(std::move(on_change)) {}
 
     ~InotifyWatcher() override {
@@ -47,13 +48,16 @@ class InotifyWatcher : public PortWatcher {
         for (const std::string& directory : directories) {
             constexpr std::uint32_t kEvents =
                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
-            if (inotify_add_watch(inotify_, directory.c_str(), kEvents) < 0) {
+            const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
+            if (watch < 0) {
                 reason->assign("cannot watch ")
                     .append(directory)
                     .append(": ")
                     .append(std::strerror(errno));
                 return false;
             }
+            // Names as the patterns' matches spell them.
+            prefixes_[watch] = directory == "." ? std::string() : directory + "/";
         }
         thread_ = std::thread([this] { Run(); });
         return true;
@@ -82,13 +86,24 @@ class InotifyWatcher : public PortWatcher {
             }
             if (fds[1].revents != 0) return;
             bool any = false;
-            while (read(inotify_, buffer, sizeof buffer) > 0) any = true;
-            if (any) on_change_();
+            std::vector<std::string> removed;
+            ssize_t got = 0;
+            while ((got = read(inotify_, buffer, sizeof buffer)) > 0) {
+                any = true;
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0 && event->len > 0)
+                        removed.push_back(prefixes_[event->wd] + event->name);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            if (any) on_change_(std::move(removed));
         }
     }
 
     std::vector<std::string> patterns_;
-    std::function<void()> on_change_;
+    PortChange on_change_;
+    std::map<int, std::string> prefixes_;  // by watch descriptor
     int inotify_ = -1;
     int wake_[2] = {-1, -1};
     std::thread thread_;
@@ -158,7 +173,7 @@ class PosixStopSignals : public StopSignals {
 }  // namespace
 
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
-                                        std::function<void()> on_change, std::string* reason) {
+                                        PortChange on_change, std::string* reason) {
     auto watcher = std::make_unique<InotifyWatcher>(patterns, std::move(on_change));
     if (!watcher->Start(reason)) return nullptr;
     return watcher;

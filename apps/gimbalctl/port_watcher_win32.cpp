@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +20,7 @@ constexpr std::chrono::milliseconds kPollEvery{500};
 
 class PollingWatcher : public PortWatcher {
   public:
-    PollingWatcher(std::vector<std::string> patterns, std::function<void()> on_change)
+    PollingWatcher(std::vector<std::string> patterns, PortChange on_change)
         : patterns_(std::move(patterns)),
           on_change_(std::move(on_change)),
           discovery_(gimbal::MakeSystemPortDiscovery()) {
@@ -59,15 +60,18 @@ class PollingWatcher : public PortWatcher {
         while (!wake_.wait_for(lock, kPollEvery, [this] { return stop_; })) {
             std::vector<std::string> now = ScanLocked();
             if (now == last) continue;
+            std::vector<std::string> removed;
+            std::set_difference(last.begin(), last.end(), now.begin(), now.end(),
+                                std::back_inserter(removed));
             last = std::move(now);
             lock.unlock();
-            on_change_();
+            on_change_(std::move(removed));
             lock.lock();
         }
     }
 
     std::vector<std::string> patterns_;
-    std::function<void()> on_change_;
+    PortChange on_change_;
     std::unique_ptr<gimbal::PortDiscovery> discovery_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -103,7 +107,7 @@ class ConsoleStopSignals : public StopSignals {
 }  // namespace
 
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
-                                        std::function<void()> on_change, std::string*) {
+                                        PortChange on_change, std::string*) {
     return std::make_unique<PollingWatcher>(patterns, std::move(on_change));
 }
 
