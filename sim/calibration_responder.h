@@ -25,10 +25,11 @@ class CalibrationResponder {
     // Command codes left unanswered (a silent gimbal).
     std::set<std::uint8_t> unanswered;
 
-    // True for the codes of the calibration command set (0x34 .. 0xF4).
+    // True for the codes of the calibration command set.
     static bool IsCalibrationCode(std::uint8_t code);
     // The reply payload (board id, code, data) for a verified command frame,
-    // or nothing when the command is not answered.
+    // laid out as the command table gives it, or nothing when the command is
+    // not answered or its frame is too short for its parameter.
     std::optional<std::vector<std::uint8_t>> Answer(const std::uint8_t* frame, int frame_len);
 };
 

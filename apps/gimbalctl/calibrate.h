@@ -11,37 +11,31 @@
 #include <vector>
 
 #include "core/calibration/commands.h"
-#include "core/calibration/joystick_ranges.h"
+#include "core/calibration/reply_readings.h"
 #include "core/shell/main_window_core.h"
 
 namespace gimbalctl {
 
-// What a calibration run drives and reads: the core, what its pages show,
-// and time.
+// What a calibration run drives: the core and time.
 class CalibrationBench {
   public:
     virtual ~CalibrationBench() = default;
     virtual gimbal::MainWindowCore& core() = 0;
-    // The text a control holds (a value box: its number as text).
-    virtual std::string Text(gimbal::Page page, int id) const = 0;
-    virtual bool IsEnabled(gimbal::Page page, int id) const = 0;
     // Runs the core until `done` or the time-out; true when `done` was met.
     virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
     // The device went away: waiting longer cannot bring a reply.
     virtual bool Lost() const { return false; }
 };
 
-struct Reading {
-    std::string name;  // gyro-x, acc-z, joystick-1, ...
-    int value = 0;
-    bool ok = false;
-};
+using Reading = gimbal::CalibrationReading;
 
 struct CommandOutcome {
     bool replied = false;  // the reply with the command's code was decoded
-    // The owning page's status line: the reply's text, or a timed request's failure text.
+    // The owning page's status text: the reply's, or a timed request's failure text.
     std::string status;
-    std::vector<Reading> readings;  // empty for commands whose reply carries none
+    std::vector<Reading> readings;                  // empty for commands whose reply carries none
+    std::optional<gimbal::CalibrationReply> reply;  // the decoded reply
+    std::optional<gimbal::CalibrationOutcome> failure;  // how the core ended it without one
 };
 
 // Selects the owning page's tab, clicks the button and waits up to 3 s for
@@ -51,10 +45,9 @@ struct CommandOutcome {
 CommandOutcome RunCalibrationCommand(CalibrationBench& bench,
                                      const gimbal::CalibrationCommand& command);
 
-// The readings the command's reply put on the page, judged: gyro and acc by
-// the attitude page's colour rule, joystick values by the help text's ranges.
-std::vector<Reading> ReadingsOf(const CalibrationBench& bench,
-                                const gimbal::CalibrationCommand& command);
+// True when `reply` answers `command`: its code, and for the accelerometer
+// the sub-command that was asked.
+bool Answers(const gimbal::CalibrationReply& reply, const gimbal::CalibrationCommand& command);
 
 // "NAME VALUE ok|bad\n".
 std::string FormatReading(const Reading& reading);

@@ -13,12 +13,6 @@ class SessionBench : public CalibrationBench {
   public:
     explicit SessionBench(Session& session) : session_(session) {}
     gimbal::MainWindowCore& core() override { return session_.core(); }
-    std::string Text(gimbal::Page page, int id) const override {
-        return session_.view().Text(page, id);
-    }
-    bool IsEnabled(gimbal::Page page, int id) const override {
-        return session_.view().IsEnabled(page, id);
-    }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return session_.RunUntil(done, timeout);
     }

@@ -9,8 +9,6 @@
 namespace gimbalctl {
 namespace {
 
-using gimbal::JoystickPosition;
-
 constexpr std::string_view kBlanks = " \t\r\n";
 
 std::string_view Trim(std::string_view text) {
@@ -18,28 +16,6 @@ std::string_view Trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-std::string_view PositionName(JoystickPosition position) {
-    switch (position) {
-        case JoystickPosition::middle:
-            return "middle";
-        case JoystickPosition::up:
-            return "up";
-        case JoystickPosition::down:
-            return "down";
-        case JoystickPosition::left:
-            return "left";
-        case JoystickPosition::right:
-            return "right";
-    }
-    return "";
-}
-
-const gimbal::CalibrationCommand& CommandFor(JoystickPosition position) {
-    const auto* command =
-        gimbal::FindCalibrationCommand("joystick-" + std::string(PositionName(position)));
-    return *command;  // every position has its command in the table
 }
 
 enum class Answer { go_on, next, yes, quit };
@@ -98,19 +74,24 @@ int RunGuidedJoystick(CalibrationBench& bench,
     if (Ask(read_line, out, "Press Enter when the gimbal is connected (q quits): ") == Answer::quit)
         return Abort(out, "Stopped.");
 
+    // The positions and then Save, each at the help text's step that asks for it.
     std::vector<std::string_view> out_of_range;
-    std::size_t index = 1;
-    for (const gimbal::JoystickRange& range : gimbal::JoystickRanges()) {
-        step(index++);
-        const std::string_view name = PositionName(range.position);
-        const std::string where = range.position == JoystickPosition::middle
+    const gimbal::CalibrationCommand* save = nullptr;
+    for (const gimbal::CalibrationCommand* command : gimbal::JoystickSteps()) {
+        step(static_cast<std::size_t>(command->help_step - 1));
+        if (command->position.empty()) {
+            save = command;
+            break;
+        }
+        const std::string_view name = command->position;
+        const std::string where = name == "middle"
                                       ? "released (middle)"
                                       : "pushed fully " + std::string(name) + " and held";
         Answer answer = Ask(read_line, out,
                             "With the joystick " + where + ", press Enter to read it (q quits): ");
         for (;;) {
             if (answer == Answer::quit) return Abort(out, "Stopped.");
-            const CommandOutcome outcome = RunCalibrationCommand(bench, CommandFor(range.position));
+            const CommandOutcome outcome = RunCalibrationCommand(bench, *command);
             if (bench.Lost()) return Abort(out, "The gimbal went away.");
             bool in_range = outcome.replied;
             if (outcome.replied) {
@@ -124,7 +105,8 @@ int RunGuidedJoystick(CalibrationBench& bench,
             }
             if (in_range) break;
             if (outcome.replied)
-                out << "Out of range: expected " << range.low << " to " << range.high << ".\n";
+                out << "Out of range: expected " << command->expected.low << " to "
+                    << command->expected.high << ".\n";
             answer = Ask(read_line, out,
                          "Press Enter to read again, n to go on with this reading, q to quit: ");
             if (answer == Answer::next) {
@@ -134,7 +116,6 @@ int RunGuidedJoystick(CalibrationBench& bench,
         }
     }
 
-    step(index);
     if (out_of_range.empty()) {
         if (Ask(read_line, out, "Press Enter to save (q quits without saving): ") == Answer::quit)
             return Abort(out, "Stopped.");
@@ -147,7 +128,7 @@ int RunGuidedJoystick(CalibrationBench& bench,
         if (answer != Answer::yes) return Abort(out, "Save declined.");
     }
 
-    const auto* save = gimbal::FindCalibrationCommand("joystick-save");
+    if (save == nullptr) return Abort(out, "The command table has no joystick save.");
     const CommandOutcome outcome = RunCalibrationCommand(bench, *save);
     if (!outcome.replied) {
         out << "No reply to the save within 3 s; the gimbal may not have stored the calibration.\n";

@@ -2,38 +2,18 @@
 // of the gimbal's calibration replies into the two pages.
 #include <cstdio>
 
-#include "core/calibration/commands.h"
+#include "core/calibration/calibration_procedure.h"
 #include "core/link/frame.h"
-#include "core/shell/main_window_core.h"
+#include "core/link/gimbal_link.h"
 #include "core/shell/messages.h"
+#include "core/shell/timers.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 namespace {
 
-// The length field a reply needs so that every field of its code lies inside
-// the frame; 0 for codes that are not decoded.
-int RequiredLength(std::uint8_t code) {
-    switch (code) {
-        case CMD_READ_VERSION:
-        case CMD_JOYSTICK_MIDDLE:
-            return 10;
-        case CMD_JOYSTICK_UP:
-        case CMD_JOYSTICK_DOWN:
-        case CMD_JOYSTICK_LEFT:
-        case CMD_JOYSTICK_RIGHT:
-            return 8;
-        case CMD_INIT_GYRO:
-            return 12;
-        case CMD_ACC:
-            return 13;
-        case CMD_RESET_PARAMS:
-        case CMD_SAVE_ALL:
-        case CMD_SAVE_JOYSTICK:
-            return 6;
-        default:
-            return 0;
-    }
-}
+// The code sits at offset 5, so a frame needs this length field to carry one.
+constexpr int kCodeLength = 6;
 
 int Int16At(const std::uint8_t* frame, int offset) {
     return static_cast<std::int16_t>(frame[offset] | (frame[offset + 1] << 8));
@@ -41,101 +21,89 @@ int Int16At(const std::uint8_t* frame, int offset) {
 
 }  // namespace
 
-void MainWindowCore::OnSendCommand(std::uint8_t* send_buf, int payload_len) {
-    if (m_pLink->m_open == 0) {
+// A reply shorter than its code's fields carries no values: it is ignored as
+// a whole rather than decoded from bytes that belong to no field.
+std::optional<DecodedCalibrationReply> DecodeCalibrationReply(const std::uint8_t* frame,
+                                                              int current_tab) {
+    const int length = frame::DeclaredLength(frame);
+    if (length < kCodeLength) return std::nullopt;
+    const std::uint8_t code = frame[5];
+    const CalibrationCommand* layout = ReplyLayout(code);
+    if (layout == nullptr || length < layout->reply_length) return std::nullopt;
+
+    DecodedCalibrationReply decoded;
+    decoded.layout = layout;
+    CalibrationReply& reply = decoded.reply;
+    reply.board = frame[4];
+    reply.code = code;
+    if (layout->echoes_parameter) reply.sub_command = frame[6];
+    for (int i = 0; i < layout->reading_count; ++i)
+        reply.readings[static_cast<std::size_t>(i)] = Int16At(frame, layout->first_reading + 2 * i);
+    reply.reading_count = layout->reading_count;
+    if (layout->data == ReplyData::versions) {
+        reply.hardware_version = frame[7] + frame[6] / 1000.0;
+        reply.firmware_version = frame[9] + frame[8] / 1000.0;
+    }
+
+    // CMD_ACC's other sub-commands fill the boxes and show no text.
+    const CalibrationCommand* command = FindCalibrationCommand(code, reply.sub_command);
+    decoded.command = command;
+    if (command == nullptr) return decoded;
+    decoded.status_page = command->page;
+    if (command->other_tab_status == 0 || current_tab == command->tab) {
+        reply.status_string = command->status_string;
+    } else if (current_tab == kAttitudeTab || current_tab == kJoystickTab) {
+        decoded.status_page = command->page == Page::Setting ? Page::CalibrBotton : Page::Setting;
+        reply.status_string = command->other_tab_status;
+    }
+    return decoded;
+}
+
+std::string CalibrationStatusText(const CalibrationReply& reply, Language language) {
+    if (reply.status_string == 0) return {};
+    const std::string_view text = LoadString(reply.status_string, language);
+    const CalibrationCommand* layout = ReplyLayout(reply.code);
+    if (layout == nullptr || layout->data != ReplyData::versions) return std::string(text);
+    // String 143 is a literal of the table, so its view is terminated.
+    char s_TempBuf[64];
+    std::snprintf(s_TempBuf, sizeof s_TempBuf, text.data(), reply.hardware_version,
+                  reply.firmware_version);
+    return s_TempBuf;
+}
+
+void CalibrationProcedure::OnSendCommand(std::uint8_t* send_buf, int payload_len) {
+    if (link_.m_open == 0) {
         view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
+        if (send_buf != nullptr && payload_len >= 2) {
+            const std::uint8_t code = send_buf[frame::kPayloadOffset + 1];
+            Notify([&](CoreListener& l) {
+                l.OnCalibrationFailed(code, CalibrationOutcome::port_closed);
+            });
+        }
         return;
     }
     // The frame is completed inside the sender's buffer; refuse what cannot fit.
     if (send_buf == nullptr || payload_len < 0 || payload_len > kSendBufSize - frame::kOverhead)
         return;
-    m_pLink->SendFrame(send_buf, payload_len);
+    link_.SendFrame(send_buf, payload_len);
 }
 
-// A reply shorter than its code's fields carries no values: it is ignored as
-// a whole rather than decoded from bytes that belong to no field.
-void MainWindowCore::OnCalibrationReply(const std::uint8_t* frame) {
-    const int length = frame::DeclaredLength(frame);
-    if (length < 6) return;  // no command code inside the frame
-    const std::uint8_t code = frame[5];
-    const int required = RequiredLength(code);
-    if (required == 0 || length < required) return;
-
-    constexpr Page kAttitude = Page::Setting;
-    constexpr Page kJoystick = Page::CalibrBotton;
-    auto status = [this](Page page, int string_id) {
-        view_.SetControlText(page, idc::Status, LoadText(string_id));
-    };
-
-    switch (code) {
-        case CMD_READ_VERSION: {
-            const double hw = frame[7] + frame[6] / 1000.0;
-            const double fw = frame[9] + frame[8] / 1000.0;
-            // String 143 is a literal of the table, so its view is terminated.
-            char s_TempBuf[64];
-            std::snprintf(s_TempBuf, sizeof s_TempBuf, LoadText(143).data(), hw, fw);
-            view_.SetControlText(kAttitude, idc::Status, s_TempBuf);
-            break;
-        }
-        case CMD_JOYSTICK_UP:
-            view_.SetDlgItemInt(kJoystick, idc::Value1, Int16At(frame, 6));
-            status(kJoystick, 158);
-            break;
-        case CMD_JOYSTICK_DOWN:
-            view_.SetDlgItemInt(kJoystick, idc::Value1, Int16At(frame, 6));
-            status(kJoystick, 159);
-            break;
-        case CMD_JOYSTICK_MIDDLE:
-            view_.SetDlgItemInt(kJoystick, idc::Value1, Int16At(frame, 6));
-            view_.SetDlgItemInt(kJoystick, idc::Value2, Int16At(frame, 8));
-            status(kJoystick, 162);
-            break;
-        case CMD_JOYSTICK_LEFT:
-            view_.SetDlgItemInt(kJoystick, idc::Value1, Int16At(frame, 6));
-            status(kJoystick, 160);
-            break;
-        case CMD_JOYSTICK_RIGHT:
-            view_.SetDlgItemInt(kJoystick, idc::Value1, Int16At(frame, 6));
-            status(kJoystick, 161);
-            break;
-        case CMD_INIT_GYRO:
-            status(kAttitude, 139);
-            view_.SetDlgItemInt(kAttitude, idc::GyroX, Int16At(frame, 6));
-            view_.SetDlgItemInt(kAttitude, idc::GyroY, Int16At(frame, 8));
-            view_.SetDlgItemInt(kAttitude, idc::GyroZ, Int16At(frame, 10));
-            view_.EnableControl(kAttitude, idc::InitGyro, true);
-            view_.EnableControl(kAttitude, idc::CalibrAcc, true);
-            timers_.KillTimer(TIMER_CALIBRATION);
-            break;
-        case CMD_ACC:
-            if (frame[6] == kAccCalibrate) {
-                status(kAttitude, 140);
-                view_.EnableControl(kAttitude, idc::CalibrAcc, true);
-                view_.EnableControl(kAttitude, idc::InitGyro, true);
-                timers_.KillTimer(TIMER_CALIBRATION);
-            } else if (frame[6] == kAccRead) {
-                status(kAttitude, 141);
-            }
-            view_.SetDlgItemInt(kAttitude, idc::AccX, Int16At(frame, 7));
-            view_.SetDlgItemInt(kAttitude, idc::AccY, Int16At(frame, 9));
-            view_.SetDlgItemInt(kAttitude, idc::AccZ, Int16At(frame, 11));
-            break;
-        case CMD_RESET_PARAMS:
-            status(kAttitude, 142);
-            break;
-        case CMD_SAVE_ALL:
-            if (m_currentTab == kAttitudeTab)
-                status(kAttitude, 144);
-            else if (m_currentTab == kJoystickTab)
-                status(kJoystick, 165);
-            break;
-        case CMD_SAVE_JOYSTICK:
-            status(kJoystick, 165);
-            break;
-        default:
-            break;
+void CalibrationProcedure::OnCalibrationReply(const std::uint8_t* frame, int current_tab) {
+    const std::optional<DecodedCalibrationReply> decoded =
+        DecodeCalibrationReply(frame, current_tab);
+    if (!decoded) return;
+    const CalibrationReply& reply = decoded->reply;
+    if (reply.status_string != 0)
+        view_.SetControlText(decoded->status_page, idc::Status,
+                             CalibrationStatusText(reply, language_));
+    for (int i = 0; i < reply.reading_count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        view_.SetDlgItemInt(decoded->layout->page, decoded->layout->boxes[at], reply.readings[at]);
     }
-    if (reply_observer_) reply_observer_(frame);
+    // The reply that a timed request waits for ends either wait: the decoder
+    // does not look at which one is outstanding.
+    if (decoded->command != nullptr && decoded->command->pending != 0) EndTimedRequest();
+    Notify([&](CoreListener& l) { l.OnCalibrationReply(reply); });
 }
 
 }  // namespace gimbal

@@ -9,25 +9,55 @@ namespace gimbal {
 namespace {
 
 using M = MainWindowCore;
+using D = ReplyData;
 constexpr Page kAtt = Page::Setting;
 constexpr Page kJoy = Page::CalibrBotton;
+constexpr std::array<int, 3> kNoBoxes{};
+constexpr std::array<int, 3> kGyroBoxes{idc::GyroX, idc::GyroY, idc::GyroZ};
+constexpr std::array<int, 3> kAccBoxes{idc::AccX, idc::AccY, idc::AccZ};
+constexpr std::array<int, 3> kJoyBoxes{idc::Value1, idc::Value2, 0};
+constexpr ReadingRange kNoRange{};
+constexpr ReadingRange kCentre{1700, 2300};
+constexpr ReadingRange kLow{0, 600};
+constexpr ReadingRange kHigh{3700, 4100};
 
 // clang-format off
+//  name               board      code                 parameter      len echo  data          at  n  boxes       ok   other pend fail page  button          tab           handler                    position  step range
 const CalibrationCommand kCommands[] = {
-    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            kAtt, idc::ReadVer,   kAttitudeTab, &M::OnBnClickedReadVer},
-    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            kJoy, idc::Up,        kJoystickTab, &M::OnBnClickedUp},
-    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            kJoy, idc::Down,      kJoystickTab, &M::OnBnClickedDown},
-    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            kJoy, idc::Middle,    kJoystickTab, &M::OnBnClickedMiddle},
-    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            kJoy, idc::Left,      kJoystickTab, &M::OnBnClickedLeft},
-    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            kJoy, idc::Right,     kJoystickTab, &M::OnBnClickedRight},
-    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            kAtt, idc::InitGyro,  kAttitudeTab, &M::OnBnClickedInitGyro},
-    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, kAtt, idc::CalibrAcc, kAttitudeTab, &M::OnBnClickedCalibrAcc},
-    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      kAtt, idc::ReadAcc,   kAttitudeTab, &M::OnBnClickedReadAcc},
-    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             kAtt, idc::ResetPara, kAttitudeTab, &M::OnBnClickedResetPara},
-    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            kAtt, idc::SaveAll,   kAttitudeTab, &M::OnBnClickedSaveAll},
-    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            kJoy, idc::Save,      kJoystickTab, &M::OnBnClickedSave},
+    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, kNoBoxes,   143, 0,   0, 0,   kAtt, idc::ReadVer,   kAttitudeTab, &M::OnBnClickedReadVer,   {},       0, kNoRange},
+    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  158, 0,   0, 0,   kJoy, idc::Up,        kJoystickTab, &M::OnBnClickedUp,        "up",     3, kLow},
+    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  159, 0,   0, 0,   kJoy, idc::Down,      kJoystickTab, &M::OnBnClickedDown,      "down",   4, kHigh},
+    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, kJoyBoxes,  162, 0,   0, 0,   kJoy, idc::Middle,    kJoystickTab, &M::OnBnClickedMiddle,    "middle", 2, kCentre},
+    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  160, 0,   0, 0,   kJoy, idc::Left,      kJoystickTab, &M::OnBnClickedLeft,      "left",   5, kLow},
+    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  161, 0,   0, 0,   kJoy, idc::Right,     kJoystickTab, &M::OnBnClickedRight,     "right",  6, kHigh},
+    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, kGyroBoxes, 139, 0,   1, 145, kAtt, idc::InitGyro,  kAttitudeTab, &M::OnBnClickedInitGyro,  {},       0, kNoRange},
+    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, kAccBoxes,  140, 0,   2, 146, kAtt, idc::CalibrAcc, kAttitudeTab, &M::OnBnClickedCalibrAcc, {},       0, kNoRange},
+    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, kAccBoxes,  141, 0,   0, 0,   kAtt, idc::ReadAcc,   kAttitudeTab, &M::OnBnClickedReadAcc,   {},       0, kNoRange},
+    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, kNoBoxes,   142, 0,   0, 0,   kAtt, idc::ResetPara, kAttitudeTab, &M::OnBnClickedResetPara, {},       0, kNoRange},
+    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, kNoBoxes,   144, 165, 0, 0,   kAtt, idc::SaveAll,   kAttitudeTab, &M::OnBnClickedSaveAll,   {},       0, kNoRange},
+    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, kNoBoxes,   165, 0,   0, 0,   kJoy, idc::Save,      kJoystickTab, &M::OnBnClickedSave,      {},       7, kNoRange},
 };
 // clang-format on
+
+template <typename Pred>
+const CalibrationCommand* FindRow(Pred pred) {
+    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands), pred);
+    return it == std::end(kCommands) ? nullptr : it;
+}
+
+struct Steps {
+    std::array<const CalibrationCommand*, std::size(kCommands)> rows{};
+    std::size_t count = 0;
+};
+
+Steps SortJoystickSteps() {
+    Steps steps;
+    for (const CalibrationCommand& c : kCommands)
+        if (c.page == kJoy && c.help_step != 0) steps.rows[steps.count++] = &c;
+    std::sort(steps.rows.begin(), steps.rows.begin() + static_cast<std::ptrdiff_t>(steps.count),
+              [](const auto* a, const auto* b) { return a->help_step < b->help_step; });
+    return steps;
+}
 
 }  // namespace
 
@@ -36,17 +66,31 @@ std::span<const CalibrationCommand> CalibrationCommands() {
 }
 
 const CalibrationCommand* FindCalibrationCommand(std::string_view name) {
-    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                  [&](const CalibrationCommand& c) { return c.name == name; });
-    return it == std::end(kCommands) ? nullptr : it;
+    return FindRow([&](const CalibrationCommand& c) { return c.name == name; });
 }
 
 const CalibrationCommand* FindCalibrationCommand(std::uint8_t code,
                                                  std::optional<std::uint8_t> parameter) {
-    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const auto& c) {
-        return c.code == code && (code != CMD_ACC || c.parameter == parameter);
+    return FindRow([&](const CalibrationCommand& c) {
+        return c.code == code && (!c.echoes_parameter || c.parameter == parameter);
     });
-    return it == std::end(kCommands) ? nullptr : it;
+}
+
+const CalibrationCommand* FindCalibrationButton(Page page, int id) {
+    return FindRow([&](const CalibrationCommand& c) { return c.page == page && c.button == id; });
+}
+
+const CalibrationCommand* ReplyLayout(std::uint8_t code) {
+    return FindRow([&](const CalibrationCommand& c) { return c.code == code; });
+}
+
+std::span<const CalibrationCommand* const> JoystickSteps() {
+    static const Steps steps = SortJoystickSteps();
+    return {steps.rows.data(), steps.count};
+}
+
+int RequestLength(const CalibrationCommand& command) {
+    return frame::kPayloadOffset + 2 + (command.parameter ? 1 : 0);
 }
 
 int BuildCommandPayload(std::uint8_t (&send_buf)[kSendBufSize], std::uint8_t board,
@@ -56,6 +100,10 @@ int BuildCommandPayload(std::uint8_t (&send_buf)[kSendBufSize], std::uint8_t boa
     send_buf[index++] = code;
     if (parameter) send_buf[index++] = *parameter;
     return index;
+}
+
+int BuildCommandPayload(std::uint8_t (&send_buf)[kSendBufSize], const CalibrationCommand& command) {
+    return BuildCommandPayload(send_buf, command.board, command.code, command.parameter);
 }
 
 }  // namespace gimbal

@@ -1,95 +1,122 @@
 // The command buttons of the attitude page (template 108) and the joystick
 // page (template 109), and the attitude page's reply window (timer 3).
-#include "core/calibration/commands.h"
+#include "core/calibration/calibration_procedure.h"
 #include "core/link/frame.h"
-#include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
+#include "core/shell/timers.h"
+#include "core/shell/timing.h"
+#include "core/shell/view.h"
 
 namespace gimbal {
 
+CalibrationProcedure::CalibrationProcedure(View& view, Timers& timers, CGimbalLink& link,
+                                           const Language& language,
+                                           const std::vector<CoreListener*>& listeners)
+    : view_(view), timers_(timers), link_(link), language_(language), listeners_(listeners) {}
+
 // The pages live inside the main window here, so the main window is always
 // found and the hand-over is a direct call that has finished when it returns.
-void MainWindowCore::SendToMainWindow(std::uint8_t* send_buf, int write_index) {
+void CalibrationProcedure::SendToMainWindow(std::uint8_t* send_buf, int write_index) {
     OnSendCommand(send_buf, write_index - frame::kPayloadOffset);
 }
 
-void MainWindowCore::SendCommand(std::uint8_t board, std::uint8_t code,
-                                 std::optional<std::uint8_t> parameter) {
+void CalibrationProcedure::Click(const CalibrationCommand& command) {
     std::uint8_t SendBuf[kSendBufSize] = {};
-    const int index = BuildCommandPayload(SendBuf, board, code, parameter);
+    const int index = BuildCommandPayload(SendBuf, command);
+    // After the payload is built and before it is sent, so that a closed
+    // port still ends the wait through the time-out.
+    if (command.pending != 0) StartTimedRequest(command);
     SendToMainWindow(SendBuf, index);
 }
 
-// Runs after the payload is built and before it is sent, so that a closed
-// port still ends the wait through the time-out.
-void MainWindowCore::StartTimedRequest(int pending) {
+void CalibrationProcedure::ClickButton(Page page, int id) {
+    if (const CalibrationCommand* command = FindCalibrationButton(page, id)) Click(*command);
+}
+
+void CalibrationProcedure::StartTimedRequest(const CalibrationCommand& command) {
     view_.EnableControl(Page::Setting, idc::InitGyro, false);
     view_.EnableControl(Page::Setting, idc::CalibrAcc, false);
-    m_pendingCalibration = pending;
+    m_pendingCalibration = command.pending;
     m_waitTicks = 0;
+    waiting_ = &command;
     timers_.SetTimer(TIMER_CALIBRATION, timing::kCalibrationTick);
 }
 
-// ------------------------------------------------------------ attitude page
-
-void MainWindowCore::OnBnClickedInitGyro() {
-    std::uint8_t SendBuf[kSendBufSize] = {};
-    const int index = BuildCommandPayload(SendBuf, kBoardId1, CMD_INIT_GYRO, std::nullopt);
-    StartTimedRequest(1);
-    SendToMainWindow(SendBuf, index);
+// A reply ended the wait: the buttons come back and timer 3 stops.
+void CalibrationProcedure::EndTimedRequest() {
+    view_.EnableControl(Page::Setting, idc::InitGyro, true);
+    view_.EnableControl(Page::Setting, idc::CalibrAcc, true);
+    timers_.KillTimer(TIMER_CALIBRATION);
+    waiting_ = nullptr;
 }
 
-void MainWindowCore::OnBnClickedCalibrAcc() {
-    std::uint8_t SendBuf[kSendBufSize] = {};
-    const int index = BuildCommandPayload(SendBuf, kBoardId1, CMD_ACC, kAccCalibrate);
-    StartTimedRequest(2);
-    SendToMainWindow(SendBuf, index);
-}
-
-void MainWindowCore::OnBnClickedReadAcc() {
-    SendCommand(kBoardId1, CMD_ACC, kAccRead);
-}
-void MainWindowCore::OnBnClickedResetPara() {
-    SendCommand(kBoardId1, CMD_RESET_PARAMS, 1);
-}
-void MainWindowCore::OnBnClickedReadVer() {
-    SendCommand(kBoardId3, CMD_READ_VERSION, std::nullopt);
-}
-void MainWindowCore::OnBnClickedSaveAll() {
-    SendCommand(kBoardAll, CMD_SAVE_ALL, std::nullopt);
-}
-
-void MainWindowCore::OnAttitudeTimer() {
+void CalibrationProcedure::OnAttitudeTimer() {
     if (++m_waitTicks < timing::kCalibrationTicks) return;
     timers_.KillTimer(TIMER_CALIBRATION);
     m_waitTicks = 0;
     view_.EnableControl(Page::Setting, idc::CalibrAcc, true);
     view_.EnableControl(Page::Setting, idc::InitGyro, true);
-    if (m_pendingCalibration == 1)
-        view_.SetControlText(Page::Setting, idc::Status, LoadText(145));
-    else if (m_pendingCalibration == 2)
-        view_.SetControlText(Page::Setting, idc::Status, LoadText(146));
+    const CalibrationCommand* timed = waiting_;
+    waiting_ = nullptr;
+    if (timed == nullptr) return;
+    view_.SetControlText(Page::Setting, idc::Status, LoadString(timed->fail_string, language_));
+    Notify(
+        [&](CoreListener& l) { l.OnCalibrationFailed(timed->code, CalibrationOutcome::no_reply); });
+}
+
+void CalibrationProcedure::OnDeviceLost() {
+    const CalibrationCommand* timed = waiting_;
+    if (timed == nullptr) return;
+    timers_.KillTimer(TIMER_CALIBRATION);
+    m_waitTicks = 0;
+    view_.EnableControl(Page::Setting, idc::CalibrAcc, true);
+    view_.EnableControl(Page::Setting, idc::InitGyro, true);
+    waiting_ = nullptr;
+    Notify([&](CoreListener& l) {
+        l.OnCalibrationFailed(timed->code, CalibrationOutcome::device_lost);
+    });
+}
+
+// ------------------------------------------------------------ attitude page
+
+void CalibrationProcedure::OnBnClickedInitGyro() {
+    ClickButton(Page::Setting, idc::InitGyro);
+}
+void CalibrationProcedure::OnBnClickedCalibrAcc() {
+    ClickButton(Page::Setting, idc::CalibrAcc);
+}
+void CalibrationProcedure::OnBnClickedReadAcc() {
+    ClickButton(Page::Setting, idc::ReadAcc);
+}
+void CalibrationProcedure::OnBnClickedResetPara() {
+    ClickButton(Page::Setting, idc::ResetPara);
+}
+void CalibrationProcedure::OnBnClickedReadVer() {
+    ClickButton(Page::Setting, idc::ReadVer);
+}
+void CalibrationProcedure::OnBnClickedSaveAll() {
+    ClickButton(Page::Setting, idc::SaveAll);
 }
 
 // ------------------------------------------------------------ joystick page
 
-void MainWindowCore::OnBnClickedUp() {
-    SendCommand(kBoardId3, CMD_JOYSTICK_UP, std::nullopt);
+void CalibrationProcedure::OnBnClickedUp() {
+    ClickButton(Page::CalibrBotton, idc::Up);
 }
-void MainWindowCore::OnBnClickedDown() {
-    SendCommand(kBoardId3, CMD_JOYSTICK_DOWN, std::nullopt);
+void CalibrationProcedure::OnBnClickedDown() {
+    ClickButton(Page::CalibrBotton, idc::Down);
 }
-void MainWindowCore::OnBnClickedMiddle() {
-    SendCommand(kBoardId3, CMD_JOYSTICK_MIDDLE, std::nullopt);
+void CalibrationProcedure::OnBnClickedMiddle() {
+    ClickButton(Page::CalibrBotton, idc::Middle);
 }
-void MainWindowCore::OnBnClickedLeft() {
-    SendCommand(kBoardId3, CMD_JOYSTICK_LEFT, std::nullopt);
+void CalibrationProcedure::OnBnClickedLeft() {
+    ClickButton(Page::CalibrBotton, idc::Left);
 }
-void MainWindowCore::OnBnClickedRight() {
-    SendCommand(kBoardId3, CMD_JOYSTICK_RIGHT, std::nullopt);
+void CalibrationProcedure::OnBnClickedRight() {
+    ClickButton(Page::CalibrBotton, idc::Right);
 }
-void MainWindowCore::OnBnClickedSave() {
-    SendCommand(kBoardId3, CMD_SAVE_JOYSTICK, std::nullopt);
+void CalibrationProcedure::OnBnClickedSave() {
+    ClickButton(Page::CalibrBotton, idc::Save);
 }
 
 }  // namespace gimbal

@@ -88,7 +88,9 @@ class CoreListener {
     virtual void OnUpgradeEnded(const UpgradeResult& /*result*/) {}
     virtual void OnCalibrationReply(const CalibrationReply& /*reply*/) {}
     // A calibration request ended without its reply: a timed request's ten
-    // ticks passed (no_reply), or the device went away while it waited.
+    // ticks passed (no_reply), the device went away while it waited
+    // (device_lost), or the port was closed and nothing was sent (port_closed;
+    // a timed request's page still waits for its ten ticks).
     virtual void OnCalibrationFailed(std::uint8_t /*code*/, CalibrationOutcome /*outcome*/) {}
     // The device went away; the port has been closed.
     virtual void OnDeviceLost() {}

@@ -13,7 +13,8 @@ MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discov
       timers_(timers),
       discovery_(discovery),
       options_(std::move(options)),
-      log_(view, language_, options_.clock) {}
+      log_(view, language_, options_.clock),
+      calibration_(view, timers, *m_pLink, language_, listeners_) {}
 
 MainWindowCore::~MainWindowCore() {
     // The window never destroys its link; a core that is destroyed (tests,

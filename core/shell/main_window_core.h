@@ -7,8 +7,7 @@
 // Its operations are spread over files by job:
 //   shell/main_window_core.cpp           serial bar, receive path, timers, language
 //   upgrade/upgrade_procedure.cpp        download, ticks, replies, packet senders
-//   calibration/calibration_reply.cpp    OnSendCommand, OnCalibrationReply
-//   calibration/page_commands.cpp        the calibration pages' buttons and timer 3
+//   calibration/calibration_procedure.h  the calibration pages' commands, replies and timer 3
 // Everything runs on the user-interface thread.
 #include <cstdint>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calibration/calibration_procedure.h"
 #include "core/link/frame_parser.h"
 #include "core/link/gimbal_link.h"
 #include "core/link/receive_ring.h"
@@ -96,31 +96,29 @@ class MainWindowCore {
     void FinishUpgrade();
     void RestorePort();
 
-    // ---- Calibration (message 2032 and the reply decoder).
-    void OnSendCommand(std::uint8_t* send_buf, int payload_len);
-    void OnCalibrationReply(const std::uint8_t* frame);
-    // Called with every reply OnCalibrationReply decoded (not with the ones it
-    // ignored), after its effects; the frame lives only during the call.
-    void SetCalibrationReplyObserver(std::function<void(const std::uint8_t* frame)> observer) {
-        reply_observer_ = std::move(observer);
+    // ---- Calibration: the pages' buttons, message 2032, the reply decoder
+    // and the attitude page's timer 3, all kept by the calibration procedure.
+    void OnSendCommand(std::uint8_t* send_buf, int payload_len) {
+        calibration_.OnSendCommand(send_buf, payload_len);
     }
-
-    // ---- Attitude page (template 108): buttons and its timer 3.
-    void OnBnClickedInitGyro();
-    void OnBnClickedCalibrAcc();
-    void OnBnClickedReadAcc();
-    void OnBnClickedResetPara();
-    void OnBnClickedReadVer();
-    void OnBnClickedSaveAll();
-    void OnAttitudeTimer();
-
-    // ---- Joystick page (template 109): command buttons.
-    void OnBnClickedUp();
-    void OnBnClickedDown();
-    void OnBnClickedMiddle();
-    void OnBnClickedLeft();
-    void OnBnClickedRight();
-    void OnBnClickedSave();
+    void OnCalibrationReply(const std::uint8_t* frame) {
+        calibration_.OnCalibrationReply(frame, m_currentTab);
+    }
+    void OnAttitudeTimer() { calibration_.OnAttitudeTimer(); }
+    void OnBnClickedInitGyro() { calibration_.OnBnClickedInitGyro(); }
+    void OnBnClickedCalibrAcc() { calibration_.OnBnClickedCalibrAcc(); }
+    void OnBnClickedReadAcc() { calibration_.OnBnClickedReadAcc(); }
+    void OnBnClickedResetPara() { calibration_.OnBnClickedResetPara(); }
+    void OnBnClickedReadVer() { calibration_.OnBnClickedReadVer(); }
+    void OnBnClickedSaveAll() { calibration_.OnBnClickedSaveAll(); }
+    void OnBnClickedUp() { calibration_.OnBnClickedUp(); }
+    void OnBnClickedDown() { calibration_.OnBnClickedDown(); }
+    void OnBnClickedMiddle() { calibration_.OnBnClickedMiddle(); }
+    void OnBnClickedLeft() { calibration_.OnBnClickedLeft(); }
+    void OnBnClickedRight() { calibration_.OnBnClickedRight(); }
+    void OnBnClickedSave() { calibration_.OnBnClickedSave(); }
+    CalibrationProcedure& calibration() { return calibration_; }
+    const CalibrationProcedure& calibration() const { return calibration_; }
 
     // ---- State the front ends and tests read.
     CGimbalLink& link() { return *m_pLink; }
@@ -139,16 +137,7 @@ class MainWindowCore {
     std::uint8_t m_portWasOpen = 0;
     std::uint8_t g_language = LANG_ENGLISH;
 
-    // Attitude page's timed request.
-    int m_pendingCalibration = 0;  // 0 none, 1 Init Gyro, 2 Calibr Acc
-    int m_waitTicks = 0;
-
   private:
-    // Hands a page's SendBuf to the main window (message 2032, synchronous).
-    void SendToMainWindow(std::uint8_t* send_buf, int write_index);
-    void SendCommand(std::uint8_t board, std::uint8_t code, std::optional<std::uint8_t> parameter);
-    void StartTimedRequest(int pending);
-
     // Upgrade helpers.
     void ServePacketRequest(int board, std::uint32_t index);
     void ProgressThreeBoards();
@@ -171,7 +160,7 @@ class MainWindowCore {
     Language language_ = Language::English;
     LogConsole log_;
     SerialNotify* notify_ = nullptr;
-    std::function<void(const std::uint8_t* frame)> reply_observer_;
+    CalibrationProcedure calibration_;
 
     ReceiveRing m_rxRing;
     FrameAssembler m_frame;

@@ -1,10 +1,13 @@
 // The attitude page's two timed requests on the virtual clock: ten ticks of
 // timer 3 without the reply that ends the wait are a failure.
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/calibration_endpoint.h"
+#include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
 namespace gimbal {
@@ -12,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
+using testing::CalibrationListener;
 using testing::EncodeFrame;
 using testing::VirtualBench;
 
@@ -25,7 +29,10 @@ class AttitudeTimer : public ::testing::Test {
         bench.core->OnBnClickedOpenSerial();
         ASSERT_EQ(bench.core->link().m_open, 1);
         bench.core->SetCurrentTab(1);
+        bench.core->AddListener(&listener);
     }
+    void TearDown() override { bench.core->RemoveListener(&listener); }
+    using Failure = std::pair<std::uint8_t, CalibrationOutcome>;
     bool ButtonsEnabled() const {
         return bench.view.IsEnabled(kAtt, 1002) && bench.view.IsEnabled(kAtt, 1003);
     }
@@ -36,6 +43,7 @@ class AttitudeTimer : public ::testing::Test {
 
     CalibrationEndpoint device;
     VirtualBench bench;
+    CalibrationListener listener;
 };
 
 TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
@@ -49,8 +57,10 @@ TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
-    EXPECT_EQ(bench.core->m_waitTicks, 0);
+    EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
     EXPECT_EQ(device.commands, 1);
+    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x40, CalibrationOutcome::no_reply}}));
+    EXPECT_TRUE(listener.replies.empty());
 }
 
 // A closed port refuses the command but the page has already started its wait.
@@ -63,6 +73,9 @@ TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
     bench.Advance(3000ms);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "校准加速度失败");
+    // Refused at once, and the page's wait still ends in its own time.
+    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::port_closed},
+                                                       {0x41, CalibrationOutcome::no_reply}}));
 }
 
 TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
@@ -77,6 +90,9 @@ TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
     bench.Advance(1900ms);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "Calibration Acc Fail");
+    ASSERT_EQ(listener.replies.size(), 1u);
+    EXPECT_EQ(listener.replies[0].sub_command, kAccRead);
+    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::no_reply}}));
 }
 
 // The decoder does not look at which request waits: a gyro reply ends either.
@@ -105,6 +121,36 @@ TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
     bench.Advance(5000ms);
     EXPECT_EQ(Status(), "Calibration Acc success");
     EXPECT_TRUE(ButtonsEnabled());
+}
+
+// An unplugged gimbal ends the wait at once: the buttons come back, timer 3
+// stops, and no failure text is shown.
+TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
+    device.responder.unanswered = {0x40, 0x41};
+    bench.core->OnBnClickedCalibrAcc();
+    bench.Advance(900ms);
+    ASSERT_TRUE(bench.core->calibration().waiting());
+    bench.core->calibration().OnDeviceLost();
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
+    EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::device_lost}}));
+    // Nothing waits any more: a later loss and the old time-out are silent.
+    bench.core->calibration().OnDeviceLost();
+    bench.Advance(5000ms);
+    EXPECT_EQ(listener.failures.size(), 1u);
+    EXPECT_EQ(Status(), "");
+
+    // A request without a time-out leaves nothing behind to end.
+    bench.core->OnBnClickedReadAcc();
+    bench.core->calibration().OnDeviceLost();
+    EXPECT_EQ(listener.failures.size(), 1u);
+
+    // The next timed request waits and fails as usual.
+    bench.core->OnBnClickedInitGyro();
+    bench.Advance(3000ms);
+    EXPECT_EQ(Status(), "Initialize Gyro Fail");
 }
 
 // Replies on the firmware tab go to the upgrade handler, not here.

@@ -1,10 +1,13 @@
 // The twelve command buttons of the two calibration pages: the frame each one
 // puts on the wire, and the refusal while the port is closed.
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/calibration/commands.h"
+#include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
 namespace gimbal {
@@ -76,11 +79,37 @@ TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
         }
         EXPECT_EQ(command->tab, command->page == Page::Setting ? 1 : 2);
         EXPECT_EQ(FindCalibrationCommand(command->code, command->parameter), command);
+        EXPECT_EQ(FindCalibrationButton(command->page, command->button), command);
     }
+    EXPECT_EQ(FindCalibrationButton(Page::Setting, idc::Status), nullptr);
     EXPECT_EQ(FindCalibrationCommand("joystick"), nullptr);
 }
 
+// Rows of one code describe one reply; the joystick rows name their
+// position and step, and the timed rows their failure text.
+TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {
+    for (const CalibrationCommand& command : CalibrationCommands()) {
+        SCOPED_TRACE(command.name);
+        const CalibrationCommand* layout = ReplyLayout(command.code);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(command.reply_length, layout->reply_length);
+        EXPECT_EQ(command.first_reading, layout->first_reading);
+        EXPECT_EQ(command.reading_count, layout->reading_count);
+        EXPECT_EQ(command.echoes_parameter, layout->echoes_parameter);
+        // Every reading lies inside the length the row declares.
+        EXPECT_LE(command.first_reading + 2 * command.reading_count, command.reply_length);
+        EXPECT_EQ(command.pending != 0, command.fail_string != 0);
+    }
+    std::vector<std::string_view> steps;
+    for (const CalibrationCommand* command : JoystickSteps())
+        steps.push_back(command->position.empty() ? command->name : command->position);
+    EXPECT_EQ(steps, (std::vector<std::string_view>{"middle", "up", "down", "left", "right",
+                                                    "joystick-save"}));
+}
+
 TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
+    testing::CalibrationListener listener;
+    bench.core->AddListener(&listener);
     for (const std::uint8_t language : {LANG_ENGLISH, LANG_CHINESE}) {
         bench.core->SetLanguage(language);
         for (const ButtonCase& button : kButtons) {
@@ -90,8 +119,12 @@ TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
             ASSERT_EQ(bench.view.boxes.size(), 1u);
             EXPECT_EQ(bench.view.boxes[0].text, "请先打开串口!");
             EXPECT_EQ(bench.view.boxes[0].caption, "");
+            ASSERT_FALSE(listener.failures.empty());
+            EXPECT_EQ(listener.failures.back(),
+                      std::make_pair(button.frame[5], CalibrationOutcome::port_closed));
         }
     }
+    bench.core->RemoveListener(&listener);
     EXPECT_TRUE(bench.port().written.empty());
 }
 

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/calibration/calibration_procedure.h"
 #include "tests/support/calibration_endpoint.h"
+#include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {
 
+using testing::CalibrationListener;
 using testing::EncodeFrame;
 using testing::VirtualBench;
 using Bytes = std::vector<std::uint8_t>;
@@ -109,7 +112,10 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         // The frame alone in its buffer: reading past it is a fault the
         // sanitizer builds catch.
         const Bytes frame = reply.frame;
+        CalibrationListener listener;
+        bench.core->AddListener(&listener);
         bench.core->OnCalibrationReply(frame.data());
+        bench.core->RemoveListener(&listener);
 
         EXPECT_EQ(bench.view.texts, reply.texts);
         EXPECT_EQ(bench.view.ints, reply.ints);
@@ -118,6 +124,27 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         EXPECT_EQ(bench.timers.IsRunning(TIMER_CALIBRATION), !reply.ends_wait);
         EXPECT_TRUE(bench.view.boxes.empty());
         EXPECT_TRUE(bench.port().written.empty());
+
+        // The listeners hear the same reply, typed: a reply that shows
+        // nothing was not decoded.
+        if (reply.texts.empty() && reply.ints.empty()) {
+            EXPECT_TRUE(listener.replies.empty());
+            continue;
+        }
+        ASSERT_EQ(listener.replies.size(), 1u);
+        const CalibrationReply& typed = listener.replies[0];
+        EXPECT_EQ(typed.code, frame[5]);
+        EXPECT_EQ(typed.board, frame[4]);
+        // The boxes of each page are numbered in frame order.
+        std::vector<int> readings(typed.readings.begin(),
+                                  typed.readings.begin() + typed.reading_count);
+        std::vector<int> shown;
+        for (const auto& [at, value] : reply.ints) shown.push_back(value);
+        EXPECT_EQ(readings, shown);
+        const std::string status = CalibrationStatusText(
+            typed, reply.language == LANG_CHINESE ? Language::Chinese : Language::English);
+        EXPECT_EQ(status, reply.texts.empty() ? "" : reply.texts.begin()->second);
+        EXPECT_TRUE(listener.failures.empty());
     }
 }
 

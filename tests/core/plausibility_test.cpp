@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/calibration/joystick_ranges.h"
+#include "core/calibration/commands.h"
+#include "core/calibration/reply_readings.h"
 
 namespace gimbal {
 namespace {
@@ -86,25 +87,70 @@ TEST(Plausibility, ReadsBoxTextLikeTheWindowsReader) {
         EXPECT_EQ(ReadBoxInt(text), value) << '"' << text << '"';
 }
 
+// The joystick verdicts come from the command table's ranges, judged on the
+// readings of a decoded reply.
 TEST(JoystickRanges, JudgesEachPositionAtItsBounds) {
     struct Case {
-        JoystickPosition position;
+        const char* command;
         int low, high;
+        int readings;
     };
-    const Case kCases[] = {{JoystickPosition::middle, 1700, 2300},
-                           {JoystickPosition::up, 0, 600},
-                           {JoystickPosition::down, 3700, 4100},
-                           {JoystickPosition::left, 0, 600},
-                           {JoystickPosition::right, 3700, 4100}};
+    const Case kCases[] = {{"joystick-middle", 1700, 2300, 2},
+                           {"joystick-up", 0, 600, 1},
+                           {"joystick-down", 3700, 4100, 1},
+                           {"joystick-left", 0, 600, 1},
+                           {"joystick-right", 3700, 4100, 1}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(static_cast<int>(c.position));
-        EXPECT_TRUE(InExpectedRange(c.position, c.low));
-        EXPECT_TRUE(InExpectedRange(c.position, c.high));
-        EXPECT_FALSE(InExpectedRange(c.position, c.low - 1));
-        EXPECT_FALSE(InExpectedRange(c.position, c.high + 1));
+        SCOPED_TRACE(c.command);
+        const CalibrationCommand* command = FindCalibrationCommand(c.command);
+        ASSERT_NE(command, nullptr);
+        CalibrationReply reply;
+        reply.code = command->code;
+        reply.reading_count = command->reading_count;
+        ASSERT_EQ(reply.reading_count, c.readings);
+        const auto judged = [&](int value) {
+            reply.readings.fill(value);
+            const auto readings = ReplyReadings(reply);
+            EXPECT_EQ(readings.size(), static_cast<std::size_t>(c.readings));
+            bool ok = true;
+            for (const CalibrationReading& r : readings) ok = ok && r.ok;
+            return ok;
+        };
+        EXPECT_TRUE(judged(c.low));
+        EXPECT_TRUE(judged(c.high));
+        EXPECT_FALSE(judged(c.low - 1));
+        EXPECT_FALSE(judged(c.high + 1));
     }
-    EXPECT_EQ(ExpectedRange(JoystickPosition::middle).readings, 2);
-    EXPECT_EQ(ExpectedRange(JoystickPosition::left).readings, 1);
+}
+
+// Gyro and acc readings of a reply carry the attitude page's colours.
+TEST(ReplyReadings, NameAndJudgeAttitudeReadingsAsThePageColoursThem) {
+    CalibrationReply gyro;
+    gyro.code = 0x40;
+    gyro.readings = {-7, 6, 0};
+    gyro.reading_count = 3;
+    const auto g = ReplyReadings(gyro);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0].name, "gyro-x");
+    EXPECT_EQ(g[0].value, -7);
+    EXPECT_FALSE(g[0].ok);
+    EXPECT_TRUE(g[1].ok);
+    EXPECT_EQ(g[2].name, "gyro-z");
+
+    CalibrationReply acc;
+    acc.code = 0x41;
+    acc.readings = {201, 0, 1000};
+    acc.reading_count = 3;
+    const auto a = ReplyReadings(acc);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].name, "acc-x");
+    EXPECT_FALSE(a[0].ok);
+    EXPECT_TRUE(a[1].ok);
+    EXPECT_TRUE(a[2].ok);
+
+    CalibrationReply save;
+    save.code = 0xF1;
+    EXPECT_TRUE(ReplyReadings(save).empty());
 }
 
 }  // namespace

@@ -31,11 +31,6 @@ class VirtualCalibrationBench : public CalibrationBench {
         bench.core->OnBnClickedOpenSerial();
     }
     gimbal::MainWindowCore& core() override { return *bench.core; }
-    std::string Text(Page page, int id) const override {
-        const auto it = bench.view.ints.find({page, id});
-        return it != bench.view.ints.end() ? std::to_string(it->second) : bench.view.Text(page, id);
-    }
-    bool IsEnabled(Page page, int id) const override { return bench.view.IsEnabled(page, id); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return bench.RunUntil(done, timeout);
     }
@@ -121,7 +116,29 @@ TEST(CalibrateCommand, TimedRequestWithoutReplyShowsThePagesFailureText) {
     VirtualCalibrationBench bench;
     bench.device.responder.unanswered = {gimbal::CMD_ACC};
     EXPECT_EQ(bench.Run("calibrate-acc"), "no reply\nCalibration Acc Fail\n");
-    EXPECT_TRUE(bench.IsEnabled(Page::Setting, gimbal::idc::CalibrAcc));
+    EXPECT_TRUE(bench.bench.view.IsEnabled(Page::Setting, gimbal::idc::CalibrAcc));
+    EXPECT_EQ(bench.bench.timers.now, 3000ms);
+}
+
+// The outcome is typed: the reply as decoded, or how the core ended the wait.
+TEST(CalibrateCommand, OutcomeCarriesTheTypedReplyOrFailure) {
+    VirtualCalibrationBench bench;
+    bench.device.responder.readings.joystick_middle[1] = 2400;
+    const CommandOutcome middle =
+        RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("joystick-middle"));
+    ASSERT_TRUE(middle.reply);
+    EXPECT_EQ(middle.reply->code, gimbal::CMD_JOYSTICK_MIDDLE);
+    EXPECT_EQ(middle.reply->reading_count, 2);
+    EXPECT_EQ(middle.reply->readings[1], 2400);
+    EXPECT_EQ(middle.reply->status_string, 162);
+    EXPECT_FALSE(middle.failure);
+
+    bench.device.responder.unanswered = {gimbal::CMD_INIT_GYRO};
+    const CommandOutcome gyro =
+        RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("init-gyro"));
+    EXPECT_FALSE(gyro.reply);
+    EXPECT_EQ(gyro.failure, gimbal::CalibrationOutcome::no_reply);
+    EXPECT_EQ(gyro.status, "Initialize Gyro Fail");
 }
 
 // Only a decoded reply with the command's code (and, for the accelerometer,

@@ -14,6 +14,7 @@
 #include "apps/gimbal-tool/main_window.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
+#include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::Page;
@@ -54,6 +55,8 @@ class CalibrationRepliesTest : public QObject {
         dlg.show();
         QTest::mouseClick(dlg.m_btnOpenSerial, Qt::LeftButton);
         QCOMPARE(dlg.core().link().m_open, 1);
+        gimbal::testing::CalibrationListener listener;
+        dlg.core().AddListener(&listener);
 
         // Attitude tab: values, texts, and the timed requests' buttons.
         SelectTab(1);
@@ -119,6 +122,18 @@ class CalibrationRepliesTest : public QObject {
         QCOMPARE(Status(Page::CalibrBotton), QString());
         QVERIFY(Control(Page::Setting, 1002)->isEnabled());
         QVERIFY(presenter.boxes.empty());
+
+        // The listener heard, typed, what the pages showed: every reply on
+        // the calibration tabs and the lost gyro reply's failure.
+        std::vector<int> codes;
+        for (const gimbal::CalibrationReply& reply : listener.replies) codes.push_back(reply.code);
+        QCOMPARE(codes, (std::vector<int>{0x34, 0x40, 0x41, 0x42, 0xF1, 0x38, 0x36, 0xF1}));
+        QCOMPARE(listener.replies[1].readings[0], -2);
+        QCOMPARE(listener.replies.back().status_string, 165);
+        QCOMPARE(listener.failures.size(), std::size_t{1});
+        QCOMPARE(int{listener.failures[0].first}, 0x40);
+        QVERIFY(listener.failures[0].second == gimbal::CalibrationOutcome::no_reply);
+        dlg.core().RemoveListener(&listener);
         dlg_ = nullptr;
     }
 

@@ -2,11 +2,14 @@
 // button round trip shows the readings the responder was given.
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
 #include "tests/support/calibration_endpoint.h"
+#include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
 namespace gimbal {
@@ -68,6 +71,58 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         bench.Advance(100ms);
         EXPECT_EQ(bench.view.Text(trip.status_page, 1008), trip.status);
         EXPECT_EQ(bench.view.ints, trip.ints);
+    }
+}
+
+// The command table drives both ends: the request a row's button builds gets
+// the simulated gimbal's reply of exactly the row's reply length, and the
+// decoder reads it as that row's answer. The same reply one byte short is
+// ignored by the window and by the decoder alike.
+TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
+    for (const CalibrationCommand& command : CalibrationCommands()) {
+        SCOPED_TRACE(command.name);
+        std::uint8_t send_buf[kSendBufSize] = {};
+        const int end = BuildCommandPayload(send_buf, command);
+        const auto request = EncodeFrame(
+            std::vector<std::uint8_t>(send_buf + frame::kPayloadOffset, send_buf + end));
+        EXPECT_EQ(frame::DeclaredLength(request.data()), RequestLength(command));
+
+        sim::CalibrationResponder responder;
+        const auto payload = responder.Answer(request.data(), static_cast<int>(request.size()));
+        ASSERT_TRUE(payload);
+        const auto reply = EncodeFrame(*payload);
+        EXPECT_EQ(frame::DeclaredLength(reply.data()), command.reply_length);
+
+        const auto decoded = DecodeCalibrationReply(reply.data(), command.tab);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->command, &command);
+        EXPECT_EQ(decoded->reply.status_string, command.status_string);
+        EXPECT_EQ(decoded->reply.reading_count, command.reading_count);
+        EXPECT_EQ(decoded->status_page, command.page);
+
+        auto cut = *payload;
+        cut.pop_back();
+        const auto short_reply = EncodeFrame(cut);
+        EXPECT_FALSE(DecodeCalibrationReply(short_reply.data(), command.tab));
+
+        VirtualBench bench;
+        bench.core->InitMainWindow();
+        bench.core->SetCurrentTab(command.tab);
+        bench.core->OnBnClickedInitGyro();  // a wait that only a decoded reply could end
+        testing::CalibrationListener listener;
+        bench.core->AddListener(&listener);
+        bench.view.texts.clear();
+        bench.view.ints.clear();
+        bench.view.enabled.clear();
+        bench.core->OnCalibrationReply(short_reply.data());
+        EXPECT_TRUE(bench.view.texts.empty());
+        EXPECT_TRUE(bench.view.ints.empty());
+        EXPECT_TRUE(bench.view.enabled.empty());
+        EXPECT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));
+        EXPECT_TRUE(listener.replies.empty());
+        bench.core->OnCalibrationReply(reply.data());
+        EXPECT_EQ(listener.replies.size(), 1u);
+        bench.core->RemoveListener(&listener);
     }
 }
 

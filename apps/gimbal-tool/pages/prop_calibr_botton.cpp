@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/calibration/commands.h"
 #include "core/res/string_table.h"
 #include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
@@ -35,20 +36,18 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
         int id;
         const char* text;
         int x, y;
-        void (MainWindowCore::*click)();
     };
     static constexpr Button kButtons[] = {
-        {idc::Up, "上", 49, 17, &MainWindowCore::OnBnClickedUp},
-        {idc::Left, "左", 10, 40, &MainWindowCore::OnBnClickedLeft},
-        {idc::Middle, "中", 49, 40, &MainWindowCore::OnBnClickedMiddle},
-        {idc::Right, "右", 88, 40, &MainWindowCore::OnBnClickedRight},
-        {idc::Down, "下", 49, 63, &MainWindowCore::OnBnClickedDown},
-        {idc::Save, "保存", 136, 63, &MainWindowCore::OnBnClickedSave},
+        {idc::Up, "上", 49, 17},    {idc::Left, "左", 10, 40}, {idc::Middle, "中", 49, 40},
+        {idc::Right, "右", 88, 40}, {idc::Down, "下", 49, 63}, {idc::Save, "保存", 136, 63},
     };
     for (const Button& b : kButtons) {
         auto* button =
             Place(new QPushButton(QString::fromUtf8(b.text), this), b.id, u, b.x, b.y, 33, 14);
-        const auto click = b.click;
+        // What a button sends is its row of the command table.
+        const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
+        if (command == nullptr) continue;
+        const auto click = command->click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "core/calibration/commands.h"
 #include "core/calibration/plausibility.h"
 #include "core/shell/main_window_core.h"
 #include "core/shell/messages.h"
@@ -42,20 +43,19 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         int id;
         const char* text;
         int x, y, w;
-        void (MainWindowCore::*click)();
     };
     static constexpr Button kButtons[] = {
-        {idc::InitGyro, "Init Gyro", 160, 18, 53, &MainWindowCore::OnBnClickedInitGyro},
-        {idc::CalibrAcc, "Calibr Acc", 160, 40, 53, &MainWindowCore::OnBnClickedCalibrAcc},
-        {idc::ReadAcc, "Read Acc", 110, 61, 44, &MainWindowCore::OnBnClickedReadAcc},
-        {idc::ResetPara, "Reset Para", 59, 61, 44, &MainWindowCore::OnBnClickedResetPara},
-        {idc::ReadVer, "Read Ver.", 8, 61, 44, &MainWindowCore::OnBnClickedReadVer},
-        {idc::SaveAll, "Save All", 160, 61, 53, &MainWindowCore::OnBnClickedSaveAll},
+        {idc::InitGyro, "Init Gyro", 160, 18, 53}, {idc::CalibrAcc, "Calibr Acc", 160, 40, 53},
+        {idc::ReadAcc, "Read Acc", 110, 61, 44},   {idc::ResetPara, "Reset Para", 59, 61, 44},
+        {idc::ReadVer, "Read Ver.", 8, 61, 44},    {idc::SaveAll, "Save All", 160, 61, 53},
     };
     for (const Button& b : kButtons) {
         auto* button =
             Place(new QPushButton(QString::fromLatin1(b.text), this), b.id, u, b.x, b.y, b.w, 14);
-        const auto click = b.click;
+        // What a button sends is its row of the command table.
+        const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
+        if (command == nullptr) continue;
+        const auto click = command->click;
         connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
     }
 
