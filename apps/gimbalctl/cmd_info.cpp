@@ -66,6 +66,12 @@ void PrintSummary(std::ostream& out, const std::string& path, const gimbal::Firm
         << "\n";
 }
 
+// A string-table text as one line: without the line breaks it starts with.
+std::string OneLine(std::string_view text) {
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+    return std::string(text);
+}
+
 nlohmann::ordered_json PlanJson(const gimbal::PacketPlan& plan) {
     return {{"size", plan.size},
             {"packets", plan.count()},
@@ -140,11 +146,12 @@ int RunInfo(const Args& args, Io& io) {
         if (outcome == gimbal::LoadOutcome::file_error) {
             doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
         } else if (outcome == gimbal::LoadOutcome::illegal) {
-            doc = {{"file", path}, {"legal", false}, {"error", core.LoadText(107)}};
+            doc = {{"file", path}, {"legal", false}, {"error", OneLine(core.LoadText(107))}};
         } else {
             doc = SummaryJson(path, gimbal::InspectFirmware(path, core.link().m_image));
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
-            if (outcome == gimbal::LoadOutcome::too_large) doc["error"] = core.LoadText(116);
+            if (outcome == gimbal::LoadOutcome::too_large)
+                doc["error"] = OneLine(core.LoadText(116));
         }
         io.out << doc.dump(2) << "\n";
         return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
