@@ -50,6 +50,9 @@ std::string SummaryLine(const RunRecord& record) {
 
 FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmware& firmware)
     : io_(io), options_(options), firmware_(firmware), fleet_(loop_) {
+    // Every core polls its receive ring each 5 ms: on a common grid the polls
+    // of all ports share one wake-up.
+    loop_.SetTimerGrid(gimbal::timing::kReceivePoll);
     settings_.language = options_.language;
     settings_.pace = options_.pace;
     settings_.trace = options_.trace;
