@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
+#include "tests/kit/held_gimbal.h"
+#include "tests/kit/process_runner.h"
 
 namespace {
 
@@ -60,71 +58,46 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 std::optional<Run> FlashOnce(int pace_ms, bool prompt_device, const std::filesystem::path& dir,
                              const std::filesystem::path& firmware,
                              const std::vector<std::uint8_t>& file) {
-    gimbalctl::SimulationOptions options;
-    options.paced = true;
-    std::string reason;
-    std::unique_ptr<gimbalctl::SimulatedGimbal> gimbal =
-        gimbalctl::SimulatedGimbal::Start(options, &reason);
-    if (!gimbal) {
-        std::fprintf(stderr, "flash_bench: no simulated gimbal: %s\n", reason.c_str());
+    gimbal::kit::HeldGimbal gimbal;
+    if (!gimbal.ok()) {
+        std::fprintf(stderr, "flash_bench: no simulated gimbal: %s\n", gimbal.reason().c_str());
         return std::nullopt;
     }
     if (prompt_device)
-        gimbal->WithDevice([](gimbal::sim::GimbalDevice& device) {
+        gimbal.WithDevice([](gimbal::sim::GimbalDevice& device) {
             device.config().answer_delay = gimbal::sim::Micros{0};
             device.config().response_gap = gimbal::sim::Micros{0};
             device.config().board_gap = gimbal::sim::Micros{0};
         });
 
-    const std::string log = (dir / ("pace" + std::to_string(pace_ms) + ".log")).string();
-    std::vector<std::string> args = {GIMBALCTL_PATH,   "flash",  "--port",
-                                     gimbal->path(),   "--pace", std::to_string(pace_ms),
-                                     firmware.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("flash_bench: fork");
+    const std::filesystem::path log_dir = dir / ("pace" + std::to_string(pace_ms));
+    std::error_code ignored;
+    std::filesystem::create_directories(log_dir, ignored);
+    gimbal::kit::ProcessSpec spec;
+    spec.argv = {GIMBALCTL_PATH,          "flash",          "--port", gimbal.path(), "--pace",
+                 std::to_string(pace_ms), firmware.string()};
+    spec.dir = log_dir;
+    spec.err_to_out = true;
+    const gimbal::kit::ProcessRun child = gimbal::kit::RunProcess(spec);
+    if (!child.failure.empty()) {
+        std::fprintf(stderr, "flash_bench: %s\n", child.failure.c_str());
         return std::nullopt;
     }
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0) _exit(127);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        std::perror("flash_bench: wait4");
-        return std::nullopt;
-    }
-    const auto end = std::chrono::steady_clock::now();
+    const std::string log = (log_dir / "stdout").string();
 
-    gimbal->Stop();
-    const gimbal::sim::WireCounters counters = gimbal->wire().counters();
+    gimbal.gimbal().Stop();
+    const gimbal::sim::WireCounters counters = gimbal.gimbal().wire().counters();
     Run run;
     run.pace_ms = pace_ms;
-    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.wall_s = std::chrono::duration<double>(end - start).count();
+    run.exit_status = child.status;
+    run.wall_s = std::chrono::duration<double>(child.wall).count();
     run.wire_s =
         static_cast<double>(counters.from_host + counters.from_device) / kWireBytesPerSecond;
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.max_rss_kib = usage.ru_maxrss;  // kibibytes on Linux
+    run.cpu_s = std::chrono::duration<double>(child.cpu).count();
+    run.max_rss_kib = child.max_rss_kib;
     run.images_equal = true;
     for (int board = 1; board <= 3; ++board)
-        if (gimbal->StoredImage(board) !=
-            gimbal::sim::ExpectedBoardImage(file, kThreeBoards, board))
+        if (gimbal.Stored(board) != gimbal::sim::ExpectedBoardImage(file, kThreeBoards, board))
             run.images_equal = false;
     if (run.exit_status != 0)
         std::fprintf(stderr, "flash_bench: gimbalctl exited with %d; its output is in %s\n",

@@ -21,8 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
 
 namespace {
 
@@ -43,13 +43,13 @@ struct Run {
 std::optional<Run> FlashMany(int count, const std::filesystem::path& dir,
                              const std::filesystem::path& firmware,
                              const std::vector<std::uint8_t>& file) {
-    std::vector<std::unique_ptr<gimbalctl::SimulatedGimbal>> gimbals;
+    std::vector<std::unique_ptr<gimbal::sim::SimulatedGimbal>> gimbals;
     std::vector<std::string> args = {GIMBALCTL_PATH, "flash", "--pace", "0"};
     for (int i = 0; i < count; ++i) {
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.paced = true;
         std::string reason;
-        gimbals.push_back(gimbalctl::SimulatedGimbal::Start(options, &reason));
+        gimbals.push_back(gimbal::sim::SimulatedGimbal::Start(options, &reason));
         if (!gimbals.back()) {
             std::fprintf(stderr, "fleet_bench: no simulated gimbal: %s\n", reason.c_str());
             return std::nullopt;

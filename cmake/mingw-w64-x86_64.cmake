@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 toolchain:
-#   cmake -G Ninja -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows   (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 # The -posix compiler variant is needed: std::thread and std::mutex sit on
 # winpthreads there (the -win32 variant of GCC 12 has no std::thread).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -6,7 +6,9 @@
 // frames with a good header, length, trailer and checksum come out. Then the
 // same pieces go through the main window (notification, ring, 5 ms tick,
 // dispatch by tab into the upgrade or calibration handler) on the virtual
-// clock, where the sanitizers watch every handler.
+// clock, where the sanitizers watch every handler. One main window serves
+// the whole run and is put back between inputs: building one costs far more
+// than most inputs do.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -83,17 +85,51 @@ void ParserAlone(const std::vector<std::vector<std::uint8_t>>& pieces) {
     while (!driver.empty()) tick();
 }
 
+// The main window kept for the whole run, with the port closed between inputs.
+class HeldMainWindow {
+  public:
+    HeldMainWindow() { bench_.core->InitMainWindow(); }
+
+    // As after start-up with the port opened on `tab`: no bytes waiting, no
+    // parse under way, nothing recorded that the last input left.
+    gimbal::testing::VirtualBench& Reset(int tab) {
+        if (bench_.port().is_open()) {
+            // The parser keeps a half frame across a close; zeros finish any
+            // frame it may be in without a trailer, so it hunts again.
+            static const std::vector<std::uint8_t> kZeros(FrameAssembler::kFrameSize);
+            bench_.port().Deliver(kZeros);
+            bench_.Advance(std::chrono::milliseconds(20));
+            bench_.core->OnBnClickedOpenSerial();
+        }
+        bench_.port().Flush();
+        bench_.port().written.clear();
+        gimbal::testing::RecordingView& view = bench_.view;
+        view.log_text.clear();
+        view.entries.clear();
+        view.progress_history.clear();
+        view.boxes.clear();
+        bench_.core->OnBnClickedOpenSerial();
+        FUZZ_CHECK(bench_.port().is_open());
+        bench_.core->SetCurrentTab(tab);
+        return bench_;
+    }
+
+  private:
+    gimbal::testing::VirtualBench bench_;
+};
+
 void ThroughTheMainWindow(int tab, const std::vector<std::vector<std::uint8_t>>& pieces) {
-    gimbal::testing::VirtualBench bench;
-    bench.core->InitMainWindow();
-    bench.core->OnBnClickedOpenSerial();
-    bench.core->SetCurrentTab(tab);
+    // Never destroyed: libFuzzer ends the process without unwinding.
+    static HeldMainWindow& held = *new HeldMainWindow;
+    gimbal::testing::VirtualBench& bench = held.Reset(tab);
     for (const auto& piece : pieces) {
         bench.port().Deliver(piece);
         bench.Advance(std::chrono::milliseconds(5));
     }
-    // Past the pause after a served packet, so the bytes behind it are read too.
-    bench.Advance(std::chrono::milliseconds(200));
+    // Until the port has handed over every byte (a pause after a served
+    // packet holds them up to 150 ms), then one more tick to parse the rest.
+    bench.RunUntil([&] { return bench.port().Queued() == 0; }, std::chrono::milliseconds(200));
+    bench.Advance(std::chrono::milliseconds(5));
 }
 
 }  // namespace

@@ -29,9 +29,7 @@ done
 
 # ---------------------------------------------------------------- builds
 say "cross build in $win_dir"
-cmake --no-warn-unused-cli -G Ninja -S . -B "$win_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIMBAL_WERROR=ON -DGIMBAL_BUILD_GUI=OFF \
-  -DGIMBAL_BUILD_BENCH=OFF >/dev/null
+cmake --preset windows -B "$win_dir" >/dev/null
 cmake --build "$win_dir" -j "$jobs"
 
 say "native simulator in $native_dir"
@@ -43,8 +41,12 @@ cmake --build "$native_dir" -j "$jobs" --target gimbalctl make-sample-firmware
 # ------------------------------------------------------------------ Wine
 work=$(mktemp -d /tmp/gimbal-windows-XXXXXX)
 sim_pid=
+unplug_sim_pid=
+unplugger_pid=
 cleanup() {
   if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2>/dev/null || true; fi
+  if [[ -n "$unplug_sim_pid" ]]; then kill "$unplug_sim_pid" 2>/dev/null || true; fi
+  if [[ -n "$unplugger_pid" ]]; then kill "$unplugger_pid" 2>/dev/null || true; fi
   WINEPREFIX="$work/prefix" timeout 30 wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -64,24 +66,47 @@ timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish wit
 
 wine_run() { timeout "$1" wine "${@:2}"; }
 
-# ------------------------------------------------------ simulated gimbal
-"$native_dir/apps/gimbalctl/gimbalctl" simulate --link "$work/gimbal" >"$work/sim.out" \
-  2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 100); do
-  [[ -e "$work/gimbal" ]] && break
-  kill -0 "$sim_pid" 2>/dev/null || fail "the simulator ended: $(cat "$work/sim.err")"
-  sleep 0.1
-done
-[[ -e "$work/gimbal" ]] || fail "the simulator made no link"
-# Wine opens COMn through this link; it finds the terminal under it.
-ln -sfn "$(readlink -f "$work/gimbal")" "$WINEPREFIX/dosdevices/com$com_port"
+# ------------------------------------------------------ simulated gimbals
+# start_simulator NAME PORT: a simulated gimbal whose terminal Wine knows as
+# COM<PORT>; leaves its process id in started_pid.
+start_simulator() {
+  "$native_dir/apps/gimbalctl/gimbalctl" simulate --link "$work/$1" >"$work/$1.out" \
+    2>"$work/$1.err" &
+  local pid=$!
+  for _ in $(seq 100); do
+    [[ -e "$work/$1" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "the simulator ended: $(cat "$work/$1.err")"
+    sleep 0.1
+  done
+  [[ -e "$work/$1" ]] || fail "the simulator made no link"
+  # Wine opens COMn through this link; it finds the terminal under it.
+  ln -sfn "$(readlink -f "$work/$1")" "$WINEPREFIX/dosdevices/com$2"
+  started_pid=$pid
+}
+start_simulator gimbal "$com_port"
+sim_pid=$started_pid
+
+# A second gimbal for the hang-up test, unplugged when the test creates the
+# request file: ending the simulator closes its end of the terminal, as a
+# pulled cable would.
+unplug_port=$((com_port + 1))
+start_simulator unplugged "$unplug_port"
+unplug_sim_pid=$started_pid
+(
+  while [[ ! -e "$work/unplug-request" ]] && kill -0 "$unplug_sim_pid" 2>/dev/null; do
+    sleep 0.05
+  done
+  kill -INT "$unplug_sim_pid" 2>/dev/null
+) &
+unplugger_pid=$!
 
 # ----------------------------------------------------------- unit tests
 # The serial class tests that need a device use the simulator's port.
 for test in "$win_dir"/tests/*_tests.exe; do
   say "running $(basename "$test") under Wine"
-  GIMBAL_TEST_COM_PORT="COM$com_port" wine_run 600 "$test" --gtest_brief=1 ||
+  GIMBAL_TEST_COM_PORT="COM$com_port" GIMBAL_TEST_UNPLUG_PORT="COM$unplug_port" \
+    GIMBAL_TEST_UNPLUG_REQUEST="Z:${work//\//\\}\\unplug-request" \
+    wine_run 600 "$test" --gtest_brief=1 ||
     fail "$(basename "$test")"
 done
 
@@ -102,7 +127,7 @@ sed 's/^/  flash: /' "$work/flash.out" "$work/flash.err" >&2
 kill -INT "$sim_pid"
 wait "$sim_pid" || fail "the simulator exited with $?"
 sim_pid=
-sed 's/^/  simulator: /' "$work/sim.out" >&2
+sed 's/^/  simulator: /' "$work/gimbal.out" >&2
 
 # FNV-1a (64 bits) of a file's bytes, as the simulator's summary prints it.
 fnv1a64() {
@@ -120,7 +145,7 @@ size=$(stat -c %s "$work/image")
 digest=$(fnv1a64 "$work/image")
 for board in 3 2 1; do
   expected="ID$board: $size bytes stored, FNV-1a $digest"
-  grep -qxF "$expected" "$work/sim.out" ||
+  grep -qxF "$expected" "$work/gimbal.out" ||
     fail "the simulator's ID$board does not hold the file's image (want: $expected)"
 done
 say "all boards hold the image ($size bytes, FNV-1a $digest)"

@@ -33,8 +33,7 @@ std::span<const std::uint8_t> GimbalDevice::StoredImage(int board) const {
 
 void GimbalDevice::Receive(std::span<const std::uint8_t> bytes, Micros now) {
     decoder_.Feed(
-        bytes,
-        [&](const std::uint8_t* frame, int frame_len) { HandleFrame(frame, frame_len, now); },
+        bytes, [&](std::span<const std::uint8_t> frame) { HandleFrame(frame, now); },
         [&] { OnBadFrame(now); });
 }
 
@@ -72,24 +71,21 @@ Micros GimbalDevice::NextWakeup() const {
 Micros GimbalDevice::Queue(std::span<const std::uint8_t> payload, Micros earliest) {
     Micros due = earliest;
     if (last_due_ != Micros::min()) due = std::max(due, last_due_ + config_.min_frame_gap);
-    std::vector<std::uint8_t> frame(payload.size() + frame::kOverhead);
-    std::copy(payload.begin(), payload.end(), frame.begin() + frame::kPayloadOffset);
-    frame::EncodeInPlace(frame.data(), static_cast<int>(payload.size()));
-    outgoing_.push_back({due, std::move(frame)});
+    outgoing_.push_back({due, frame::Encode(payload)});
     last_due_ = due;
     return due;
 }
 
-void GimbalDevice::HandleFrame(const std::uint8_t* frame, int frame_len, Micros now) {
-    const std::uint8_t* payload = frame + frame::kPayloadOffset;
-    const int payload_len = frame_len - frame::kOverhead;
+void GimbalDevice::HandleFrame(std::span<const std::uint8_t> frame, Micros now) {
+    const std::uint8_t* payload = frame.data() + frame::kPayloadOffset;
+    const int payload_len = static_cast<int>(frame.size()) - frame::kOverhead;
     const std::uint8_t code = payload[1];
     if (code == kCmdStart) {
         OnStartCommand(payload, payload_len, now);
     } else if (code == kCmdPacket) {
         OnPacket(payload, payload_len, now);
     } else if (CalibrationResponder::IsCalibrationCode(code)) {
-        if (auto reply = calibration_.Answer(frame, frame_len))
+        if (auto reply = calibration_.Answer(frame.data(), static_cast<int>(frame.size())))
             Queue(*reply, now + config_.answer_delay);
     }
 }

@@ -18,30 +18,11 @@
 #include <span>
 #include <vector>
 
+#include "core/link/frame_scanner.h"
 #include "sim/calibration_responder.h"
 #include "sim/device_endpoint.h"
 
 namespace gimbal::sim {
-
-// Finds verified link frames in a byte stream that may carry noise, cut
-// frames or corrupted bytes. After a candidate frame fails its trailer or
-// checksum, the search resumes at the byte after its header.
-class DeviceFrameDecoder {
-  public:
-    // Larger than any frame the host builds (1067 bytes).
-    static constexpr std::size_t kMaxFrame = 1200;
-    static constexpr int kMinLength = 6;  // board id and code at least
-
-    // Calls on_frame(const uint8_t* frame, int frame_len) for each verified
-    // frame and on_bad() for each candidate that failed its checks.
-    template <typename OnFrame, typename OnBad>
-    void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame, OnBad&& on_bad);
-    void Reset() { buffer_.clear(); }
-    std::size_t Pending() const { return buffer_.size(); }
-
-  private:
-    std::vector<std::uint8_t> buffer_;
-};
 
 struct DeviceConfig {
     // The answer to the start command: 0xFF accepts, 1 or 2 refuse; any other
@@ -107,7 +88,7 @@ class GimbalDevice : public DeviceEndpoint {
         std::vector<std::uint8_t> frame;
     };
 
-    void HandleFrame(const std::uint8_t* frame, int frame_len, Micros now);
+    void HandleFrame(std::span<const std::uint8_t> frame, Micros now);
     void OnStartCommand(const std::uint8_t* payload, int payload_len, Micros now);
     void OnPacket(const std::uint8_t* payload, int payload_len, Micros now);
     void OnBadFrame(Micros now);
@@ -123,7 +104,8 @@ class GimbalDevice : public DeviceEndpoint {
 
     DeviceConfig config_;
     CalibrationResponder calibration_;
-    DeviceFrameDecoder decoder_;
+    // Frames shorter than a board id and a code carry nothing to answer.
+    frame::FrameScanner decoder_{frame::kMinLength + 2};
     Sink sink_;
 
     std::deque<Outgoing> outgoing_;
@@ -147,40 +129,5 @@ class GimbalDevice : public DeviceEndpoint {
     int rerequests_ = 0;
     int bad_frames_ = 0;
 };
-
-template <typename OnFrame, typename OnBad>
-void DeviceFrameDecoder::Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame,
-                              OnBad&& on_bad) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    std::size_t start = 0;
-    for (;;) {
-        while (start < buffer_.size() && buffer_[start] != 0xAA) ++start;
-        const std::size_t avail = buffer_.size() - start;
-        if (avail < 2) break;
-        const std::uint8_t* f = buffer_.data() + start;
-        if (f[1] != 0x55) {
-            ++start;
-            continue;
-        }
-        if (avail < 4) break;
-        const int length = f[2] | (f[3] << 8);
-        if (length < kMinLength || static_cast<std::size_t>(length) + 2 > kMaxFrame) {
-            on_bad();
-            ++start;
-            continue;
-        }
-        if (avail < static_cast<std::size_t>(length) + 2) break;
-        std::uint8_t sum = 0;
-        for (int i = 2; i < length; ++i) sum = static_cast<std::uint8_t>(sum + f[i]);
-        if (f[length + 1] != 0xFF || sum != f[length]) {
-            on_bad();
-            ++start;
-            continue;
-        }
-        on_frame(f, length + 2);
-        start += static_cast<std::size_t>(length) + 2;
-    }
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start));
-}
 
 }  // namespace gimbal::sim

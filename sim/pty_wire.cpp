@@ -57,61 +57,17 @@ Nanos LinePacer::Next(Nanos ready) {
 }
 
 bool PtyGimbal::OneByteDamage::Push(std::uint8_t b, double rate, std::mt19937& rng) {
-    switch (state) {
-        case 0:
-            if (b == 0xAA) state = 1;
-            return false;
-        case 1:
-            state = b == 0x55 ? 2 : (b == 0xAA ? 1 : 0);
-            return false;
-        case 2:
-            low = b;
-            state = 3;
-            return false;
-        case 3: {
-            const int length = low + 256 * b;
-            if (length < 4) {
-                state = 0;
-                return false;
-            }
-            // Bytes 4 .. L + 1: payload, checksum and trailer.
-            pos = 4;
-            end = length + 2;
-            target = -1;
-            if (rate > 0.0 && static_cast<double>(rng()) / 4294967296.0 < rate)
-                target = 4 + static_cast<int>(rng() % static_cast<unsigned>(end - 4));
-            state = 4;
-            return false;
-        }
-        default: {
-            const bool hit = pos == target;
-            if (++pos == end) state = 0;
-            return hit;
-        }
+    const frame::FrameFollower::Position at = follower.Push(b);
+    if (at.size == 0) return false;
+    // The length just became known: maybe pick one of the bytes behind it
+    // (payload, checksum or trailer).
+    if (at.index == 3) {
+        target = -1;
+        if (rate > 0.0 && static_cast<double>(rng()) / 4294967296.0 < rate)
+            target = 4 + static_cast<int>(rng() % static_cast<unsigned>(at.size - 4));
+        return false;
     }
-}
-
-bool PtyGimbal::FrameTracker::Push(std::uint8_t b) {
-    switch (state) {
-        case 0:
-            if (b == 0xAA) state = 1;
-            return false;
-        case 1:
-            state = b == 0x55 ? 2 : (b == 0xAA ? 1 : 0);
-            return false;
-        case 2:
-            low = b;
-            state = 3;
-            return false;
-        case 3:
-            remaining = low + 256 * b - 2;
-            state = remaining > 0 ? 4 : 0;
-            return false;
-        default:
-            if (--remaining > 0) return false;
-            state = 0;
-            return true;
-    }
+    return at.index == target;
 }
 
 PtyGimbal::PtyGimbal(DeviceEndpoint& device, WireFaults faults) : device_(device), faults_(faults) {
@@ -297,7 +253,7 @@ void PtyGimbal::OnDeviceBytes(std::span<const std::uint8_t> bytes) {
     const bool faulty = AppliesTo(FaultDirection::to_host);
     for (std::uint8_t b : bytes) {
         ++counters_.from_device;
-        const bool ends_frame = tracker_.Push(b);
+        const bool ends_frame = tracker_.Push(b).ends_frame();
         const bool damage =
             faulty && damage_to_host_.Push(b, faults_.frame_corrupt_rate, rng_to_host_);
         const Nanos due = faults_.pace ? out_pacer_.Next(now) : now;

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "core/link/frame_scanner.h"
 #include "sim/device_endpoint.h"
 
 namespace gimbal::sim {
@@ -120,23 +121,12 @@ class PtyGimbal {
         bool ends_frame;  // the last byte of a device frame
         Nanos due;        // when it has crossed the line
     };
-    // Finds where the device's frames end in its output.
-    // Picks, for some frames, the one byte to damage; follows the frames of
-    // one direction by their header and length.
+    // Picks, for some frames of one direction, the one byte to damage.
     struct OneByteDamage {
-        int state = 0;
-        int low = 0;
-        int pos = 0;
-        int end = 0;
+        frame::FrameFollower follower;
         int target = -1;
         // True when `b`, the next byte of the stream, is the one to damage.
         bool Push(std::uint8_t b, double rate, std::mt19937& rng);
-    };
-    struct FrameTracker {
-        int state = 0;
-        int low = 0;
-        int remaining = 0;
-        bool Push(std::uint8_t b);
     };
 
     void Run();
@@ -178,7 +168,7 @@ class PtyGimbal {
     std::deque<Timed> outbound_;  // from the device, not yet written to the host
     LinePacer in_pacer_;
     LinePacer out_pacer_;
-    FrameTracker tracker_;
+    frame::FrameFollower tracker_;  // where the device's frames end
     OneByteDamage damage_to_host_;
     OneByteDamage damage_to_device_;
     bool write_blocked_ = false;  // the host's side is full: wait for POLLOUT

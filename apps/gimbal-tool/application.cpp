@@ -8,49 +8,37 @@
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "core/res/string_table.h"
 #include "core/serial/port_discovery.h"
-#include "sim/gimbal_device.h"
-#ifndef _WIN32
-#include "sim/pty_wire.h"
-#endif
+#include "core/version.h"
+#include "sim/simulated_gimbal.h"
 
 namespace gimbal::gui {
 namespace {
-
-#ifndef _WIN32
 
 // The system's ports plus a simulated gimbal's pseudo-terminal, which this
 // process serves itself for as long as the window runs.
 class SimulatedGimbalPorts : public PortDiscovery {
   public:
-    explicit SimulatedGimbalPorts(std::unique_ptr<PortDiscovery> system)
-        : system_(std::move(system)), wire_(device_) {}
-
-    // False, with the reason, when the system has no pseudo-terminal to give.
-    bool Start(std::string* reason) {
-        if (wire_.Start()) return true;
-        *reason = wire_.error();
-        return false;
-    }
+    SimulatedGimbalPorts(std::unique_ptr<PortDiscovery> system,
+                         std::unique_ptr<sim::SimulatedGimbal> gimbal)
+        : system_(std::move(system)), gimbal_(std::move(gimbal)) {}
 
     std::vector<std::string> EnumSerialPorts() override {
         std::vector<std::string> names = system_->EnumSerialPorts();
-        names.push_back(wire_.device_path());
+        names.push_back(gimbal_->path());
         return names;
     }
 
   private:
     std::unique_ptr<PortDiscovery> system_;
-    sim::GimbalDevice device_;
-    sim::PtyGimbal wire_;
+    std::unique_ptr<sim::SimulatedGimbal> gimbal_;
 };
-#endif  // Windows has no pseudo-terminals to serve a simulated gimbal on.
 
 }  // namespace
 
 CZevraFirewareupdateApp::CZevraFirewareupdateApp(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("gimbal-tool"));
-    setApplicationVersion(QStringLiteral("3.0.8"));
+    setApplicationVersion(QString::fromUtf8(kVersion));
     setWindowIcon(AppIcon());
 }
 
@@ -83,21 +71,14 @@ int CZevraFirewareupdateApp::InitInstance() {
 
     std::unique_ptr<PortDiscovery> discovery = MakeSystemPortDiscovery();
     if (parser.isSet(simulate)) {
-#ifdef _WIN32
-        std::fprintf(stderr,
-                     "gimbal-tool: the simulated gimbal needs a pseudo-terminal, which Windows "
-                     "does not have\n");
-        return 1;
-#else
-        auto simulated = std::make_unique<SimulatedGimbalPorts>(std::move(discovery));
         std::string reason;
-        if (!simulated->Start(&reason)) {
+        auto gimbal = sim::SimulatedGimbal::Start(sim::SimulationOptions{}, &reason);
+        if (!gimbal) {
             std::fprintf(stderr, "gimbal-tool: cannot start the simulated gimbal: %s\n",
                          reason.c_str());
             return 1;
         }
-        discovery = std::move(simulated);
-#endif
+        discovery = std::make_unique<SimulatedGimbalPorts>(std::move(discovery), std::move(gimbal));
     }
     MainWindowSetup setup;
     setup.language = language == QLatin1String("zh") ? LANG_CHINESE : LANG_ENGLISH;

@@ -111,8 +111,8 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
 void CZevraFirewareupdateDlg::OnInitDialog() {
     // The window menu of the desktop cannot take an item, so the About entry
     // lives in the window's context menu (see contextMenuEvent). Its text
-    // follows the system's language, as the platform's resource loader would
-    // pick it before the tool's own language is set.
+    // follows the system's language: the menu is made before the tool's own
+    // language is chosen, and it is not remade when that changes.
     const Language system_language =
         QLocale::system().language() == QLocale::Chinese ? Language::Chinese : Language::English;
     strAboutMenu = Utf8(LoadString(101, system_language));

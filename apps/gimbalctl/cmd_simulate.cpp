@@ -9,7 +9,7 @@
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/simulated_gimbal.h"
+#include "apps/gimbalctl/simulation_options.h"
 #include "sim/pty_wire.h"
 
 namespace gimbalctl {

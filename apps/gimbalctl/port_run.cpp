@@ -3,9 +3,9 @@
 #include <ctime>
 #include <ostream>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/serial/com_class.h"
+#include "sim/simulated_gimbal.h"
 
 namespace gimbalctl {
 
@@ -82,7 +82,7 @@ void PortRun::Start() {
     std::string path = record_.port;
     if (record_.port == kSimulatedPort) {
         std::string reason;
-        simulated_ = SimulatedGimbal::Start(SimulationOptions{}, &reason);
+        simulated_ = gimbal::sim::SimulatedGimbal::Start(gimbal::sim::SimulationOptions{}, &reason);
         if (!simulated_) {
             io_.err << "gimbalctl: " << record_.port
                     << ": cannot start the simulated gimbal: " << reason << "\n";

@@ -16,9 +16,11 @@
 #include "apps/gimbalctl/session.h"
 #include "core/ops/outcomes.h"
 
-namespace gimbalctl {
-
+namespace gimbal::sim {
 class SimulatedGimbal;
+}  // namespace gimbal::sim
+
+namespace gimbalctl {
 
 struct RunSettings {
     std::uint8_t language = gimbal::LANG_ENGLISH;
@@ -89,7 +91,7 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     int board_ = 0;
     std::optional<gimbal::UpgradeResult> result_;
 
-    std::unique_ptr<SimulatedGimbal> simulated_;
+    std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
     std::unique_ptr<LogView> view_;
     std::unique_ptr<SlotTimers> timers_;
     std::unique_ptr<SlotNotify> notify_;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
+#include "apps/gimbalctl/simulation_options.h"
 #include "core/serial/com_class.h"
 
 namespace gimbalctl {

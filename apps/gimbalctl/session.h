@@ -21,6 +21,10 @@
 #include "core/shell/main_window_core.h"
 #include "core/shell/view.h"
 
+namespace gimbal::sim {
+class SimulatedGimbal;
+}  // namespace gimbal::sim
+
 namespace gimbalctl {
 
 // ------------------------------------------------------------------ options
@@ -187,8 +191,6 @@ std::string HexDump(const std::uint8_t* bytes, int count, std::string_view inden
 
 // ------------------------------------------------------------------ session
 
-class SimulatedGimbal;
-
 // The main window's core on an event loop, wired to a port as the window
 // wires it: the watcher's notifications are posted to the loop, the timers
 // are the loop's.
@@ -215,7 +217,7 @@ class Session {
     // The device path the core opens (the simulator's path for `--port sim`).
     const std::string& port_path() const { return port_path_; }
     // Null unless `--port sim`.
-    SimulatedGimbal* simulated() { return simulated_.get(); }
+    gimbal::sim::SimulatedGimbal* simulated() { return simulated_.get(); }
     // The device went away while the port was open.
     bool hung_up() const { return core_ && core_->hung_up(); }
 
@@ -224,7 +226,7 @@ class Session {
     CommonOptions options_;
     std::string port_path_;
     // Declared first so it outlives the core's port.
-    std::unique_ptr<SimulatedGimbal> simulated_;
+    std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
     gimbal::EventLoop loop_;
     TerminalView view_;
     std::unique_ptr<gimbal::PortDiscovery> discovery_;

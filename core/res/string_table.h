@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/version.h"
+
 namespace gimbal {
 
 // Primary language ids, as the language switch passes them.
@@ -32,7 +34,8 @@ inline constexpr std::string_view kSetupBuffersFailed = "设置缓冲区失败!"
 inline constexpr std::string_view kSetupLineFailed = "设置串口参数：波特率，停止位失败!";
 inline constexpr std::string_view kSetupTimeoutsFailed = "设置超时时间失败!";
 inline constexpr std::string_view kPurgeFailed = "清空串口缓冲区失败!";
-inline constexpr std::string_view kWindowTitle = "QUORVANTI Gimbal Tool for Windows V3.0.8";
+inline constexpr std::string_view kWindowTitle =
+    "QUORVANTI Gimbal Tool for Windows V" GIMBAL_VERSION_STRING;
 inline constexpr std::string_view kFirmwareFilter =
     "Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin)|*.bin;*.tuvo;*.1tuvo;*.2tuvo;*.3tuvo|"
     "All Files (*.*)|*.*||";

@@ -9,6 +9,20 @@ bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_
     return true;
 }
 
+void _asyn_com::device_lost(int os_error) {
+    if (_lost.exchange(true)) return;
+    _error = {SerialErrc::device_lost,
+              os_error,
+              _device + ": the device went away (unplugged or switched off)",
+              {},
+              {}};
+    notify_lost();
+}
+
+void _thread_com::notify_lost() {
+    if (SerialNotify* notify = _notify.load()) notify->notify_hangup(_port);
+}
+
 int _thread_com::read(std::uint8_t* buf, int capacity) {
     const int got = _asyn_com::read(buf, capacity);
     {

@@ -7,26 +7,36 @@
 // com_class_win32.cpp); the build picks the file.
 //
 // Threads: every member function is for the user-interface thread, except
-// comm_watcher and notify_received, which run on the watcher thread. The
-// watcher reads only _handle, _run, _notify and _port; _run and _notify are
-// atomic, and _handle changes only after the watcher has ended.
+// comm_watcher and notify_received, which run on the watcher thread, and
+// write, which other threads may call too: writes are safe against each
+// other (one write's bytes never mix with another's), but not against open
+// or close, which must not run while a write on another thread is unfinished.
+// The watcher reads only _handle, _run, _notify, _lost and _port; _run,
+// _notify and _lost are atomic, and _handle changes only after the watcher
+// has ended.
+//
+// When the device goes away (the watcher sees the hang-up, or a read or a
+// write fails for good), last_error() says device_lost, read and write return
+// 0 at once, and the notify window hears notify_hangup exactly once.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "core/serial/serial_port.h"
+#include "core/shell/timing.h"
+#ifdef _WIN32
+#include "core/serial/unique_handle_win32.h"
+#else
+#include "core/serial/unique_fd.h"
+#endif
 
 namespace gimbal {
-
-#ifdef _WIN32
-using native_handle_t = void*;
-#else
-using native_handle_t = int;
-#endif
 
 // What SetCommState or tcsetattr receives.
 struct line_settings {
@@ -50,16 +60,24 @@ class _base_com : public SerialPort {
     bool is_open() const override;
     // Always true; takes effect at the next open.
     bool set_line_settings(int baud, int byte_size, int parity, int stop_bits);
+    // How long a write may wait for the driver to take its bytes before it
+    // gives up and returns the count handed over. Takes effect at the next open.
+    void set_write_timeout(std::chrono::milliseconds timeout) { _write_timeout = timeout; }
     void close() override;
     const SerialError& last_error() const override { return _error; }
 
   protected:
     virtual bool open_port() = 0;
 
-    int _port = 0;            // the n of COMn; 0 for a port opened by path
-    std::string _device;      // the device name passed to the system
-    native_handle_t _handle;  // closed: -1 (POSIX) or INVALID_HANDLE_VALUE
+    int _port = 0;        // the n of COMn; 0 for a port opened by path
+    std::string _device;  // the device name passed to the system
+#ifdef _WIN32
+    UniqueHandle _handle;  // empty while closed
+#else
+    UniqueFd _handle;
+#endif
     line_settings _dcb;
+    std::chrono::milliseconds _write_timeout = timing::kWriteTimeout;
     std::uint32_t _in_queue_size = 8192;
     std::uint32_t _out_queue_size = 8192;
     SerialError _error;
@@ -76,12 +94,18 @@ class _asyn_com : public _base_com {
 
   protected:
     bool open_port() override;
+    // The device went away: records why, once, and tells notify_lost. Any
+    // thread; the first caller wins.
+    void device_lost(int os_error);
+    virtual void notify_lost() {}
+    bool lost() const { return _lost.load(); }
 
     std::mutex _write_mutex;  // a write never starts while another is unfinished
+    std::atomic<bool> _lost{false};
 #ifdef _WIN32
     struct overlapped_record;
-    overlapped_record* _ro = nullptr;
-    overlapped_record* _wo = nullptr;
+    std::unique_ptr<overlapped_record> _ro;
+    std::unique_ptr<overlapped_record> _wo;
 #endif
 };
 
@@ -97,9 +121,10 @@ class _thread_com : public _asyn_com {
   protected:
     bool open_port() override;
     virtual void notify_received();
+    void notify_lost() override;
     void comm_watcher();
 
-    std::thread _thread_handle;
+    std::jthread _thread_handle;
     std::atomic<SerialNotify*> _notify{nullptr};
     std::uint32_t _notify_threshold = 0;
     std::atomic<bool> _run{false};
@@ -109,9 +134,9 @@ class _thread_com : public _asyn_com {
     std::condition_variable _ack_cv;
     bool _acknowledged = true;
 #ifdef _WIN32
-    overlapped_record* _wait_o = nullptr;
+    std::unique_ptr<overlapped_record> _wait_o;
 #else
-    int _wake_fd = -1;  // eventfd that ends the watcher's poll on close
+    UniqueFd _wake_fd;  // eventfd that ends the watcher's poll on close
 #endif
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -31,21 +32,19 @@ std::string OsText(int err) {
 
 // Programs that grab new modem-like serial devices as soon as they appear.
 std::string PortGrabberRunning() {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return {};
-    std::string found;
-    while (const dirent* entry = readdir(proc)) {
+    struct DirCloser {
+        void operator()(DIR* dir) const { closedir(dir); }
+    };
+    const std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+    if (!proc) return {};
+    while (const dirent* entry = readdir(proc.get())) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
         std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
         std::string name;
         if (!std::getline(comm, name)) continue;
-        if (name == "ModemManager" || name == "brltty") {
-            found = name;
-            break;
-        }
+        if (name == "ModemManager" || name == "brltty") return name;
     }
-    closedir(proc);
-    return found;
+    return {};
 }
 
 SerialError OpenError(int err, const std::string& device) {
@@ -180,16 +179,16 @@ bool SettingsTook(int fd, const termios& wanted) {
            cfgetospeed(&got) == cfgetospeed(&wanted);
 }
 
-void CloseFd(int fd) {
-    // A close interrupted by a signal has still released the descriptor on Linux.
-    ::close(fd);
+// The errors with which a tty's read or write says its device is gone.
+bool DeviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV;
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ _base_com
 
-_base_com::_base_com() : _handle(-1) {}
+_base_com::_base_com() = default;
 
 _base_com::~_base_com() {
     _base_com::close();
@@ -221,17 +220,16 @@ bool _base_com::open(std::string_view name, int baud) {
 }
 
 bool _base_com::is_open() const {
-    return _handle >= 0;
+    return _handle.valid();
 }
 
 void _base_com::close() {
-    if (_handle < 0) return;
+    if (!_handle) return;
     // The exclusive flag outlives this descriptor when someone else keeps the
     // tty open (a simulator's pseudo-terminal); without clearing it a later
     // open by a normal user would be refused.
-    ioctl(_handle, TIOCNXCL);
-    CloseFd(_handle);
-    _handle = -1;
+    ioctl(_handle.get(), TIOCNXCL);
+    _handle.reset();
 }
 
 // ------------------------------------------------------------------ _asyn_com
@@ -246,13 +244,13 @@ bool _asyn_com::open_port() {
     if (is_open()) close();
     _error = {};
 
-    const int fd = ::open(_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd device(::open(_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!device) {
         _error = OpenError(errno, _device);
         return false;
     }
+    const int fd = device.get();
     auto fail = [&](SerialError error) {
-        CloseFd(fd);
         _error = std::move(error);
         return false;
     };
@@ -279,18 +277,21 @@ bool _asyn_com::open_port() {
     if (tcflush(fd, TCIOFLUSH) != 0)
         return fail(SetupError(errno, _device, fixed_text::kPurgeFailed));
 
-    _handle = fd;
+    _lost = false;
+    _handle = std::move(device);
     return true;
 }
 
 int _asyn_com::read(std::uint8_t* buf, int capacity) {
     if (!is_open() || capacity <= 0) return 0;
     buf[0] = 0;
+    if (lost()) return 0;
     ssize_t got;
     do {
-        got = ::read(_handle, buf, static_cast<std::size_t>(capacity - 1));
+        got = ::read(_handle.get(), buf, static_cast<std::size_t>(capacity - 1));
     } while (got < 0 && errno == EINTR);
-    // EAGAIN: nothing queued; EIO or 0: the device hung up.
+    // EAGAIN: nothing queued; EIO or ENXIO: the device hung up.
+    if (got < 0 && DeviceGone(errno)) device_lost(errno);
     if (got <= 0) return 0;
     buf[got] = 0;
     return static_cast<int>(got);
@@ -299,25 +300,44 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
 int _asyn_com::write(const std::uint8_t* buf, int count) {
     if (!is_open() || count <= 0) return 0;
     std::lock_guard lock(_write_mutex);
+    if (lost()) return 0;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timing::kWriteTimeout;
+    const Clock::time_point deadline = Clock::now() + _write_timeout;
+    const int fd = _handle.get();
     int done = 0;
     while (done < count) {
-        const ssize_t n = ::write(_handle, buf + done, static_cast<std::size_t>(count - done));
+        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
         if (n > 0) {
             done += static_cast<int>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break;  // EIO: the device hung up
+        if (n < 0 && errno != EAGAIN) {
+            if (DeviceGone(errno))
+                device_lost(errno);
+            else
+                _error = {SerialErrc::io_error, errno, _device + ": " + OsText(errno), {}, {}};
+            break;
+        }
         // The driver's queue is full: wait until it takes more.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
-        pollfd out{_handle, POLLOUT, 0};
+        if (left.count() <= 0) {
+            _error = {SerialErrc::timed_out,
+                      ETIMEDOUT,
+                      _device + ": the device took no bytes for " +
+                          std::to_string(_write_timeout.count()) + " ms",
+                      {},
+                      {}};
+            break;
+        }
+        pollfd out{fd, POLLOUT, 0};
         const int ready = ::poll(&out, 1, static_cast<int>(left.count()) + 1);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+        if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            device_lost(ENXIO);
+            break;
+        }
     }
     return done;
 }
@@ -332,8 +352,8 @@ _thread_com::~_thread_com() {
 
 bool _thread_com::open_port() {
     if (!_asyn_com::open_port()) return false;
-    _wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (_wake_fd < 0) {
+    _wake_fd.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!_wake_fd) {
         const int err = errno;
         _base_com::close();
         _error = {SerialErrc::watcher_failed, err, OsText(err), {}, {}};
@@ -345,11 +365,10 @@ bool _thread_com::open_port() {
     }
     _run = true;
     try {
-        _thread_handle = std::thread(&_thread_com::comm_watcher, this);
+        _thread_handle = std::jthread(&_thread_com::comm_watcher, this);
     } catch (const std::system_error& e) {
         _run = false;
-        CloseFd(_wake_fd);
-        _wake_fd = -1;
+        _wake_fd.reset();
         _base_com::close();
         _error = {SerialErrc::watcher_failed, e.code().value(), e.what(), {}, {}};
         return false;
@@ -365,18 +384,17 @@ void _thread_com::close() {
     }
     _ack_cv.notify_all();
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(_wake_fd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(_wake_fd.get(), &one, sizeof one);
     // The watcher only ever blocks in poll() or on _ack_cv, and both were
     // just woken, so the join takes microseconds, well within kWatcherStop.
-    if (_thread_handle.joinable()) _thread_handle.join();
-    CloseFd(_wake_fd);
-    _wake_fd = -1;
+    _thread_handle = {};
+    _wake_fd.reset();
     _base_com::close();
 }
 
 void _thread_com::comm_watcher() {
     while (_run) {
-        pollfd fds[2] = {{_handle, POLLIN, 0}, {_wake_fd, POLLIN, 0}};
+        pollfd fds[2] = {{_handle.get(), POLLIN, 0}, {_wake_fd.get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -385,12 +403,12 @@ void _thread_com::comm_watcher() {
         if (!_run) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t value;
-            [[maybe_unused]] const ssize_t n = ::read(_wake_fd, &value, sizeof value);
+            [[maybe_unused]] const ssize_t n = ::read(_wake_fd.get(), &value, sizeof value);
             continue;
         }
         // A hung-up tty also reports POLLIN; look at the hang-up first.
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            if (SerialNotify* notify = _notify.load()) notify->notify_hangup(_port);
+            device_lost(ENXIO);
             break;
         }
         if (fds[0].revents & POLLIN) {

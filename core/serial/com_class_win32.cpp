@@ -27,34 +27,49 @@ namespace gimbal {
 // driver to complete WaitCommEvent when the mask changes.
 struct _asyn_com::overlapped_record {
     OVERLAPPED o{};
-    HANDLE stop = nullptr;
+    UniqueHandle event;
+    UniqueHandle stop;
 
-    explicit overlapped_record(bool with_stop) {
-        o.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        if (with_stop) stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    }
-    ~overlapped_record() {
-        if (o.hEvent != nullptr) CloseHandle(o.hEvent);
-        if (stop != nullptr) CloseHandle(stop);
+    explicit overlapped_record(bool with_stop)
+        : event(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          stop(with_stop ? CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr) {
+        o.hEvent = event.get();
     }
     overlapped_record(const overlapped_record&) = delete;
     overlapped_record& operator=(const overlapped_record&) = delete;
 
-    bool ready(bool with_stop) const {
-        return o.hEvent != nullptr && (!with_stop || stop != nullptr);
-    }
+    bool ready(bool with_stop) const { return event.valid() && (!with_stop || stop.valid()); }
     void rearm() {
-        const HANDLE event = o.hEvent;
         o = OVERLAPPED{};
-        o.hEvent = event;
-        ResetEvent(event);
+        o.hEvent = event.get();
+        ResetEvent(o.hEvent);
     }
 };
 
 namespace {
 
-HANDLE Native(native_handle_t handle) {
-    return static_cast<HANDLE>(handle);
+HANDLE Native(const UniqueHandle& handle) {
+    return handle.valid() ? handle.get() : INVALID_HANDLE_VALUE;
+}
+
+// A device that has gone away fails every call with one of these; anything
+// else (a purge's abort, a line error) passes.
+bool DeviceGone(DWORD err) {
+    switch (err) {
+        case ERROR_ACCESS_DENIED:  // what a removed USB serial adapter answers
+        case ERROR_BAD_COMMAND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_GEN_FAILURE:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_NOT_READY:
+        case ERROR_BROKEN_PIPE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string OsText(DWORD err) {
@@ -144,7 +159,7 @@ COMMTIMEOUTS MakeTimeouts() {
 
 // ------------------------------------------------------------------ _base_com
 
-_base_com::_base_com() : _handle(INVALID_HANDLE_VALUE) {}
+_base_com::_base_com() = default;
 
 _base_com::~_base_com() {
     _base_com::close();
@@ -184,23 +199,21 @@ bool _base_com::open(std::string_view name, int baud) {
 }
 
 bool _base_com::is_open() const {
-    return Native(_handle) != INVALID_HANDLE_VALUE;
+    return _handle.valid();
 }
 
 void _base_com::close() {
-    if (!is_open()) return;
-    CloseHandle(Native(_handle));
-    _handle = INVALID_HANDLE_VALUE;
+    _handle.reset();
 }
 
 // ------------------------------------------------------------------ _asyn_com
 
-_asyn_com::_asyn_com() : _ro(new overlapped_record(false)), _wo(new overlapped_record(false)) {}
+_asyn_com::_asyn_com()
+    : _ro(std::make_unique<overlapped_record>(false)),
+      _wo(std::make_unique<overlapped_record>(false)) {}
 
 _asyn_com::~_asyn_com() {
     _base_com::close();
-    delete _ro;
-    delete _wo;
 }
 
 bool _asyn_com::open_port() {
@@ -212,14 +225,16 @@ bool _asyn_com::open_port() {
         return false;
     }
 
-    const HANDLE handle =
-        CreateFileA(_device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    UniqueHandle device(CreateFileA(_device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                    nullptr));
+    if (!device) {
         _error = OpenError(GetLastError(), _port);
         return false;
     }
-    _handle = handle;
+    const HANDLE handle = device.get();
+    _handle = std::move(device);
+    _lost = false;
     auto fail = [&](std::string_view message) {
         const SerialError error = SetupError(GetLastError(), _port, message);
         close();
@@ -241,10 +256,16 @@ bool _asyn_com::open_port() {
 int _asyn_com::read(std::uint8_t* buf, int capacity) {
     if (!is_open() || capacity <= 0) return 0;
     buf[0] = 0;
+    if (lost()) return 0;
     const HANDLE handle = Native(_handle);
     DWORD errors = 0;
     COMSTAT status{};
-    if (ClearCommError(handle, &errors, &status) && errors != 0) {
+    if (!ClearCommError(handle, &errors, &status)) {
+        const DWORD err = GetLastError();
+        if (DeviceGone(err)) device_lost(static_cast<int>(err));
+        return 0;
+    }
+    if (errors != 0) {
         // A line error: what is queued cannot be trusted.
         PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
         return 0;
@@ -258,8 +279,13 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
         // Only queued bytes are asked for and the time-outs return at once,
         // so a pending read finishes without waiting for the line; wait for
         // it all the same, since the buffer is the caller's local array.
-        if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(handle, &_ro->o, &got, TRUE))
+        DWORD err = GetLastError();
+        if (err == ERROR_IO_PENDING)
+            err = GetOverlappedResult(handle, &_ro->o, &got, TRUE) ? ERROR_SUCCESS : GetLastError();
+        if (err != ERROR_SUCCESS) {
             got = 0;
+            if (DeviceGone(err)) device_lost(static_cast<int>(err));
+        }
     }
     buf[got] = 0;
     return static_cast<int>(got);
@@ -268,31 +294,57 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
 int _asyn_com::write(const std::uint8_t* buf, int count) {
     if (!is_open() || count <= 0) return 0;
     std::lock_guard lock(_write_mutex);
+    if (lost()) return 0;
     const HANDLE handle = Native(_handle);
     DWORD errors = 0;
-    if (ClearCommError(handle, &errors, nullptr) && errors != 0)
+    if (!ClearCommError(handle, &errors, nullptr)) {
+        const DWORD err = GetLastError();
+        if (DeviceGone(err)) {
+            device_lost(static_cast<int>(err));
+            return 0;
+        }
+    } else if (errors != 0) {
         PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    }
     _wo->rearm();
     DWORD written = 0;
+    DWORD err = ERROR_SUCCESS;
     if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_wo->o)) {
-        written = 0;
         // The caller reuses its buffer as soon as this returns, and the next
         // write must not start on _wo while this one runs: wait for it. The
-        // write time-out (5 s) bounds the wait.
-        if (GetLastError() != ERROR_IO_PENDING ||
-            !GetOverlappedResult(handle, &_wo->o, &written, TRUE))
-            written = 0;
+        // write time-out bounds the wait.
+        err = GetLastError();
+        if (err == ERROR_IO_PENDING)
+            err = GetOverlappedResult(handle, &_wo->o, &written, TRUE) ? ERROR_SUCCESS
+                                                                       : GetLastError();
+    }
+    if (err != ERROR_SUCCESS) {
+        if (DeviceGone(err))
+            device_lost(static_cast<int>(err));
+        else
+            _error = {SerialErrc::io_error,
+                      static_cast<int>(err),
+                      UserName(_port) + ": " + OsText(err),
+                      {},
+                      {}};
+    } else if (written < static_cast<DWORD>(count)) {
+        // The write time-out ended the write with part of it handed over.
+        _error = {SerialErrc::timed_out,
+                  static_cast<int>(ERROR_TIMEOUT),
+                  UserName(_port) + ": the device took no bytes for " +
+                      std::to_string(_write_timeout.count()) + " ms",
+                  {},
+                  {}};
     }
     return static_cast<int>(written);
 }
 
 // ----------------------------------------------------------------- _thread_com
 
-_thread_com::_thread_com() : _wait_o(new overlapped_record(true)) {}
+_thread_com::_thread_com() : _wait_o(std::make_unique<overlapped_record>(true)) {}
 
 _thread_com::~_thread_com() {
     _thread_com::close();
-    delete _wait_o;
 }
 
 bool _thread_com::open_port() {
@@ -303,14 +355,14 @@ bool _thread_com::open_port() {
         _error = {SerialErrc::watcher_failed, static_cast<int>(err), OsText(err), {}, {}};
         return false;
     }
-    ResetEvent(_wait_o->stop);
+    ResetEvent(_wait_o->stop.get());
     {
         std::lock_guard lock(_ack_mutex);
         _acknowledged = true;
     }
     _run = true;
     try {
-        _thread_handle = std::thread(&_thread_com::comm_watcher, this);
+        _thread_handle = std::jthread(&_thread_com::comm_watcher, this);
     } catch (const std::system_error& e) {
         _run = false;
         _base_com::close();
@@ -330,24 +382,25 @@ void _thread_com::close() {
     // Changing the mask completes a pending WaitCommEvent on Windows; the stop
     // event ends the wait even where the driver does not.
     SetCommMask(Native(_handle), 0);
-    SetEvent(_wait_o->stop);
+    SetEvent(_wait_o->stop.get());
     // The watcher blocks only on the two events or on _ack_cv, all of which
     // were just signalled, so it ends well within kWatcherStop.
-    if (_thread_handle.joinable()) _thread_handle.join();
+    _thread_handle = {};
     _base_com::close();
 }
 
 void _thread_com::comm_watcher() {
     const HANDLE handle = Native(_handle);
     if (!SetCommMask(handle, EV_RXCHAR | EV_ERR)) return;  // open, but without notifications
-    bool hung_up = false;
+    // Set when a call failed in a way that waiting again would only repeat.
+    DWORD gone = ERROR_SUCCESS;
     while (_run) {
         // Bytes can be queued without a fresh EV_RXCHAR: they came before the
         // wait was armed, or a read left some behind. Look before waiting.
         DWORD errors = 0;
         COMSTAT status{};
         if (!ClearCommError(handle, &errors, &status)) {
-            hung_up = true;
+            gone = GetLastError();
             break;
         }
         if (status.cbInQue > _notify_threshold) {
@@ -366,12 +419,13 @@ void _thread_com::comm_watcher() {
         DWORD mask = 0;
         _wait_o->rearm();
         if (!WaitCommEvent(handle, &mask, &_wait_o->o)) {
-            if (GetLastError() != ERROR_IO_PENDING) {
+            const DWORD err = GetLastError();
+            if (err != ERROR_IO_PENDING) {
                 // The device is gone (unplugged): waiting again would spin.
-                hung_up = _run;
+                gone = err;
                 break;
             }
-            const HANDLE events[2] = {_wait_o->o.hEvent, _wait_o->stop};
+            const HANDLE events[2] = {_wait_o->o.hEvent, _wait_o->stop.get()};
             const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
             DWORD unused = 0;
             if (woke != WAIT_OBJECT_0) {
@@ -381,8 +435,9 @@ void _thread_com::comm_watcher() {
                 break;
             }
             if (!GetOverlappedResult(handle, &_wait_o->o, &unused, FALSE)) {
-                hung_up = _run && GetLastError() != ERROR_OPERATION_ABORTED;
-                if (!hung_up) continue;  // the mask was changed; _run says what next
+                const DWORD result = GetLastError();
+                if (result == ERROR_OPERATION_ABORTED) continue;  // the mask was changed
+                gone = result;
                 break;
             }
         }
@@ -390,8 +445,8 @@ void _thread_com::comm_watcher() {
         // looked at on the next pass.
         if (mask & EV_ERR) ClearCommError(handle, &errors, nullptr);
     }
-    if (hung_up && _run)
-        if (SerialNotify* notify = _notify.load()) notify->notify_hangup(_port);
+    // A failure while closing is the close's doing, not the device's.
+    if (gone != ERROR_SUCCESS && _run) device_lost(static_cast<int>(gone));
 }
 
 }  // namespace gimbal

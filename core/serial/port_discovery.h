@@ -9,7 +9,8 @@ namespace gimbal {
 
 inline constexpr int kArbiterResetFrom = 500;
 
-// What ResetComNameArbiter did; the numbers are the ones the window used.
+// What ResetComNameArbiter did. Only key_not_opened changes what the user
+// sees: it asks for the tool to be run as administrator.
 enum class ArbiterReset {
     key_not_opened = 0,  // no rights to the key (not run as administrator)
     deleted = 1,

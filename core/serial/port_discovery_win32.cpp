@@ -1,6 +1,7 @@
 // Serial ports on Windows: the registry's SERIALCOMM list, and the reset of
 // the COM Name Arbiter's record of numbers in use.
 #include "core/serial/port_discovery.h"
+#include "core/serial/unique_handle_win32.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -19,9 +20,11 @@ class RegistryPorts : public PortDiscovery {
 
     std::vector<std::string> EnumSerialPorts() override {
         std::vector<std::string> names;
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(Root(), where_.port_list_key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        HKEY raw = nullptr;
+        if (RegOpenKeyExA(Root(), where_.port_list_key.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
             return names;  // no list: the window shows none, and says nothing
+        const UniqueRegKey owner(raw);
+        const HKEY key = raw;
         for (DWORD index = 0;; ++index) {
             char name[256];
             DWORD name_size = sizeof name;
@@ -39,18 +42,17 @@ class RegistryPorts : public PortDiscovery {
             if (end != std::string::npos) port.resize(end);
             if (!port.empty()) names.push_back(std::move(port));
         }
-        RegCloseKey(key);
         return names;
     }
 
     ArbiterReset ResetComNameArbiter() override {
-        HKEY key = nullptr;
+        HKEY raw = nullptr;
         if (RegOpenKeyExA(Root(), where_.arbiter_key.c_str(), 0,
                           KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS,
-                          &key) != ERROR_SUCCESS)
+                          &raw) != ERROR_SUCCESS)
             return ArbiterReset::key_not_opened;
-        const LONG deleted = RegDeleteValueA(key, where_.arbiter_value.c_str());
-        RegCloseKey(key);
+        const UniqueRegKey key(raw);
+        const LONG deleted = RegDeleteValueA(raw, where_.arbiter_value.c_str());
         return deleted == ERROR_SUCCESS ? ArbiterReset::deleted : ArbiterReset::delete_failed;
     }
 

@@ -13,6 +13,8 @@ enum class SerialErrc {
     setup_failed,    // the device opened but refused the line settings
     watcher_failed,  // the watcher thread could not be started
     io_error,
+    device_lost,  // the open device went away (unplugged, switched off)
+    timed_out,    // a write could not hand over its bytes within the write time-out
 };
 
 struct SerialError {

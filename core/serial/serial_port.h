@@ -2,9 +2,12 @@
 // The serial port as the rest of the tool uses it. `_thread_com` is the real
 // one; tests put an in-memory port in its place.
 //
-// Threads: open, close, read, write and set_notify_window are called on the
-// user-interface thread only. The notification callbacks run on the port's
-// own watcher thread and must only hand the event over (post it).
+// Threads: open, close, read and set_notify_window are called on the
+// user-interface thread only. write may also be called from other threads:
+// writes are safe against each other, not against open or close. The
+// notification callbacks run on the port's own watcher thread (or, for the
+// hang-up, inside the read or write that met it) and must only hand the event
+// over (post it).
 #include <cstdint>
 #include <string_view>
 
@@ -20,7 +23,8 @@ class SerialNotify {
     // the user-interface thread has not caught up.
     virtual void notify_received(int port) = 0;
     // The device went away (cable pulled, far end of a pseudo-terminal closed).
-    // The watcher has ended; the port stays open until close().
+    // Sent once per open. The watcher ends; the port stays open until close(),
+    // and read and write return 0 until then.
     virtual void notify_hangup(int port) = 0;
 };
 
@@ -36,8 +40,9 @@ class SerialPort {
     // Returns at once with what is queued: 0 .. capacity - 1 bytes, and
     // buf[result] = 0. Returns 0 on a closed port.
     virtual int read(std::uint8_t* buf, int capacity) = 0;
-    // Hands all `count` bytes to the system before it returns (or gives up
-    // after the write time-out). Returns the bytes accepted; 0 on a closed port.
+    // Hands all `count` bytes to the system before it returns, or gives up on
+    // an error or after the write time-out. Returns the bytes accepted; 0 on a
+    // closed port. Less than `count` is a failure, and last_error() says why.
     virtual int write(const std::uint8_t* buf, int count) = 0;
     virtual void set_notify_window(SerialNotify* notify) = 0;
     virtual const SerialError& last_error() const = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Window messages, timer ids and control ids of the tool. The numbers are
-// kept from the platform the tool was designed on, so traces and notes that
-// name them stay readable; the front ends map them onto their toolkit.
+// Window messages, timer ids and control ids of the tool. Traces, notes and
+// tests name them by number, so the numbers never move; the front ends map
+// them onto their toolkit.
 
 namespace gimbal {
 

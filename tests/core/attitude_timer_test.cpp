@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
@@ -16,7 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
 using testing::CalibrationListener;
-using testing::EncodeFrame;
 using testing::VirtualBench;
 
 constexpr Page kAtt = Page::Setting;
@@ -82,7 +82,7 @@ TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
     device.responder.unanswered = {0x41};
     bench.core->OnBnClickedCalibrAcc();
     bench.Advance(1000ms);
-    bench.port().Deliver(EncodeFrame({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}));
+    bench.port().Deliver(frame::Encode({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}));
     bench.Advance(100ms);
     EXPECT_EQ(Status(), "Read Acc success");
     EXPECT_EQ(bench.view.ints.at({kAtt, 1014}), 1000);
@@ -103,7 +103,7 @@ TEST_F(AttitudeTimer, GyroReplyEndsEitherWait) {
         ((*bench.core).*click)();
         ASSERT_TRUE(ButtonsDisabled());
         bench.Advance(1000ms);
-        bench.port().Deliver(EncodeFrame({0x01, 0x40, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
+        bench.port().Deliver(frame::Encode({0x01, 0x40, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
         bench.Advance(100ms);
         EXPECT_TRUE(ButtonsEnabled());
         EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calibration/calibration_procedure.h"
+#include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
@@ -15,7 +16,6 @@ namespace gimbal {
 namespace {
 
 using testing::CalibrationListener;
-using testing::EncodeFrame;
 using testing::VirtualBench;
 using Bytes = std::vector<std::uint8_t>;
 using Texts = std::map<std::pair<Page, int>, std::string>;
@@ -43,54 +43,54 @@ const ReplyCase kReplies[] = {
     {"gyro", 1, {0xAA, 0x55, 0x0C, 0x00, 0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00, 0x00, 0x00, 0x45, 0xFF},
      {{At(kAtt, 1008), "Initialize Gyro success"}},
      {{At(kAtt, 1015), -10}, {At(kAtt, 1016), 3}, {At(kAtt, 1017), 0}}, true},
-    {"gyro on the joystick tab", 2, EncodeFrame({0x01, 0x40, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80}),
+    {"gyro on the joystick tab", 2, frame::Encode({0x01, 0x40, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80}),
      {{At(kAtt, 1008), "Initialize Gyro success"}},
      {{At(kAtt, 1015), -1000}, {At(kAtt, 1016), 32767}, {At(kAtt, 1017), -32768}}, true},
-    {"acc calibrated", 1, EncodeFrame({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
+    {"acc calibrated", 1, frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
      {{At(kAtt, 1008), "Calibration Acc success"}},
      {{At(kAtt, 1012), 4}, {At(kAtt, 1013), -12}, {At(kAtt, 1014), 1000}}, true},
-    {"acc read", 1, EncodeFrame({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
+    {"acc read", 1, frame::Encode({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
      {{At(kAtt, 1008), "Read Acc success"}},
      {{At(kAtt, 1012), 4}, {At(kAtt, 1013), -12}, {At(kAtt, 1014), 1000}}, false},
-    {"acc, unknown sub-command", 1, EncodeFrame({0x01, 0x41, 0x02, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}),
+    {"acc, unknown sub-command", 1, frame::Encode({0x01, 0x41, 0x02, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}),
      {}, {{At(kAtt, 1012), 1}, {At(kAtt, 1013), 2}, {At(kAtt, 1014), 3}}, false},
-    {"versions", 1, EncodeFrame({0x03, 0x34, 5, 1, 20, 2}),
+    {"versions", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
      {{At(kAtt, 1008), "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"}}, {}, false},
-    {"versions, largest thousandths", 2, EncodeFrame({0x03, 0x34, 255, 255, 0, 0}),
+    {"versions, largest thousandths", 2, frame::Encode({0x03, 0x34, 255, 255, 0, 0}),
      {{At(kAtt, 1008), "\r\nHardware Ver.:255.255   \r\nFirmware Ver.:0.000"}}, {}, false},
-    {"versions in Chinese", 1, EncodeFrame({0x03, 0x34, 5, 1, 20, 2}),
+    {"versions in Chinese", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
      {{At(kAtt, 1008), "\r\n硬件版本：1.005\r\n软件版本：2.020"}}, {}, false, LANG_CHINESE},
-    {"joystick up", 2, EncodeFrame({0x03, 0x36, 0x18, 0xFC}),
+    {"joystick up", 2, frame::Encode({0x03, 0x36, 0x18, 0xFC}),
      {{At(kJoy, 1008), "Up calibrate successfully"}}, {{At(kJoy, 1030), -1000}}, false},
-    {"joystick down", 2, EncodeFrame({0x03, 0x37, 0x6E, 0x0F}),
+    {"joystick down", 2, frame::Encode({0x03, 0x37, 0x6E, 0x0F}),
      {{At(kJoy, 1008), "Down calibrate successfully"}}, {{At(kJoy, 1030), 3950}}, false},
-    {"joystick middle", 2, EncodeFrame({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}),
+    {"joystick middle", 2, frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}),
      {{At(kJoy, 1008), "Middle calibrate successfully"}},
      {{At(kJoy, 1030), 2048}, {At(kJoy, 1031), 1990}}, false},
-    {"joystick left", 2, EncodeFrame({0x03, 0x39, 0x5F, 0x00}),
+    {"joystick left", 2, frame::Encode({0x03, 0x39, 0x5F, 0x00}),
      {{At(kJoy, 1008), "Left calibrate successfully"}}, {{At(kJoy, 1030), 95}}, false},
-    {"joystick right", 1, EncodeFrame({0x03, 0x3A, 0x96, 0x0F}),
+    {"joystick right", 1, frame::Encode({0x03, 0x3A, 0x96, 0x0F}),
      {{At(kJoy, 1008), "Right calibrate successfully"}}, {{At(kJoy, 1030), 3990}}, false},
-    {"joystick right in Chinese", 2, EncodeFrame({0x03, 0x3A, 0x96, 0x0F}),
+    {"joystick right in Chinese", 2, frame::Encode({0x03, 0x3A, 0x96, 0x0F}),
      {{At(kJoy, 1008), "校准五向键 右 成功"}}, {{At(kJoy, 1030), 3990}}, false, LANG_CHINESE},
-    {"reset", 1, EncodeFrame({0x01, 0x42}), {{At(kAtt, 1008), "Reset Parameters success"}}, {}, false},
-    {"save all on the attitude tab", 1, EncodeFrame({0x00, 0xF1}),
+    {"reset", 1, frame::Encode({0x01, 0x42}), {{At(kAtt, 1008), "Reset Parameters success"}}, {}, false},
+    {"save all on the attitude tab", 1, frame::Encode({0x00, 0xF1}),
      {{At(kAtt, 1008), "Save All success"}}, {}, false},
-    {"save all on the joystick tab", 2, EncodeFrame({0x00, 0xF1}),
+    {"save all on the joystick tab", 2, frame::Encode({0x00, 0xF1}),
      {{At(kJoy, 1008), "Save joystick value successfully"}}, {}, false},
-    {"save joystick", 1, EncodeFrame({0x03, 0xF4}),
+    {"save joystick", 1, frame::Encode({0x03, 0xF4}),
      {{At(kJoy, 1008), "Save joystick value successfully"}}, {}, false},
     // Codes outside the table change nothing.
-    {"0x35", 1, EncodeFrame({0x03, 0x35, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
-    {"0x43", 2, EncodeFrame({0x01, 0x43, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
-    {"upgrade request 0xE3", 1, EncodeFrame({0x03, 0xE3, 0x07, 0x00}), {}, {}, false},
+    {"0x35", 1, frame::Encode({0x03, 0x35, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
+    {"0x43", 2, frame::Encode({0x01, 0x43, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
+    {"upgrade request 0xE3", 1, frame::Encode({0x03, 0xE3, 0x07, 0x00}), {}, {}, false},
     // Replies whose length does not cover their fields are ignored whole.
-    {"gyro without Z", 1, EncodeFrame({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00}), {}, {}, false},
-    {"acc without Z", 1, EncodeFrame({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8}), {}, {}, false},
-    {"acc without sub-command", 1, EncodeFrame({0x01, 0x41}), {}, {}, false},
-    {"versions cut short", 1, EncodeFrame({0x03, 0x34, 5, 1, 20}), {}, {}, false},
-    {"middle with one value", 2, EncodeFrame({0x03, 0x38, 0x00, 0x08}), {}, {}, false},
-    {"up without its value", 2, EncodeFrame({0x03, 0x36, 0x18}), {}, {}, false},
+    {"gyro without Z", 1, frame::Encode({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00}), {}, {}, false},
+    {"acc without Z", 1, frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8}), {}, {}, false},
+    {"acc without sub-command", 1, frame::Encode({0x01, 0x41}), {}, {}, false},
+    {"versions cut short", 1, frame::Encode({0x03, 0x34, 5, 1, 20}), {}, {}, false},
+    {"middle with one value", 2, frame::Encode({0x03, 0x38, 0x00, 0x08}), {}, {}, false},
+    {"up without its value", 2, frame::Encode({0x03, 0x36, 0x18}), {}, {}, false},
     // L = 5: offset 5 is the checksum (here 0x42), not a command code.
     {"no code inside the frame", 1, {0xAA, 0x55, 0x05, 0x00, 0x3D, 0x42, 0xFF}, {}, {}, false},
 };
@@ -152,8 +152,8 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
 TEST(CalibrationReply, SideReadingsLeaveTheSecondMiddleValue) {
     VirtualBench bench;
     bench.core->SetCurrentTab(2);
-    bench.core->OnCalibrationReply(EncodeFrame({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
-    bench.core->OnCalibrationReply(EncodeFrame({0x03, 0x36, 120, 0}).data());
+    bench.core->OnCalibrationReply(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
+    bench.core->OnCalibrationReply(frame::Encode({0x03, 0x36, 120, 0}).data());
     EXPECT_EQ(bench.view.ints.at(At(kJoy, 1030)), 120);
     EXPECT_EQ(bench.view.ints.at(At(kJoy, 1031)), 1990);
     EXPECT_EQ(bench.view.Text(kJoy, 1008), "Up calibrate successfully");

@@ -147,9 +147,9 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoaderTable, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<LoaderCase>& info) {
+                         [](const ::testing::TestParamInfo<LoaderCase>& param_info) {
                              std::string name;
-                             for (char ch : std::string(info.param.label))
+                             for (char ch : std::string(param_info.param.label))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });

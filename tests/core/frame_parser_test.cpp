@@ -17,13 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Encode(const Bytes& payload) {
-    Bytes buf(payload.size() + frame::kOverhead);
-    std::copy(payload.begin(), payload.end(), buf.begin() + frame::kPayloadOffset);
-    buf.resize(frame::EncodeInPlace(buf.data(), static_cast<int>(payload.size())));
-    return buf;
-}
-
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -60,11 +53,11 @@ Bytes DeclaredLength(int length) {
             0x03};
 }
 
-const Bytes kA = Encode({0x03, 0x34, 5, 1, 20, 2});
-const Bytes kB = Encode({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00, 0x00, 0x00});
-const Bytes kLong257 = Encode(Payload(253, 1));  // L = 0x0101
-const Bytes kLong510 = Encode(Payload(506, 7));  // L = 0x01FE: the whole frame buffer
-const Bytes kZeroLow = Encode(Payload(252, 3));  // L = 0x0100
+const Bytes kA = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
+const Bytes kB = frame::Encode({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00, 0x00, 0x00});
+const Bytes kLong257 = frame::Encode(Payload(253, 1));  // L = 0x0101
+const Bytes kLong510 = frame::Encode(Payload(506, 7));  // L = 0x01FE: the whole frame buffer
+const Bytes kZeroLow = frame::Encode(Payload(252, 3));  // L = 0x0100
 
 struct ParseCase {
     const char* what;
@@ -122,9 +115,9 @@ TEST_P(ParserTable, DispatchesExactlyTheExpectedFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parser, ParserTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ParseCase>& info) {
+                         [](const ::testing::TestParamInfo<ParseCase>& param_info) {
                              std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
+                             for (const char* p = param_info.param.what; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

@@ -11,23 +11,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Encode(Bytes payload) {
-    std::vector<std::uint8_t> buf(payload.size() + frame::kOverhead);
-    std::copy(payload.begin(), payload.end(), buf.begin() + frame::kPayloadOffset);
-    buf.resize(frame::EncodeInPlace(buf.data(), static_cast<int>(payload.size())));
-    return buf;
-}
-
 TEST(Frame, ReadVersionCommand) {
-    EXPECT_EQ(Encode({0x03, 0x34}),
+    EXPECT_EQ(frame::Encode({0x03, 0x34}),
               (std::vector<std::uint8_t>{0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF}));
 }
 
 TEST(Frame, EmptyPayloadAndPayloadThatLooksLikeFraming) {
-    EXPECT_EQ(Encode({}), (Bytes{0xAA, 0x55, 0x04, 0x00, 0x04, 0xFF}));
+    EXPECT_EQ(frame::Encode({}), (Bytes{0xAA, 0x55, 0x04, 0x00, 0x04, 0xFF}));
     // No escaping: header and trailer values inside the payload go out as
     // they are and count in the sum (0x07 + 0xAA + 0x55 + 0xFF = 0x205).
-    EXPECT_EQ(Encode({0xAA, 0x55, 0xFF}),
+    EXPECT_EQ(frame::Encode({0xAA, 0x55, 0xFF}),
               (Bytes{0xAA, 0x55, 0x07, 0x00, 0xAA, 0x55, 0xFF, 0x05, 0xFF}));
 }
 
@@ -35,7 +28,7 @@ TEST(Frame, LengthHighByteEntersTheChecksum) {
     // 252 bytes: L = 256, length bytes 00 01.
     Bytes payload(252);
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i);
-    const Bytes f = Encode(payload);
+    const Bytes f = frame::Encode(payload);
     ASSERT_EQ(f.size(), 258u);
     EXPECT_EQ(f[2], 0x00);
     EXPECT_EQ(f[3], 0x01);
@@ -68,7 +61,7 @@ TEST(Frame, DataPacketOnAClosedPortIsCompletedButNotSent) {
 }
 
 TEST(Frame, ChecksumCatchesAnyChangedLengthOrPayloadByte) {
-    const Bytes good = Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF});
+    const Bytes good = frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF});
     ASSERT_TRUE(frame::VerifyFrameChecksum(good.data()));
     // Every byte from the low length byte through the checksum, except the
     // high length byte (changing it moves the checksum position off the frame;
@@ -79,6 +72,35 @@ TEST(Frame, ChecksumCatchesAnyChangedLengthOrPayloadByte) {
         bad[i] = static_cast<std::uint8_t>(bad[i] + 1);
         EXPECT_FALSE(frame::VerifyFrameChecksum(bad.data())) << "byte " << i;
     }
+}
+
+TEST(Frame, VerifyTakesExactlyOneWholeFrame) {
+    const Bytes good = frame::Encode({0x03, 0xE3, 0x05});
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        Bytes b = good;
+        b[at] = value;
+        return b;
+    };
+    Bytes longer = good;
+    longer.push_back(0x00);
+    const Bytes cut(good.begin(), good.end() - 1);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool ok;
+    };
+    const Case kCases[] = {
+        {"good", good, true},
+        {"empty payload", frame::Encode({}), true},
+        {"first header byte", changed(0, 0xAB), false},
+        {"second header byte", changed(1, 0xAA), false},
+        {"trailer", changed(good.size() - 1, 0xFE), false},
+        {"sum", changed(good.size() - 2, 0x00), false},
+        {"a byte more than L says", longer, false},
+        {"a byte less than L says", cut, false},
+        {"too short to hold a length", {0xAA, 0x55, 0x04}, false},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(frame::Verify(c.bytes), c.ok) << c.what;
 }
 
 }  // namespace

@@ -5,22 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/calibration_endpoint.h"
+#include "core/link/frame.h"
 #include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EncodeFrame;
 using testing::VirtualBench;
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kVersionReply = EncodeFrame({0x03, 0x34, 5, 1, 20, 2});
+const Bytes kVersionReply = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
 constexpr const char* kVersionText = "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020";
 
 Bytes PacketRequest(std::uint8_t index) {
-    return EncodeFrame({0x02, 0xE3, index});
+    return frame::Encode({0x02, 0xE3, index});
 }
 
 // Line noise without a 0xAA, so it cannot start a frame.

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/firmware/firmware_loader.h"
-#include "tests/support/calibration_endpoint.h"
+#include "core/link/frame.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/utc_time_zone.h"
 #include "tests/support/virtual_bench.h"
@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bytes;
-using testing::EncodeFrame;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
@@ -73,7 +72,7 @@ class Upgrade : public ::testing::Test {
     // pause after a served packet to end.
     void Gimbal(int board, std::uint8_t code, int argument,
                 std::chrono::milliseconds wait = 200ms) {
-        bench.port().Deliver(EncodeFrame(
+        bench.port().Deliver(frame::Encode(
             {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
         bench.Advance(wait);
     }
@@ -87,7 +86,7 @@ class Upgrade : public ::testing::Test {
             if (bench.port().written[i][5] == kRequest) packets.push_back(bench.port().written[i]);
         if (packets.empty()) return {};
         EXPECT_EQ(packets.size(), 1u);
-        EXPECT_EQ(packets[0], EncodeFrame(Payload(packets[0]))) << "a well-formed frame";
+        EXPECT_EQ(packets[0], frame::Encode(Payload(packets[0]))) << "a well-formed frame";
         return Payload(packets[0]);
     }
     int StartCommands() {
@@ -305,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImagesCase{1, {3}, {1, 2, 3}, {kId3Done}},
         ImagesCase{2, {3, 2, 1}, {1, 2, 3, 3, 4, 5, 6, 7, 8}, {kId3Done, kId2Done, kId1Done}},
         ImagesCase{3, {3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {kId3Done, kId2Done, kId1Done}}),
-    [](const ::testing::TestParamInfo<ImagesCase>& info) {
-        return "Kind1" + std::to_string(info.param.selector);
+    [](const ::testing::TestParamInfo<ImagesCase>& param_info) {
+        return "Kind1" + std::to_string(param_info.param.selector);
     });
 
 // The bar's arithmetic keeps single-precision rounding: with 40 packets the
@@ -375,8 +374,8 @@ TEST_F(Upgrade, ServedPacketPausesReceivePolling) {
     Download();
     Gimbal(0, kStart, 0xFF);
 
-    Bytes both = EncodeFrame({3, kRequest, 0});
-    const Bytes behind = EncodeFrame({3, kRequest, 1});
+    Bytes both = frame::Encode({3, kRequest, 0});
+    const Bytes behind = frame::Encode({3, kRequest, 1});
     both.insert(both.end(), behind.begin(), behind.end());
     bench.port().Deliver(both);
     bench.Advance(5ms);
@@ -384,7 +383,7 @@ TEST_F(Upgrade, ServedPacketPausesReceivePolling) {
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     EXPECT_TRUE(bench.core->receive_paused());
 
-    bench.port().Deliver(EncodeFrame({3, kRequest, 2}));
+    bench.port().Deliver(frame::Encode({3, kRequest, 2}));
     bench.Advance(140ms);
     EXPECT_GT(bench.port().Queued(), 0u) << "waits in the driver during the pause";
     const std::size_t writes = bench.port().written.size();
@@ -482,8 +481,8 @@ INSTANTIATE_TEST_SUITE_P(States, Watchdog,
                          ::testing::Values(WatchdogCase{"Handshake", 1, true},
                                            WatchdogCase{"Transfer", 2, false},
                                            WatchdogCase{"Relay", 3, true}),
-                         [](const ::testing::TestParamInfo<WatchdogCase>& info) {
-                             return info.param.label;
+                         [](const ::testing::TestParamInfo<WatchdogCase>& param_info) {
+                             return param_info.param.label;
                          });
 
 TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {

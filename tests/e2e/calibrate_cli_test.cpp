@@ -5,82 +5,43 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/simulated_gimbal.h"
+#include "apps/gimbalctl/simulation_options.h"
 #include "sim/gimbal_device.h"
-#include "sim/pty_wire.h"
+#include "sim/simulated_gimbal.h"
+#include "tests/kit/held_gimbal.h"
+#include "tests/kit/process_runner.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::chrono::steady_clock::duration elapsed{};
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using gimbal::kit::ProcessRun;
 
 // Runs gimbalctl with `args`, `input` as its standard input (then its end).
 ProcessRun Gimbalctl(const std::vector<std::string>& args, const std::string& input = "") {
     char dir_template[] = "/tmp/gimbalctl-e2e-XXXXXX";
     const char* dir = mkdtemp(dir_template);
     if (dir == nullptr) return {};
-    const std::string in_path = std::string(dir) + "/in";
-    const std::string out_path = std::string(dir) + "/out";
-    const std::string err_path = std::string(dir) + "/err";
-    std::ofstream(in_path, std::ios::binary) << input;
-
-    std::vector<std::string> argv_text{GIMBALCTL_PATH};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    ProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(in_path.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int wait_status = 0;
-    if (pid > 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
-        run.status = WEXITSTATUS(wait_status);
-    run.elapsed = std::chrono::steady_clock::now() - start;
-    run.out = Slurp(out_path);
-    run.err = Slurp(err_path);
-    std::remove(in_path.c_str());
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    rmdir(dir);
+    gimbal::kit::ProcessSpec spec;
+    spec.argv = {GIMBALCTL_PATH};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.dir = dir;
+    spec.input = input;
+    const ProcessRun run = gimbal::kit::RunProcess(spec);
+    EXPECT_EQ(run.failure, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return run;
 }
 
@@ -94,18 +55,15 @@ int Count(const std::string& text, const std::string& what) {
 class HeldGimbal : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string reason;
-        gimbal_ = gimbalctl::SimulatedGimbal::Start(gimbalctl::SimulationOptions{}, &reason);
-        if (!gimbal_) GTEST_SKIP() << "no pseudo-terminal: " << reason;
+        if (!gimbal_.ok()) GTEST_SKIP() << "no pseudo-terminal: " << gimbal_.reason();
     }
     void Calibration(const std::function<void(gimbal::sim::CalibrationResponder&)>& change) {
-        gimbal_->wire().WithDevice([&](gimbal::sim::DeviceEndpoint& device) {
-            change(static_cast<gimbal::sim::GimbalDevice&>(device).calibration());
-        });
+        gimbal_.WithDevice(
+            [&](gimbal::sim::GimbalDevice& device) { change(device.calibration()); });
     }
-    const std::string& path() const { return gimbal_->path(); }
+    const std::string& path() const { return gimbal_.path(); }
 
-    std::unique_ptr<gimbalctl::SimulatedGimbal> gimbal_;
+    gimbal::kit::HeldGimbal gimbal_;
 };
 
 TEST(CalibrateCli, EveryCommandAgainstTheSimulatedGimbal) {
@@ -154,7 +112,7 @@ TEST_F(HeldGimbal, PrintsTheReadingsItWasGivenWithTheirVerdicts) {
 // The simulated gimbal's reading options, as `gimbalctl simulate` takes them.
 TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
     const auto parse = [](const std::vector<std::string>& args,
-                          gimbalctl::SimulationOptions& options) {
+                          gimbal::sim::SimulationOptions& options) {
         gimbalctl::OptionParser parser;
         gimbalctl::AddFaultOptions(parser, options);
         std::vector<std::string> operands;
@@ -168,17 +126,17 @@ TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
                                                                  {"--versions", "1.5,2.020"},
                                                                  {"--versions", "256.000,1.000"},
                                                                  {"--versions", "1.005"}}) {
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         EXPECT_TRUE(parse(bad, options).has_value()) << bad[0] << " " << bad[1];
     }
 
-    gimbalctl::SimulationOptions options;
+    gimbal::sim::SimulationOptions options;
     ASSERT_EQ(parse({"--acc", "0,0,1003", "--joystick", "2048,1990,-32768,3950,95,3990",
                      "--versions", "1.255,2.020"},
                     options),
               std::nullopt);
     std::string reason;
-    const auto gimbal = gimbalctl::SimulatedGimbal::Start(options, &reason);
+    const auto gimbal = gimbal::sim::SimulatedGimbal::Start(options, &reason);
     if (!gimbal) GTEST_SKIP() << "no pseudo-terminal: " << reason;
     const std::pair<const char*, const char*> cases[] = {
         {"read-acc", "Read Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n"},
@@ -201,8 +159,8 @@ TEST_F(HeldGimbal, SilentGimbalEndsWithoutReplyAfterThreeSeconds) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "gimbalctl: no reply to read-version within 3 s\n");
-    EXPECT_GE(run.elapsed, 3s);
-    EXPECT_LT(run.elapsed, 6s);
+    EXPECT_GE(run.wall, 3s);
+    EXPECT_LT(run.wall, 6s);
 }
 
 TEST(CalibrateCli, PortThatCannotBeOpenedExitsFour) {

@@ -10,6 +10,7 @@
 
 #include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/cli.h"
+#include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/virtual_bench.h"
 
@@ -20,7 +21,6 @@ using namespace std::chrono_literals;
 using gimbal::Page;
 using gimbal::sim::CalibrationReadings;
 using gimbal::testing::CalibrationEndpoint;
-using gimbal::testing::EncodeFrame;
 using gimbal::testing::VirtualBench;
 
 class VirtualCalibrationBench : public CalibrationBench {
@@ -161,7 +161,7 @@ TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
         SCOPED_TRACE(c.command);
         VirtualCalibrationBench bench;
         bench.device.responder.unanswered = {0x34, 0x41};
-        const auto frame = EncodeFrame(c.payload);
+        const auto frame = gimbal::frame::Encode(c.payload);
         bench.bench.port().on_write = [&](std::span<const std::uint8_t>) {
             bench.bench.port().Deliver(frame);
         };

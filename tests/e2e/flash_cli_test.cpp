@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/gimbalctl_process.h"
 
@@ -85,7 +85,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
     const std::string good = SampleFile(dir, 0x13);
     {
         SCOPED_TRACE("refused");
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.refuse = 2;
         HeldGimbal gimbal(options);
         const ProcessRun run =
@@ -95,7 +95,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
     }
     {
         SCOPED_TRACE("erase failure");
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.erase_fail_board = 2;
         HeldGimbal gimbal(options);
         const ProcessRun run =
@@ -105,7 +105,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
     }
     {
         SCOPED_TRACE("silent");
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.silent = true;
         HeldGimbal gimbal(options);
         const auto start = std::chrono::steady_clock::now();

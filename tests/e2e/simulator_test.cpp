@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ TEST(SimulatedGimbalOnPty, UpgradeThroughTheSerialCodeStoresTheFile) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        gimbalctl::SimulationOptions options;
+        gimbal::sim::SimulationOptions options;
         options.corrupt_frame_rate = c.corrupt_frames;
         options.seed = 3;
         std::string reason;
-        auto gimbal = gimbalctl::SimulatedGimbal::Start(options, &reason);
+        auto gimbal = gimbal::sim::SimulatedGimbal::Start(options, &reason);
         ASSERT_TRUE(gimbal) << reason;
 
         std::ostringstream out, err;

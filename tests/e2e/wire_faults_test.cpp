@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/gimbalctl/simulated_gimbal.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/gimbalctl_process.h"
 
@@ -29,7 +29,7 @@ using gimbal::testing::Lines;
 using gimbal::testing::ProcessRun;
 using gimbal::testing::SampleFile;
 using gimbal::testing::TempDir;
-using Direction = gimbalctl::SimulationOptions::Direction;
+using Direction = gimbal::sim::SimulationOptions::Direction;
 
 const std::string kComplete = "-----Firmware upgrade Complete -----";
 const std::string kTimeout = "Connection timeout,please try again!";
@@ -91,7 +91,7 @@ class RecoverableFaults : public ::testing::TestWithParam<RecoverableFault> {};
 
 TEST_P(RecoverableFaults, StillStoreTheFile) {
     const RecoverableFault& c = GetParam();
-    gimbalctl::SimulationOptions options;
+    gimbal::sim::SimulationOptions options;
     options.noise = c.noise;
     options.corrupt_frame_rate = c.damaged_frames;
     options.fault_direction = c.direction;
@@ -144,7 +144,7 @@ TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
     std::vector<std::future<Outcome>> runs;
     for (int seed = 1; seed <= kRuns; ++seed) {
         runs.push_back(std::async(std::launch::async, [seed, &file] {
-            gimbalctl::SimulationOptions options;
+            gimbal::sim::SimulationOptions options;
             options.corrupt_rate = 0.001;
             options.seed = static_cast<std::uint64_t>(seed);
             HeldGimbal gimbal(options);
@@ -190,7 +190,7 @@ TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
 
 // A gimbal gone quiet mid-transfer: the watchdog ends the upgrade, and the
 // tool waits for it without spinning.
-void ExpectWatchdogEnds(const gimbalctl::SimulationOptions& options) {
+void ExpectWatchdogEnds(const gimbal::sim::SimulationOptions& options) {
     HeldGimbal gimbal(options);
     TempDir dir;
     const ProcessRun run = Flash(dir, gimbal, SampleFile(dir, 0x13));
@@ -210,14 +210,14 @@ void ExpectWatchdogEnds(const gimbalctl::SimulationOptions& options) {
 constexpr std::uint64_t kMidTransfer = 3500;
 
 TEST(WireFaults, StallLongerThanTheWatchdogEndsTheUpgrade) {
-    gimbalctl::SimulationOptions options;
+    gimbal::sim::SimulationOptions options;
     options.stall_after = kMidTransfer;
     options.stall = 40s;
     ExpectWatchdogEnds(options);
 }
 
 TEST(WireFaults, HangUpMidTransferEndsTheUpgrade) {
-    gimbalctl::SimulationOptions options;
+    gimbal::sim::SimulationOptions options;
     options.hangup_after = kMidTransfer;
     ExpectWatchdogEnds(options);
 }

@@ -21,6 +21,7 @@
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
+#include "tests/kit/held_gimbal.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::LoadString;
@@ -78,16 +79,6 @@ struct Harness {
     FakePresenter presenter;
     gimbal::testing::StaticPorts ports;
     std::unique_ptr<CZevraFirewareupdateDlg> window;
-};
-
-// The simulated gimbal on a pseudo-terminal, paced at the wire's baud rate.
-struct SimulatedGimbal {
-    SimulatedGimbal() : wire(device) { started = wire.Start(); }
-    std::string path() const { return wire.device_path(); }
-
-    gimbal::sim::GimbalDevice device;
-    gimbal::sim::PtyGimbal wire;
-    bool started = false;
 };
 
 // Writes a sample firmware file of `kind` into `dir` and returns its path.
@@ -234,8 +225,8 @@ class MainWindowTest : public QObject {
     }
 
     void openAndCloseTheSimulatedGimbal() {
-        SimulatedGimbal gimbal;
-        if (!gimbal.started) QSKIP("no pseudo-terminal on this system");
+        gimbal::kit::HeldGimbal gimbal;  // paced at the wire's baud rate
+        if (!gimbal.ok()) QSKIP("no pseudo-terminal on this system");
         Harness h({gimbal.path()});
         auto& w = h.w();
 
@@ -266,8 +257,8 @@ class MainWindowTest : public QObject {
     }
 
     void downloadIntoTheSimulatedGimbal() {
-        SimulatedGimbal gimbal;
-        if (!gimbal.started) QSKIP("no pseudo-terminal on this system");
+        gimbal::kit::HeldGimbal gimbal;  // paced at the wire's baud rate
+        if (!gimbal.ok()) QSKIP("no pseudo-terminal on this system");
         QTemporaryDir dir;
         gimbal::sim::SampleFirmwareOptions options;
         options.image_size = 2 * 1056 + 100;
@@ -327,14 +318,8 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(!w.timers().IsRunning(1));
         QVERIFY(h.presenter.boxes.empty());
 
-        gimbal.wire.WithDevice([&](gimbal::sim::DeviceEndpoint& endpoint) {
-            auto& device = static_cast<gimbal::sim::GimbalDevice&>(endpoint);
-            for (int board = 1; board <= 3; ++board) {
-                const auto stored = device.StoredImage(board);
-                const auto want = gimbal::sim::ExpectedBoardImage(file, 3, board);
-                QVERIFY(std::equal(stored.begin(), stored.end(), want.begin(), want.end()));
-            }
-        });
+        for (int board = 1; board <= 3; ++board)
+            QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
     }
 
     void illegalFileAndCancelledDialog() {

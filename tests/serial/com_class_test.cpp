@@ -126,8 +126,8 @@ class RecordingNotify : public SerialNotify {
     bool WaitReceived(int count) {
         return Wait([&] { return received_ >= count; });
     }
-    bool WaitHangup() {
-        return Wait([&] { return hangups_ > 0; });
+    bool WaitHangup(int count = 1) {
+        return Wait([&] { return hangups_ >= count; });
     }
 
   private:
@@ -336,18 +336,93 @@ TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
     EXPECT_FALSE(com.is_open());
 }
 
-TEST_F(ComClassTest, HangUpEndsTheWatcherWithANotificationAndNoSpinning) {
+TEST_F(ComClassTest, HangUpIsReportedOnceWhoeverMeetsItFirst) {
+    // The watcher's poll, a read and a write all see the far end go; only
+    // one notification may come of it, and nothing may spin afterwards.
+    enum class First { watcher, read, write };
+    struct Case {
+        const char* what;
+        First first;
+    };
+    for (const Case& c : {Case{"watcher", First::watcher}, Case{"read", First::read},
+                          Case{"write", First::write}}) {
+        SCOPED_TRACE(c.what);
+        Pty local_pty;
+        ASSERT_TRUE(local_pty.ok());
+        RecordingNotify local;
+        _thread_com port;
+        ASSERT_TRUE(port.open(local_pty.path(), 115200)) << port.last_error().Describe();
+        port.set_notify_window(&local);
+        local_pty.CloseMaster();
+        std::uint8_t buf[8] = {1, 2, 3};
+        if (c.first == First::read) {
+            EXPECT_EQ(port.read(buf, sizeof buf), 0);
+        } else if (c.first == First::write) {
+            EXPECT_EQ(port.write(buf, 3), 0);
+        }
+        ASSERT_TRUE(local.WaitHangup());
+        EXPECT_LT(CpuOver(kIdleWindow), kIdleCpuLimit);
+
+        EXPECT_EQ(port.last_error().code, SerialErrc::device_lost);
+        EXPECT_NE(port.last_error().Describe().find(local_pty.path()), std::string::npos);
+        EXPECT_EQ(port.read(buf, sizeof buf), 0);
+        EXPECT_EQ(port.write(buf, 3), 0);
+        EXPECT_EQ(local.hangups(), 1);
+        EXPECT_EQ(local.received(), 0);
+        EXPECT_TRUE(port.is_open());  // until the owner closes it
+
+        const auto start = Clock::now();
+        port.close();
+        EXPECT_LT(Clock::now() - start, timing::kWatcherStop);
+    }
+}
+
+TEST_F(ComClassTest, AReopenedPortReportsTheNextHangUpAgain) {
     Open();
+    Pty other;
+    ASSERT_TRUE(other.ok());
     pty.CloseMaster();
     ASSERT_TRUE(notify.WaitHangup());
-    EXPECT_LT(CpuOver(kIdleWindow), kIdleCpuLimit);
-    EXPECT_EQ(notify.hangups(), 1);
-    EXPECT_EQ(notify.received(), 0);
+    ASSERT_TRUE(com.open(other.path(), 115200)) << com.last_error().Describe();
+    const std::vector<std::uint8_t> bytes{1, 2};
+    EXPECT_EQ(com.write(bytes.data(), 2), 2);  // the new device is not taken for lost
+    EXPECT_EQ(other.Receive(2), bytes);
+    other.CloseMaster();
+    ASSERT_TRUE(notify.WaitHangup(2));
+}
+
+TEST(ComClassHangUp, APortWithoutWatcherSaysTheDeviceIsLost) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal on this system";
+    _asyn_com com;
+    ASSERT_TRUE(com.open(pty.path(), 115200)) << com.last_error().Describe();
+    pty.CloseMaster();
+    const std::vector<std::uint8_t> bytes(64, 0x55);
+    EXPECT_EQ(com.write(bytes.data(), static_cast<int>(bytes.size())), 0);
+    EXPECT_EQ(com.last_error().code, SerialErrc::device_lost);
     std::uint8_t buf[8];
     EXPECT_EQ(com.read(buf, sizeof buf), 0);
+}
+
+TEST_F(ComClassTest, AWriteTheDeviceDoesNotTakeEndsAtTheTimeOutWithTheCountHandedOver) {
+    com.set_write_timeout(200ms);
+    Open();
+    // The far end reads nothing: the driver's queue fills and stays full.
+    const std::vector<std::uint8_t> bytes(200'000, 0x42);
     const auto start = Clock::now();
-    com.close();
-    EXPECT_LT(Clock::now() - start, timing::kWatcherStop);
+    const int written = com.write(bytes.data(), static_cast<int>(bytes.size()));
+    const auto took = Clock::now() - start;
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, static_cast<int>(bytes.size()));
+    EXPECT_GE(took, 200ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(com.last_error().code, SerialErrc::timed_out);
+    // What was handed over is what the far end gets.
+    EXPECT_EQ(pty.Receive(static_cast<std::size_t>(written)).size(),
+              static_cast<std::size_t>(written));
+    // Not a hang-up: the port goes on working.
+    EXPECT_EQ(notify.hangups(), 0);
+    EXPECT_EQ(com.write(bytes.data(), 10), 10);
 }
 
 TEST_F(ComClassTest, OpenOnAnOpenPortClosesAndReopens) {

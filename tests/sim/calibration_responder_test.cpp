@@ -8,6 +8,7 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
+#include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
@@ -17,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
-using testing::EncodeFrame;
 using testing::VirtualBench;
 
 constexpr Page kAtt = Page::Setting;
@@ -83,14 +83,14 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         SCOPED_TRACE(command.name);
         std::uint8_t send_buf[kSendBufSize] = {};
         const int end = BuildCommandPayload(send_buf, command);
-        const auto request = EncodeFrame(
+        const auto request = frame::Encode(
             std::vector<std::uint8_t>(send_buf + frame::kPayloadOffset, send_buf + end));
         EXPECT_EQ(frame::DeclaredLength(request.data()), RequestLength(command));
 
         sim::CalibrationResponder responder;
         const auto payload = responder.Answer(request.data(), static_cast<int>(request.size()));
         ASSERT_TRUE(payload);
-        const auto reply = EncodeFrame(*payload);
+        const auto reply = frame::Encode(*payload);
         EXPECT_EQ(frame::DeclaredLength(reply.data()), command.reply_length);
 
         const auto decoded = DecodeCalibrationReply(reply.data(), command.tab);
@@ -102,7 +102,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
 
         auto cut = *payload;
         cut.pop_back();
-        const auto short_reply = EncodeFrame(cut);
+        const auto short_reply = frame::Encode(cut);
         EXPECT_FALSE(DecodeCalibrationReply(short_reply.data(), command.tab));
 
         VirtualBench bench;
@@ -130,7 +130,7 @@ TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
     sim::CalibrationResponder responder;
     responder.unanswered = {0x40};
     const auto answer = [&](std::vector<std::uint8_t> payload) {
-        const auto frame = EncodeFrame(payload);
+        const auto frame = frame::Encode(payload);
         return responder.Answer(frame.data(), static_cast<int>(frame.size()));
     };
     EXPECT_FALSE(answer({0x01, 0x40}));
@@ -142,13 +142,13 @@ TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
     // The acc command without its sub-command is not understood.
     EXPECT_FALSE(answer({0x01, 0x41}));
     // A frame shorter than its declared length is not read.
-    auto frame = EncodeFrame({0x00, 0xF1});
+    auto frame = frame::Encode({0x00, 0xF1});
     EXPECT_FALSE(responder.Answer(frame.data(), static_cast<int>(frame.size()) - 1));
 }
 
 TEST(CalibrationResponder, AnswersFromTheBoardThatWasAsked) {
     sim::CalibrationResponder responder;
-    const auto frame = EncodeFrame({0x00, 0xF1});
+    const auto frame = frame::Encode({0x00, 0xF1});
     const auto reply = responder.Answer(frame.data(), static_cast<int>(frame.size()));
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, (std::vector<std::uint8_t>{0x00, 0xF1}));

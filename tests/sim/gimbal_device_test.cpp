@@ -77,8 +77,12 @@ class FaultyLine : public sim::DeviceEndpoint {
 // A bench with the device attached (through a FaultyLine) and a sample file
 // of `kind` opened.
 struct Flash {
-    explicit Flash(int kind, sim::DeviceConfig config = {}, sim::SampleFirmwareOptions options = {})
-        : kind(kind), device(config), line(device), file(sim::MakeSampleFirmware(kind, options)) {
+    explicit Flash(int file_kind, sim::DeviceConfig config = {},
+                   sim::SampleFirmwareOptions options = {})
+        : kind(file_kind),
+          device(config),
+          line(device),
+          file(sim::MakeSampleFirmware(file_kind, options)) {
         bench.core->InitMainWindow();
         bench.Attach(line);
         char name[32];
@@ -230,7 +234,7 @@ TEST(GimbalDevice, LostLastRelayReportIsSaidAgain) {
 }
 
 TEST(GimbalDevice, RefusalAndIgnoredAnswer) {
-    for (std::uint8_t reply : {1, 2}) {
+    for (const std::uint8_t reply : {std::uint8_t{1}, std::uint8_t{2}}) {
         sim::DeviceConfig config;
         config.start_reply = reply;
         Flash f(3, config);

@@ -20,7 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/support/calibration_endpoint.h"
+#include "core/link/frame.h"
 
 namespace gimbal {
 namespace {
@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 using sim::Micros;
 using sim::PtyGimbal;
 using sim::WireFaults;
-using testing::EncodeFrame;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -170,7 +169,7 @@ Bytes Frame(int size) {
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 37);
     payload[0] = 3;
     payload[1] = 0xE3;
-    return EncodeFrame(payload);
+    return frame::Encode(payload);
 }
 
 // ------------------------------------------------------------------- tests
@@ -246,7 +245,7 @@ FaultRun RunFaults(WireFaults faults, const std::vector<Bytes>& frames,
 
 TEST(PtyGimbal, FaultsKeepTheirDirectionAndRepeatWithTheSeed) {
     const Bytes frame = Frame(200);
-    const Bytes command = EncodeFrame({0x03, 0x34});
+    const Bytes command = frame::Encode({0x03, 0x34});
 
     // Every byte towards the host changed; the other direction untouched.
     WireFaults corrupt;
@@ -339,7 +338,7 @@ TEST(PtyGimbal, StallHoldsTheDeviceAndLosesWhatTheHostSends) {
 
     EXPECT_EQ(host.Read(first.size()), first);
     const auto after_first = Clock::now();
-    host.Write(EncodeFrame({0x03, 0x34}));  // spoken into the stall
+    host.Write(frame::Encode({0x03, 0x34}));  // spoken into the stall
     EXPECT_EQ(host.Read(second.size()), second);
     EXPECT_GE(Clock::now() - after_first, 290ms);
     const auto c = wire.counters();

@@ -13,13 +13,6 @@
 
 namespace gimbal::testing {
 
-inline std::vector<std::uint8_t> EncodeFrame(const std::vector<std::uint8_t>& payload) {
-    std::vector<std::uint8_t> buf(payload.size() + frame::kOverhead);
-    std::copy(payload.begin(), payload.end(), buf.begin() + frame::kPayloadOffset);
-    buf.resize(frame::EncodeInPlace(buf.data(), static_cast<int>(payload.size())));
-    return buf;
-}
-
 class CalibrationEndpoint : public sim::DeviceEndpoint {
   public:
     sim::CalibrationResponder responder;
@@ -30,7 +23,7 @@ class CalibrationEndpoint : public sim::DeviceEndpoint {
     void Receive(std::span<const std::uint8_t> bytes, sim::Micros now) override {
         ++commands;
         auto reply = responder.Answer(bytes.data(), static_cast<int>(bytes.size()));
-        if (reply) pending_.push_back({now + reply_delay, EncodeFrame(*reply)});
+        if (reply) pending_.push_back({now + reply_delay, frame::Encode(*reply)});
     }
     void Advance(sim::Micros now) override {
         while (!pending_.empty() && pending_.front().first <= now) {

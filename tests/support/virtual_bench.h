@@ -97,6 +97,8 @@ class FakePort : public SerialPort {
         announce_();
     }
     std::size_t Queued() const { return rx_.size(); }
+    // Forgets what the device sent and nobody read yet.
+    void Flush() { rx_.clear(); }
 
     std::set<std::string> refuse;                    // names that fail to open
     std::vector<std::vector<std::uint8_t>> written;  // every write, as framed

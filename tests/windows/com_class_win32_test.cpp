@@ -1,11 +1,14 @@
 // The Win32 serial classes. Without a device: the port number and name
 // rules and a closed port. With one (GIMBAL_TEST_COM_PORT names a COM port
 // with a simulated gimbal behind it, as scripts/test-windows.sh sets up under
-// Wine): a command and its reply through the watcher, and the close.
+// Wine): a command and its reply through the watcher, and the close. With a
+// device that can be unplugged (GIMBAL_TEST_UNPLUG_PORT, and the file whose
+// creation asks for the unplug in GIMBAL_TEST_UNPLUG_REQUEST): the hang-up.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,6 +89,10 @@ class RecordingNotify : public SerialNotify {
     bool WaitReceived(int count, std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, limit, [&] { return received_ >= count; });
+    }
+    bool WaitHangup(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, limit, [&] { return hangups_ > 0; });
     }
     int received() {
         std::lock_guard lock(mutex_);
@@ -180,6 +187,34 @@ TEST_F(Win32ComClassOnDevice, SecondOpenOfAHeldPortFails) {
     _thread_com second;
     EXPECT_FALSE(second.open(port_, 115200));
     EXPECT_EQ(second.last_error().code, SerialErrc::busy) << second.last_error().Describe();
+}
+
+TEST(Win32ComClassUnplug, AGoneDeviceIsReportedOnceAndReadsAndWritesStop) {
+    const char* port = std::getenv("GIMBAL_TEST_UNPLUG_PORT");
+    const char* request = std::getenv("GIMBAL_TEST_UNPLUG_REQUEST");
+    if (port == nullptr || request == nullptr || *port == '\0' || *request == '\0')
+        GTEST_SKIP() << "GIMBAL_TEST_UNPLUG_PORT names no device that can be unplugged";
+    _thread_com com;
+    RecordingNotify notify;
+    ASSERT_TRUE(com.open(port, 115200)) << com.last_error().Describe();
+    com.set_notify_window(&notify);
+    { std::ofstream(request) << "unplug\n"; }
+
+    // The watcher may see the device go, or the next read may: the core
+    // reads on its receive timer whether or not the watcher reported bytes.
+    std::uint8_t buf[64];
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!notify.WaitHangup(timing::kReceivePoll * 10) && std::chrono::steady_clock::now() < end)
+        com.read(buf, sizeof buf);
+    ASSERT_EQ(notify.hangups(), 1) << "no hang-up within 5 s of the unplug";
+    EXPECT_EQ(com.last_error().code, SerialErrc::device_lost) << com.last_error().Describe();
+    EXPECT_EQ(com.read(buf, sizeof buf), 0);
+    EXPECT_EQ(com.write(buf, 4), 0);
+    EXPECT_EQ(notify.hangups(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    com.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timing::kWatcherStop);
 }
 
 }  // namespace

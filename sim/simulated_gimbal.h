@@ -1,7 +1,10 @@
 #pragma once
-// A simulated gimbal on a pseudo-terminal, as `gimbalctl simulate` and
-// `--port sim` run it: the device model behind the pty wire, with the fault
-// options of the command line mapped onto the device and the wire.
+// A simulated gimbal on a pseudo-terminal: the device model behind the pty
+// wire, with a few plain options mapped onto the device and the wire. The
+// window's --simulate, gimbalctl (simulate, --port sim), the tests and the
+// benchmarks all start it here. Each object has its own pseudo-terminal and
+// wire thread, so one process may hold as many as it likes. Windows has no
+// pseudo-terminals: there Start says so and makes nothing.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,13 +16,14 @@
 #include "sim/calibration_responder.h"
 
 namespace gimbal::sim {
+
 class GimbalDevice;
 class PtyGimbal;
-}  // namespace gimbal::sim
 
-namespace gimbalctl {
-
-class OptionParser;
+// Why Start fails on Windows, for the programs to pass on.
+inline constexpr const char* kNoPseudoTerminalText =
+    "the simulated gimbal needs a pseudo-terminal, which Windows does not have; run "
+    "'gimbalctl simulate --link PATH' on Linux and open its port";
 
 struct SimulationOptions {
     int refuse = 0;                   // 1 or 2: the start command is refused with that argument
@@ -42,14 +46,8 @@ struct SimulationOptions {
     std::uint64_t seed = 1;
     bool paced = true;  // 115200 baud wire time
     // What the calibration commands read: gyro, acc, joystick positions, versions.
-    gimbal::sim::CalibrationReadings readings;
+    CalibrationReadings readings;
 };
-
-// Registers --refuse, --silent, --erase-fail, --corrupt, --corrupt-frames, --drop, --noise,
-// --stall-after, --stall-ms, --hangup-after, --seed and --no-pace, and the
-// readings: --gyro X,Y,Z, --acc X,Y,Z, --joystick MIDDLE1,MIDDLE2,UP,DOWN,LEFT,RIGHT
-// and --versions HW,FW (as 1.005,2.020).
-void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
 
 class SimulatedGimbal {
   public:
@@ -68,9 +66,9 @@ class SimulatedGimbal {
     const std::string& path() const;
     // The wire thread drives the device: reach it through WithDevice (or
     // after Stop), never directly while the wire runs.
-    gimbal::sim::GimbalDevice& device();
-    gimbal::sim::PtyGimbal& wire();
-    void WithDevice(const std::function<void(gimbal::sim::GimbalDevice&)>& fn);
+    GimbalDevice& device();
+    PtyGimbal& wire();
+    void WithDevice(const std::function<void(GimbalDevice&)>& fn);
     // A copy of what board 1, 2 or 3 has stored so far.
     std::vector<std::uint8_t> StoredImage(int board);
     // Ends the wire early (the destructor does it too).
@@ -86,4 +84,4 @@ class SimulatedGimbal {
     std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace gimbalctl
+}  // namespace gimbal::sim

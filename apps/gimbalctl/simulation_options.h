@@ -1,0 +1,18 @@
+#pragma once
+// The command line's options for a simulated gimbal: faults and readings.
+#include "sim/simulated_gimbal.h"
+
+namespace gimbalctl {
+
+class OptionParser;
+
+using gimbal::sim::SimulatedGimbal;
+using gimbal::sim::SimulationOptions;
+
+// Registers --refuse, --silent, --erase-fail, --corrupt, --corrupt-frames, --drop, --noise,
+// --stall-after, --stall-ms, --hangup-after, --seed and --no-pace, and the
+// readings: --gyro X,Y,Z, --acc X,Y,Z, --joystick MIDDLE1,MIDDLE2,UP,DOWN,LEFT,RIGHT
+// and --versions HW,FW (as 1.005,2.020).
+void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
+
+}  // namespace gimbalctl
