@@ -12,8 +12,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ports", RunPorts},         {"info", RunInfo},         {"flash", RunFlash},
-    {"calibrate", RunCalibrate}, {"simulate", RunSimulate},
+    {"ports", RunPorts},         {"info", RunInfo},         {"flash", RunFlashCommand},
+    {"calibrate", RunCalibrate}, {"simulate", RunSimulate}, {"station", RunStation},
 };
 
 }  // namespace
@@ -22,10 +22,16 @@ void PrintUsage(std::ostream& out) {
     out << "usage: gimbalctl COMMAND [OPTIONS]\n"
            "\n"
            "commands:\n"
-           "  ports [--json]                      list the serial ports and what they are\n"
-           "  info FILE                           show what a firmware file holds\n"
+           "  ports [--json]                      list the serial ports and what they are
+"
+           "  info [--json] FILE                  show what a firmware file holds
+"
            "  flash --port PORT [--pace MS] FILE  upgrade the gimbal's firmware\n"
-           "  calibrate --port PORT COMMAND       send one calibration command\n"
+           "  flash --port P1 --port P2 ... FILE  upgrade several gimbals at once\n"
+           "  station [--match GLOB]... [--count N] FILE\n"
+           "                                      upgrade every port that appears\n"
+           "  calibrate --port PORT [--json] COMMAND\n"
+           "                                      send one calibration command\n"
            "  simulate [--link PATH] [FAULTS]     run a simulated gimbal\n"
            "\n"
            "calibration commands:\n"
@@ -38,6 +44,11 @@ void PrintUsage(std::ostream& out) {
            "  --lang en|zh    language of the log and status texts (default en)\n"
            "  --pace MS       pause after each served packet (default 150)\n"
            "  --trace         hex dump of every frame on standard error\n"
+           "  --report FILE   flash, station: append a JSON line per port and run\n"
+           "  --match GLOB    station: the ports to watch (default /dev/ttyUSB* and\n"
+           "                  /dev/ttyACM*; COM* on Windows); may be repeated\n"
+           "  --count N       station: end after N units\n"
+           "  --json          info, calibrate: one JSON document instead of the text\n"
            "  -h, --help      this text\n"
            "\n"
            "simulate options (faults are seeded, so a run repeats):\n"
@@ -60,7 +71,8 @@ void PrintUsage(std::ostream& out) {
            "  --versions HW,FW        hardware and firmware versions (1.005,2.020)\n"
            "\n"
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
-           "             4 port cannot be opened\n";
+           "             4 port cannot be opened; with several ports and for the\n"
+           "             station: 0 all complete, 1 otherwise, 3 bad firmware file\n";
 }
 
 int UsageError(Io& io, const std::string& reason) {
@@ -77,6 +89,13 @@ int Main(const Args& argv, Io& io) {
         return kExitOk;
     }
     const Args rest(argv.begin() + 1, argv.end());
+    for (const std::string& arg : rest) {
+        if (arg == "--") break;
+        if (arg == "-h" || arg == "--help") {
+            PrintUsage(io.out);
+            return kExitOk;
+        }
+    }
     for (const Command& command : kCommands)
         if (command.name == name) return command.run(rest, io);
     return UsageError(io, "unknown command '" + name + "'");

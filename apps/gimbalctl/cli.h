@@ -30,6 +30,10 @@ int Main(const Args& argv, Io& io);
 int RunPorts(const Args& args, Io& io);
 int RunInfo(const Args& args, Io& io);
 int RunFlash(const Args& args, Io& io);
+// flash with one --port is RunFlash; with several, RunFlashPorts.
+int RunFlashCommand(const Args& args, Io& io);
+int RunFlashPorts(const Args& args, Io& io);
+int RunStation(const Args& args, Io& io);
 int RunCalibrate(const Args& args, Io& io);
 int RunSimulate(const Args& args, Io& io);
 

@@ -1,5 +1,7 @@
-// gimbalctl calibrate --port PORT [--lang en|zh] [--trace] COMMAND
+// gimbalctl calibrate --port PORT [--lang en|zh] [--trace] [--json] COMMAND
+#include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "apps/gimbalctl/calibrate.h"
@@ -22,12 +24,52 @@ class SessionBench : public CalibrationBench {
     Session& session_;
 };
 
+std::string_view FailureName(gimbal::CalibrationOutcome outcome) {
+    switch (outcome) {
+        case gimbal::CalibrationOutcome::reply:
+            return "reply";
+        case gimbal::CalibrationOutcome::no_reply:
+            return "no-reply";
+        case gimbal::CalibrationOutcome::device_lost:
+            return "device-lost";
+        case gimbal::CalibrationOutcome::port_closed:
+            break;
+    }
+    return "port-closed";
+}
+
+// The same facts as the text: the status lines and the readings with their verdicts.
+nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome& outcome) {
+    std::string status = StatusLines(outcome.status);
+    if (!status.empty() && status.back() == '\n') status.pop_back();
+    nlohmann::ordered_json readings = nlohmann::ordered_json::array();
+    for (const Reading& reading : outcome.readings)
+        readings.push_back({{"name", reading.name},
+                            {"value", reading.value},
+                            {"verdict", reading.ok ? "ok" : "bad"}});
+    nlohmann::ordered_json doc = {{"command", name},
+                                  {"replied", outcome.replied},
+                                  {"status", status},
+                                  {"readings", readings}};
+    if (outcome.reply && outcome.reply->code == gimbal::CMD_READ_VERSION) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", outcome.reply->hardware_version);
+        doc["hardware"] = text;
+        std::snprintf(text, sizeof text, "%.3f", outcome.reply->firmware_version);
+        doc["firmware"] = text;
+    }
+    if (outcome.failure) doc["failure"] = FailureName(*outcome.failure);
+    return doc;
+}
+
 }  // namespace
 
 int RunCalibrate(const Args& args, Io& io) {
     CommonOptions options;
     OptionParser parser;
     AddCommonOptions(parser, options, kOptPort | kOptLang | kOptTrace);
+    bool json = false;
+    parser.AddFlag("--json", [&json] { json = true; });
     bool help = false;
     parser.AddFlag("--help", [&help] { help = true; });
     parser.AddFlag("-h", [&help] { help = true; });
@@ -47,6 +89,7 @@ int RunCalibrate(const Args& args, Io& io) {
         guided ? nullptr : gimbal::FindCalibrationCommand(name);
     if (!guided && command == nullptr)
         return UsageError(io, "unknown calibration command '" + name + "'");
+    if (guided && json) return UsageError(io, "--json does not apply to the guided joystick");
 
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
@@ -65,9 +108,13 @@ int RunCalibrate(const Args& args, Io& io) {
     }
 
     const CommandOutcome outcome = RunCalibrationCommand(bench, *command);
-    // A timed request that failed shows its page's failure text.
-    if (!outcome.status.empty()) io.out << StatusLines(outcome.status);
-    for (const Reading& reading : outcome.readings) io.out << FormatReading(reading);
+    if (json) {
+        io.out << OutcomeJson(name, outcome).dump(2) << "\n";
+    } else {
+        // A timed request that failed shows its page's failure text.
+        if (!outcome.status.empty()) io.out << StatusLines(outcome.status);
+        for (const Reading& reading : outcome.readings) io.out << FormatReading(reading);
+    }
     io.out << std::flush;
     if (outcome.replied) return kExitOk;
     io.err << "gimbalctl: "

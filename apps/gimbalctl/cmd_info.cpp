@@ -1,7 +1,8 @@
-// gimbalctl info FILE: loads the file as the Open File button does (its log
+// gimbalctl info [--json] FILE: loads the file as the Open File button does (its log
 // lines on standard output, "File Open Error!" on standard error) and then
 // says what the file holds and how it would travel.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
@@ -65,12 +66,67 @@ void PrintSummary(std::ostream& out, const std::string& path, const gimbal::Firm
         << "\n";
 }
 
+// A string-table text as one line: without the line breaks it starts with.
+std::string OneLine(std::string_view text) {
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+    return std::string(text);
+}
+
+nlohmann::ordered_json PlanJson(const gimbal::PacketPlan& plan) {
+    return {{"size", plan.size},
+            {"packets", plan.count()},
+            {"full_packets", plan.full},
+            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)},
+            {"fits_one_byte_index", plan.count() <= gimbal::kMaxDataPackets}};
+}
+
+// The same facts as PrintSummary, as one document.
+nlohmann::ordered_json SummaryJson(const std::string& path, const gimbal::FirmwareSummary& s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(s.kind));
+    nlohmann::ordered_json doc = {
+        {"file", path}, {"kind", text}, {"kind_text", KindName(s.kind)}, {"brand", s.brand}};
+    std::snprintf(text, sizeof text, "%.3f", s.hardware_version());
+    doc["hardware"] = text;
+    std::snprintf(text, sizeof text, "%.3f", s.firmware_version());
+    doc["firmware"] = text;
+    doc["image_area"] = s.trailer_offset;
+    nlohmann::ordered_json images = nlohmann::ordered_json::array();
+    if (gimbal::IsSingleImageKind(s.kind)) {
+        nlohmann::ordered_json image = {{"board", "all"}, {"offset", 0}};
+        image.update(PlanJson(s.single));
+        image["to"] = s.kind == gimbal::kKindThreeBoards ? "ID3" : "ID2";
+        image["relayed_to"] = s.kind == gimbal::kKindThreeBoards
+                                  ? nlohmann::ordered_json{"ID2", "ID1"}
+                                  : nlohmann::ordered_json{"ID1"};
+        images.push_back(image);
+    } else {
+        static constexpr const char* kNames[] = {"ID1", "ID2", "ID3"};
+        for (int board = 0; board < 3; ++board) {
+            nlohmann::ordered_json image = {{"board", kNames[board]},
+                                            {"offset", s.board_offset[board]}};
+            image.update(PlanJson(s.board[board]));
+            images.push_back(image);
+        }
+    }
+    doc["images"] = images;
+    doc["plan"] = {{"fetched_by",
+                    gimbal::IsSingleImageKind(s.kind) ? nlohmann::ordered_json::array()
+                    : s.kind == gimbal::kKindImages1  ? nlohmann::ordered_json{"ID3"}
+                                                     : nlohmann::ordered_json{"ID3", "ID2", "ID1"}},
+                   {"packets", s.total_packets},
+                   {"progress_upper", s.progress_upper}};
+    return doc;
+}
+
 }  // namespace
 
 int RunInfo(const Args& args, Io& io) {
     CommonOptions options;
     OptionParser parser;
     AddCommonOptions(parser, options, kOptLang);
+    bool json = false;
+    parser.AddFlag("--json", [&json] { json = true; });
     std::vector<std::string> operands;
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (operands.size() != 1) return UsageError(io, "info takes one firmware file");
@@ -79,9 +135,28 @@ int RunInfo(const Args& args, Io& io) {
     if (const int status = session.Start(); status != kExitOk) return status;
     gimbal::MainWindowCore& core = session.core();
     const std::string& path = operands.front();
+    // The document stands alone on standard output: no log lines around it.
+    if (json) session.view().SetPrintLog(false);
     const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
-    if (loaded.outcome == gimbal::LoadOutcome::illegal ||
-        loaded.outcome == gimbal::LoadOutcome::file_error)
+    const gimbal::LoadOutcome outcome = loaded.outcome;
+    if (json) {
+        nlohmann::ordered_json doc;
+        if (outcome == gimbal::LoadOutcome::file_error) {
+            doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
+            if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
+        } else if (outcome == gimbal::LoadOutcome::illegal) {
+            doc = {{"file", path}, {"legal", false}, {"error", OneLine(core.LoadText(107))}};
+        } else {
+            doc = SummaryJson(path, loaded.summary);
+            doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
+            if (outcome == gimbal::LoadOutcome::too_large)
+                doc["error"] = OneLine(core.LoadText(116));
+        }
+        io.out << doc.dump(2) << "
+";
+        return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
+    }
+    if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)
         return kExitBadFile;
 
     io.out << "\n";

@@ -1,5 +1,6 @@
 #include "apps/gimbalctl/session.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -27,36 +28,58 @@ void OptionParser::AddValue(std::string name, Apply apply) {
 
 std::optional<std::string> OptionParser::Parse(const Args& args,
                                                std::vector<std::string>* operands) const {
-    bool options_ended = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            operands->push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const auto it = options_.find(name);
-        if (it == options_.end()) return "unknown option '" + name + "'";
-        const Option& option = it->second;
-        if (!option.takes_value) {
-            if (equals != std::string::npos) return "option '" + name + "' takes no value";
-            option.flag();
-            continue;
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else {
-            if (i + 1 >= args.size()) return "option '" + name + "' needs a value";
-            value = args[++i];
-        }
-        if (auto reason = option.value(value)) return "option '" + name + "': " + *reason;
+    CLI::App app;
+    app.set_help_flag();  // Main answers --help for every command
+    app.allow_windows_style_options(false);
+    std::vector<std::string> positional;
+    app.add_option("operands", positional);
+    std::map<std::string, std::vector<std::string>, std::less<>> values;
+    std::map<std::string, std::int64_t, std::less<>> flags;
+    for (const auto& [name, option] : options_) {
+        if (option.takes_value)
+            app.add_option(name, values[name])
+                ->expected(1)
+                ->allow_extra_args(false)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        else
+            app.add_flag(name, flags[name]);
     }
+    // The parser's own words name no option; ours do, in one line.
+    const auto culprit = [&]() -> std::string {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            if (arg == "--") break;
+            if (arg.size() < 2 || arg[0] != '-') continue;
+            const std::string name = arg.substr(0, arg.find('='));
+            const auto it = options_.find(name);
+            if (it == options_.end()) return "unknown option '" + name + "'";
+            if (!it->second.takes_value && name.size() != arg.size())
+                return "option '" + name + "' takes no value";
+            if (it->second.takes_value && name.size() == arg.size()) ++i;  // its value
+        }
+        return {};
+    };
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        if (std::string reason = culprit(); !reason.empty()) return reason;
+        std::string reason = error.what();
+        for (const auto& [name, option] : options_)
+            if (option.takes_value && reason.rfind(name + ":", 0) == 0)
+                return "option '" + name + "' needs a value";
+        return reason;
+    }
+    if (std::string reason = culprit(); !reason.empty()) return reason;
+    for (const auto& [name, option] : options_) {
+        if (!option.takes_value) {
+            if (flags[name] > 0) option.flag();
+            continue;
+        }
+        for (const std::string& value : values[name])
+            if (auto reason = option.value(value)) return "option '" + name + "': " + *reason;
+    }
+    operands->insert(operands->end(), positional.begin(), positional.end());
     return std::nullopt;
 }
 

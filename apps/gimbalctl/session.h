@@ -30,7 +30,8 @@ namespace gimbalctl {
 // ------------------------------------------------------------------ options
 
 // Options: "--name VALUE" or "--name=VALUE"; flags take no value; "--" ends
-// the options; everything else is an operand.
+// the options; everything else is an operand. CLI11 does the parsing; the
+// reasons it gives are put in one line that names the option.
 class OptionParser {
   public:
     // Returns the reason when the value is not acceptable.

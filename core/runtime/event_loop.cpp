@@ -2,8 +2,16 @@
 
 namespace gimbal {
 
+EventLoop::Clock::time_point EventLoop::OnGrid(Clock::time_point due) const {
+    if (grid_.count() <= 0) return due;
+    const Clock::duration grid = grid_;
+    const Clock::duration since = due.time_since_epoch();
+    const Clock::duration over = since % grid;
+    return over == Clock::duration::zero() ? due : due + (grid - over);
+}
+
 void EventLoop::SetTimer(int id, std::chrono::milliseconds period) {
-    timers_[id] = {period, Clock::now() + period};
+    timers_[id] = {period, OnGrid(Clock::now() + period)};
 }
 
 void EventLoop::KillTimer(int id) {
@@ -52,8 +60,8 @@ bool EventLoop::RunUntil(const std::function<bool()>& done, Clock::duration time
         if (due_at != Clock::time_point::max()) {
             TimerEntry& timer = timers_[due_id];
             // Like window timers: late ticks are not repeated to catch up.
-            timer.due += timer.period;
-            if (timer.due <= now) timer.due = now + timer.period;
+            timer.due = OnGrid(timer.due + timer.period);
+            if (timer.due <= now) timer.due = OnGrid(now + timer.period);
             if (on_timer_) on_timer_(due_id);
             continue;
         }

@@ -21,6 +21,11 @@ class EventLoop : public Timers {
     // Called on the loop's thread for every timer tick.
     void SetTimerHandler(std::function<void(int id)> handler) { on_timer_ = std::move(handler); }
 
+    // Due times are rounded up to a multiple of `grid` (0: not rounded), so
+    // that timers of many cores on one loop fall due together and share a
+    // wake-up. A tick comes at most one grid step late.
+    void SetTimerGrid(std::chrono::milliseconds grid) { grid_ = grid; }
+
     void SetTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;
 
@@ -40,7 +45,10 @@ class EventLoop : public Timers {
         std::chrono::milliseconds period;
         Clock::time_point due;
     };
+    Clock::time_point OnGrid(Clock::time_point due) const;
+
     std::function<void(int)> on_timer_;
+    std::chrono::milliseconds grid_{0};
     std::map<int, TimerEntry> timers_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,0 +1,82 @@
+// gimbalctl flash --port P1 --port P2 ... FILE: one upgrade per port, all at
+// once from one loop. Each port's log goes to standard output with the port in
+// front; at the end a line per port on standard error. One port is the plain
+// flash.
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/fleet_runner.h"
+#include "apps/gimbalctl/session.h"
+
+namespace gimbalctl {
+namespace {
+
+// The procedure ends itself within its time-outs; this only guards against a
+// loop that never hears from a port again.
+constexpr std::chrono::hours kSafetyLimit{4};
+
+std::size_t CountPorts(const Args& args) {
+    std::size_t ports = 0;
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--port" || arg.rfind("--port=", 0) == 0) ++ports;
+    }
+    return ports;
+}
+
+}  // namespace
+
+int RunFlashCommand(const Args& args, Io& io) {
+    return CountPorts(args) > 1 ? RunFlashPorts(args, io) : RunFlash(args, io);
+}
+
+int RunFlashPorts(const Args& args, Io& io) {
+    CommonOptions common;
+    std::vector<std::string> ports;
+    FleetOptions options;
+    OptionParser parser;
+    AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
+    parser.AddValue("--port", [&ports](const std::string& value) -> std::optional<std::string> {
+        if (value.empty()) return "empty port name";
+        ports.push_back(value);
+        return std::nullopt;
+    });
+    AddReportOption(parser, options.report);
+    std::vector<std::string> operands;
+    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+    if (ports.empty()) return UsageError(io, "flash needs --port PORT");
+    if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (ports[i] == ports[j] && ports[i] != kSimulatedPort)
+                return UsageError(io, "port '" + ports[i] + "' given twice");
+
+    const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    if (!firmware) return kExitBadFile;
+
+    options.language = common.language;
+    options.pace = common.pace;
+    options.trace = common.trace;
+    FleetRunner runner(io, options, *firmware);
+    if (!runner.OpenReport()) return kExitUsage;
+    for (const std::string& port : ports) runner.Launch(port);
+    runner.loop().RunUntil([&runner] { return runner.Poll() == 0; }, kSafetyLimit);
+    if (runner.running() != 0) {
+        io.err << "gimbalctl: the upgrades did not end within " << kSafetyLimit.count()
+               << " hours\n";
+        runner.AbortAll();
+    }
+    runner.FinishTable();
+    bool all_complete = true;
+    for (const RunRecord& record : runner.EndedRecords()) {
+        io.err << SummaryLine(record) << "\n";
+        all_complete = all_complete && record.result == RunResult::complete;
+    }
+    io.err << std::flush;
+    return all_complete ? kExitOk : kExitFailed;
+}
+
+}  // namespace gimbalctl

@@ -1,0 +1,166 @@
+// gimbalctl station [--match GLOB]... [--count N] FILE: flashes every port
+// that appears and matches, each as soon as it appears, any number at once.
+// A port is flashed once while it stays present; gone and back, it is a new
+// unit. One line per finished unit on standard output.
+#include <limits>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/fleet_runner.h"
+#include "apps/gimbalctl/port_watcher.h"
+#include "apps/gimbalctl/session.h"
+
+namespace gimbalctl {
+namespace {
+
+// Runs until told to stop; the loop needs some end.
+constexpr std::chrono::hours kForever{24 * 365};
+
+class Station {
+  public:
+    Station(Io& io, FleetRunner& runner, std::optional<long long> count)
+        : io_(io), runner_(runner), count_(count) {
+        runner_.SetOnEnd([this](const RunRecord& record) { OnUnitEnded(record); });
+    }
+
+    void SetWatcher(PortWatcher* watcher) { watcher_ = watcher; }
+
+    // Loop thread: the ports may have changed; `removed` went away meanwhile.
+    void Rescan(const std::vector<std::string>& removed = {}) {
+        for (const std::string& port : removed) {
+            waiting_.erase(port);
+            present_.erase(port);
+        }
+        const std::vector<std::string> now = watcher_->Scan();
+        const std::set<std::string> present(now.begin(), now.end());
+        for (auto it = present_.begin(); it != present_.end();) {
+            if (present.count(*it) == 0) {
+                waiting_.erase(*it);
+                it = present_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const std::string& port : now) {
+            if (!present_.insert(port).second) continue;
+            // Back while its last run still ends: the new unit waits for it.
+            if (busy_.count(port) != 0)
+                waiting_.insert(port);
+            else
+                Launch(port);
+        }
+    }
+
+    // Loop thread: the first request stops new units, the second aborts the running ones.
+    void OnSignal(int count) {
+        stopping_ = true;
+        waiting_.clear();
+        if (count >= 2) runner_.AbortAll();
+    }
+
+    bool Done() {
+        runner_.Poll();
+        if (count_ && finished_ >= *count_) return true;
+        return stopping_ && runner_.running() == 0;
+    }
+
+    int ExitStatus() const { return all_complete_ ? kExitOk : kExitFailed; }
+
+  private:
+    bool MayStart() const { return !stopping_ && (!count_ || started_ < *count_); }
+
+    void Launch(const std::string& port) {
+        if (!MayStart()) return;
+        ++started_;
+        busy_.insert(port);
+        runner_.Launch(port);
+    }
+
+    void OnUnitEnded(const RunRecord& record) {
+        io_.out << SummaryLine(record) << "\n" << std::flush;
+        ++finished_;
+        all_complete_ = all_complete_ && record.result == RunResult::complete;
+        busy_.erase(record.port);
+        if (waiting_.erase(record.port) != 0) {
+            // Not from inside the runner's own poll.
+            const std::string port = record.port;
+            runner_.loop().Post([this, port] { Launch(port); });
+        }
+    }
+
+    Io& io_;
+    FleetRunner& runner_;
+    std::optional<long long> count_;
+    PortWatcher* watcher_ = nullptr;
+    std::set<std::string> present_;  // flashed or being flashed, and still there
+    std::set<std::string> busy_;     // a run is going on this port
+    std::set<std::string> waiting_;  // came back while its last run still went on
+    long long started_ = 0;
+    long long finished_ = 0;
+    bool stopping_ = false;
+    bool all_complete_ = true;
+};
+
+}  // namespace
+
+int RunStation(const Args& args, Io& io) {
+    CommonOptions common;
+    FleetOptions options;
+    std::vector<std::string> patterns;
+    std::optional<long long> count;
+    OptionParser parser;
+    AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
+    AddReportOption(parser, options.report);
+    parser.AddValue("--match", [&patterns](const std::string& value) -> std::optional<std::string> {
+        if (value.empty()) return "empty pattern";
+        patterns.push_back(value);
+        return std::nullopt;
+    });
+    parser.AddValue("--count", [&count](const std::string& value) -> std::optional<std::string> {
+        count = ParseInteger(value, 1, std::numeric_limits<int>::max());
+        if (!count) return "expected a number of units from 1, not '" + value + "'";
+        return std::nullopt;
+    });
+    std::vector<std::string> operands;
+    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+    if (operands.size() != 1) return UsageError(io, "station takes one firmware file");
+    if (patterns.empty()) patterns = DefaultPortPatterns();
+
+    const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    if (!firmware) return kExitBadFile;
+
+    options.language = common.language;
+    options.pace = common.pace;
+    options.trace = common.trace;
+    options.print_log = false;
+    options.table_keeps_ended = false;
+    FleetRunner runner(io, options, *firmware);
+    if (!runner.OpenReport()) return kExitUsage;
+    Station station(io, runner, count);
+    gimbal::EventLoop& loop = runner.loop();
+
+    std::string reason;
+    const auto watcher = WatchPorts(
+        patterns,
+        [&loop, &station](std::vector<std::string> removed) {
+            loop.Post([&station, removed = std::move(removed)] { station.Rescan(removed); });
+        },
+        &reason);
+    if (!watcher) {
+        io.err << "gimbalctl: " << reason << "\n";
+        return kExitFailed;
+    }
+    station.SetWatcher(watcher.get());
+    const auto signals = CatchStopSignals([&loop, &station](int count) {
+        loop.Post([&station, count] { station.OnSignal(count); });
+    });
+    station.Rescan();
+    loop.RunUntil([&station] { return station.Done(); }, kForever);
+    runner.AbortAll();
+    return station.ExitStatus();
+}
+
+}  // namespace gimbalctl

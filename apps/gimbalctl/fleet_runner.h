@@ -1,0 +1,96 @@
+#pragma once
+// What `flash` with several ports and `station` share: the firmware file
+// loaded and checked once, upgrade runs launched on one event loop, the live
+// table, and the report line and the caller's notice as each run ends.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/port_fleet.h"
+#include "apps/gimbalctl/port_run.h"
+#include "apps/gimbalctl/run_report.h"
+#include "apps/gimbalctl/status_table.h"
+#include "core/runtime/event_loop.h"
+
+namespace gimbalctl {
+
+struct LoadedFirmware {
+    FirmwareFacts facts;
+    std::uint64_t image_bytes = 0;
+};
+
+// Loads the file as Download would, touching no port. On an illegal or
+// unreadable file the texts Download would show are printed and nothing is
+// returned.
+std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
+                                               std::uint8_t language);
+
+class OptionParser;
+// --report FILE.
+void AddReportOption(OptionParser& parser, std::string& report);
+// "PORT RESULT SECONDS s", as flash and station print a run that ended.
+std::string SummaryLine(const RunRecord& record);
+
+struct FleetOptions {
+    std::uint8_t language = gimbal::LANG_ENGLISH;
+    std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
+    bool trace = false;
+    bool print_log = true;          // each port's log on standard output, prefixed
+    std::string report;             // empty: no report
+    bool table_keeps_ended = true;  // ended runs stay in the live table
+};
+
+class FleetRunner {
+  public:
+    using OnEnd = std::function<void(const RunRecord&)>;
+
+    FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmware& firmware);
+    ~FleetRunner();
+    FleetRunner(const FleetRunner&) = delete;
+    FleetRunner& operator=(const FleetRunner&) = delete;
+
+    // Opens the report; false (having said why) when it cannot.
+    bool OpenReport();
+    void SetOnEnd(OnEnd on_end) { on_end_ = std::move(on_end); }
+
+    gimbal::EventLoop& loop() { return loop_; }
+    // Starts an upgrade on `port` now.
+    void Launch(const std::string& port);
+    // Loop thread, after every event: reports the runs that ended (and drops
+    // them) and keeps the table current. Returns the number still running.
+    std::size_t Poll();
+    std::size_t running() const { return running_; }
+    // Ends every running upgrade as aborted.
+    void AbortAll();
+    // The records of the ended runs the runner kept (table_keeps_ended), in launch order.
+    std::vector<RunRecord> EndedRecords() const;
+    // The table's final drawing (a terminal only).
+    void FinishTable();
+
+  private:
+    void DrawTable(bool force);
+
+    Io& io_;
+    FleetOptions options_;
+    const LoadedFirmware& firmware_;
+    RunSettings settings_;
+    gimbal::EventLoop loop_;
+    PortFleet fleet_;
+    struct Entry {
+        std::unique_ptr<PortRun> run;
+        bool reported = false;
+    };
+    std::list<Entry> runs_;  // in launch order
+    std::size_t running_ = 0;
+    std::unique_ptr<StatusTable> table_;
+    std::unique_ptr<ReportWriter> report_;
+    OnEnd on_end_;
+};
+
+}  // namespace gimbalctl

@@ -1,0 +1,219 @@
+#include "apps/gimbalctl/port_run.h"
+
+#include <ctime>
+#include <ostream>
+
+#include "core/firmware/firmware_loader.h"
+#include "core/serial/com_class.h"
+#include "sim/simulated_gimbal.h"
+
+namespace gimbalctl {
+
+// The terminal's controls for one of many ports: log lines are kept for the
+// report and printed with the port in front; message boxes likewise on
+// standard error.
+class PortRun::LogView : public TerminalView {
+  public:
+    LogView(Io& io, const RunSettings& settings, std::string prefix, std::vector<std::string>* log)
+        : TerminalView(io), io_(io), settings_(settings), prefix_(std::move(prefix)), log_(log) {}
+
+    void ShowLog(std::string_view text, std::string_view entry) override {
+        if (text.empty()) return;  // the box was cleared
+        const std::string lines = ToTerminalLines(entry);
+        std::string printed;
+        std::size_t begin = 0;
+        while (begin < lines.size()) {
+            const std::size_t end = lines.find('\n', begin);
+            log_->push_back(lines.substr(begin, end - begin));
+            printed += prefix_;
+            printed += log_->back();
+            printed += '\n';
+            begin = end + 1;
+        }
+        if (!settings_.print_log) return;
+        Print(io_.out, printed);
+    }
+
+    void MessageBox(const gimbal::MessageBoxRequest& request) override {
+        std::string text = "gimbalctl: " + prefix_ + request.text + "\n";
+        std::string_view detail = request.detail;
+        while (!detail.empty()) {
+            const std::size_t end = detail.find('\n');
+            text += "  ";
+            text += detail.substr(0, end);
+            text += '\n';
+            if (end == std::string_view::npos) break;
+            detail.remove_prefix(end + 1);
+        }
+        Print(io_.err, text);
+    }
+
+  private:
+    void Print(std::ostream& out, const std::string& text) {
+        if (settings_.before_output) settings_.before_output();
+        out << text << std::flush;
+        if (settings_.after_output) settings_.after_output();
+    }
+
+    Io& io_;
+    const RunSettings& settings_;
+    std::string prefix_;
+    std::vector<std::string>* log_;
+};
+
+PortRun::PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings)
+    : fleet_(fleet), io_(io), settings_(settings) {
+    record_.port = std::move(port);
+    slot_ = fleet_.Register(this);
+    view_ = std::make_unique<LogView>(io_, settings_, record_.port + ": ", &record_.log);
+    timers_ = std::make_unique<SlotTimers>(fleet_.loop(), slot_);
+    notify_ = std::make_unique<SlotNotify>(fleet_, slot_);
+}
+
+PortRun::~PortRun() {
+    Release();
+}
+
+void PortRun::Start() {
+    start_ = Clock::now();
+    record_.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
+    started_ = true;
+
+    std::string path = record_.port;
+    if (record_.port == kSimulatedPort) {
+        std::string reason;
+        simulated_ = gimbal::sim::SimulatedGimbal::Start(gimbal::sim::SimulationOptions{}, &reason);
+        if (!simulated_) {
+            io_.err << "gimbalctl: " << record_.port
+                    << ": cannot start the simulated gimbal: " << reason << "\n";
+            End(RunResult::open_failed);
+            return;
+        }
+        path = simulated_->path();
+    }
+    view_->SetPort(path);
+
+    std::unique_ptr<gimbal::SerialPort> serial;
+    if (settings_.trace)
+        serial = std::make_unique<TracingPort>(std::make_unique<gimbal::_thread_com>(), &io_.err);
+    discovery_ = gimbal::MakeSystemPortDiscovery();
+    gimbal::MainWindowOptions options;
+    options.packet_pause = settings_.pace;
+    core_ = std::make_unique<gimbal::MainWindowCore>(*view_, *timers_, *discovery_,
+                                                     std::move(serial), options);
+    core_->SetSerialNotify(notify_.get());
+    core_->AddListener(this);
+    core_->SetLanguage(settings_.language);
+
+    // As if the file had been chosen with Open File.
+    core_->link().m_firmwarePath = settings_.firmware_path;
+    view_->SetPathText(settings_.firmware_path);
+    core_->DownloadFirmware();
+    if (!result_ && core_->m_upgradeRunning == 0) End(RunResult::open_failed);
+}
+
+void PortRun::Abort() {
+    if (started_ && !ended_) End(RunResult::aborted);
+}
+
+bool PortRun::Poll() {
+    if (ended_ || !started_) return ended_;
+    if (result_) {
+        End(RunResultOf(*result_));
+    } else if (core_ && core_->hung_up()) {
+        End(RunResult::device_lost);
+    } else if (core_ && core_->m_upgradeRunning == 0) {
+        End(core_->link().m_upgradeState == static_cast<int>(gimbal::UpgradeState::complete)
+                ? RunResult::complete
+                : RunResult::timeout);
+    }
+    return ended_;
+}
+
+void PortRun::End(RunResult result) {
+    record_.result = result;
+    record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    ended_ = true;
+    Release();
+}
+
+void PortRun::Release() {
+    if (core_) core_->RemoveListener(this);
+    // The core first: it closes the port and stops the watcher.
+    core_.reset();
+    discovery_.reset();
+    timers_.reset();
+    if (slot_ != 0) fleet_.Unregister(slot_);
+    slot_ = 0;
+    simulated_.reset();
+}
+
+RunRow PortRun::Row(Clock::time_point now) const {
+    RunRow row;
+    row.port = record_.port;
+    row.board = board_;
+    if (ended_) {
+        row.state = RunResultName(record_.result);
+    } else if (core_) {
+        switch (static_cast<gimbal::UpgradeState>(core_->link().m_upgradeState)) {
+            case gimbal::UpgradeState::handshake:
+                row.state = "handshake";
+                break;
+            case gimbal::UpgradeState::transfer:
+                row.state = "transfer";
+                break;
+            case gimbal::UpgradeState::relay:
+                row.state = "relay";
+                break;
+            default:
+                row.state = "starting";
+                break;
+        }
+    }
+    const int span = view_->progress_upper() - view_->progress_lower();
+    const double fraction =
+        span > 0 ? static_cast<double>(view_->progress_pos() - view_->progress_lower()) / span : 0;
+    row.percent = static_cast<int>(fraction * 100.0);
+    if (row.percent > 100) row.percent = 100;
+    if (row.percent < 0) row.percent = 0;
+    if (ended_ && record_.result == RunResult::complete) row.percent = 100;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    const double done = fraction * static_cast<double>(settings_.image_bytes);
+    if (started_ && !ended_ && elapsed > 0.5 && done > 0) {
+        row.bytes_per_second = done / elapsed;
+        row.seconds_left =
+            (static_cast<double>(settings_.image_bytes) - done) / row.bytes_per_second;
+    }
+    return row;
+}
+
+void PortRun::OnFleetTimer(int id) {
+    if (core_) core_->OnTimer(id);
+}
+
+void PortRun::OnFleetSerialData() {
+    if (core_) core_->OnSerialData();
+}
+
+void PortRun::OnFleetSerialHangUp() {
+    if (core_) core_->OnSerialHangUp();
+}
+
+void PortRun::OnUpgradeProgress(const gimbal::UpgradeProgress& progress) {
+    board_ = progress.board;
+}
+
+void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {
+    result_ = result;
+}
+
+std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const gimbal::FirmwareSummary s = gimbal::InspectFirmware(path, bytes);
+    if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
+    if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
+    std::uint64_t total = 0;
+    for (const gimbal::PacketPlan& plan : s.board) total += plan.size;
+    return total;
+}
+
+}  // namespace gimbalctl

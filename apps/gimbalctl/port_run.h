@@ -1,0 +1,106 @@
+#pragma once
+// One port's upgrade among many: its own core, port, receive ring, parser,
+// timers and state on the fleet's shared loop. Its log lines are kept for the
+// report and, when asked, printed with the port in front ("PORT: line").
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/port_fleet.h"
+#include "apps/gimbalctl/run_report.h"
+#include "apps/gimbalctl/session.h"
+#include "core/ops/outcomes.h"
+
+namespace gimbal::sim {
+class SimulatedGimbal;
+}  // namespace gimbal::sim
+
+namespace gimbalctl {
+
+struct RunSettings {
+    std::uint8_t language = gimbal::LANG_ENGLISH;
+    std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
+    bool trace = false;
+    bool print_log = true;  // "PORT: line" on standard output
+    std::string firmware_path;
+    std::uint64_t image_bytes = 0;  // what a full progress bar stands for
+    // Runs before and after anything is printed (the live table steps aside).
+    std::function<void()> before_output;
+    std::function<void()> after_output;
+};
+
+// A row of the live table.
+struct RunRow {
+    std::string port;
+    std::string state;
+    int board = 0;  // 0: not known yet
+    int percent = 0;
+    double bytes_per_second = 0;
+    std::optional<double> seconds_left;
+};
+
+class PortRun : public FleetMember, public gimbal::CoreListener {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings);
+    ~PortRun() override;
+    PortRun(const PortRun&) = delete;
+    PortRun& operator=(const PortRun&) = delete;
+
+    // Opens the port and starts the upgrade; the run may have ended when this
+    // returns (the port could not be opened).
+    void Start();
+    // Ends a running upgrade now: the port is closed and the result is aborted.
+    void Abort();
+    // Loop thread, after every event: notices an end; true once ended.
+    bool Poll();
+    bool ended() const { return ended_; }
+
+    const std::string& port() const { return record_.port; }
+    const RunRecord& record() const { return record_; }
+    RunRow Row(Clock::time_point now) const;
+
+    // ---- FleetMember
+    void OnFleetTimer(int id) override;
+    void OnFleetSerialData() override;
+    void OnFleetSerialHangUp() override;
+
+    // ---- gimbal::CoreListener
+    void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
+    void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
+
+  private:
+    class LogView;
+    void End(RunResult result);
+    void Release();
+
+    PortFleet& fleet_;
+    Io& io_;
+    RunSettings settings_;
+    RunRecord record_;
+    int slot_ = 0;
+    Clock::time_point start_;
+    bool started_ = false;
+    bool ended_ = false;
+    int board_ = 0;
+    std::optional<gimbal::UpgradeResult> result_;
+
+    std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
+    std::unique_ptr<LogView> view_;
+    std::unique_ptr<SlotTimers> timers_;
+    std::unique_ptr<SlotNotify> notify_;
+    std::unique_ptr<gimbal::PortDiscovery> discovery_;
+    // Last: destroyed first, which closes the port and stops its watcher.
+    std::unique_ptr<gimbal::MainWindowCore> core_;
+};
+
+// The image bytes a full progress bar stands for in a file of that summary.
+std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace gimbalctl

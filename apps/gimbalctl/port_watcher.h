@@ -1,0 +1,45 @@
+#pragma once
+// Serial ports that come and go, for the station: the ports whose names match
+// a set of patterns, and a call whenever that set may have changed. Linux
+// watches the patterns' directories with inotify; Windows polls the
+// registry's port list.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gimbalctl {
+
+class PortWatcher {
+  public:
+    virtual ~PortWatcher() = default;
+    // The matching ports present now, sorted.
+    virtual std::vector<std::string> Scan() = 0;
+};
+
+// Called on the watcher's own thread when the ports may have changed, with
+// the ones seen going away meanwhile (a port gone and back between two scans
+// is in `removed` and in the next scan).
+using PortChange = std::function<void(std::vector<std::string> removed)>;
+
+// Starts watching. Null, with the reason, when the patterns cannot be watched.
+std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
+                                        PortChange on_change, std::string* reason);
+
+// The patterns used when none is given.
+std::vector<std::string> DefaultPortPatterns();
+
+// Shell-style matching of a whole name: '*' any run of characters, '?' one
+// character; everything else stands for itself.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// Ends the station gracefully on the first interrupt or terminate request and
+// at once on the second: `on_signal` gets the count so far, on a thread of its
+// own. Handlers are restored when the object goes.
+class StopSignals {
+  public:
+    virtual ~StopSignals() = default;
+};
+std::unique_ptr<StopSignals> CatchStopSignals(std::function<void(int count)> on_signal);
+
+}  // namespace gimbalctl

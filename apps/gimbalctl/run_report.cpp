@@ -1,0 +1,132 @@
+#include "apps/gimbalctl/run_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/sha256.h"
+#include "core/firmware/firmware_loader.h"
+
+namespace gimbalctl {
+
+FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const gimbal::FirmwareSummary summary = gimbal::InspectFirmware(path, bytes);
+    FirmwareFacts facts;
+    facts.path = path;
+    facts.sha256 = Sha256Hex(bytes.data(), bytes.size());
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
+    facts.kind = text;
+    // The same format as the version line of the log (string 143).
+    std::snprintf(text, sizeof text, "%.3f", summary.hardware_version());
+    facts.hardware = text;
+    std::snprintf(text, sizeof text, "%.3f", summary.firmware_version());
+    facts.firmware = text;
+    return facts;
+}
+
+std::string_view RunResultName(RunResult result) {
+    switch (result) {
+        case RunResult::complete:
+            return "complete";
+        case RunResult::refused:
+            return "refused";
+        case RunResult::timeout:
+            return "timeout";
+        case RunResult::erase_failure:
+            return "erase-failure";
+        case RunResult::device_lost:
+            return "device-lost";
+        case RunResult::open_failed:
+            return "open-failed";
+        case RunResult::aborted:
+            break;
+    }
+    return "aborted";
+}
+
+RunResult RunResultOf(const gimbal::UpgradeResult& result) {
+    using gimbal::UpgradeOutcome;
+    switch (result.outcome) {
+        case UpgradeOutcome::complete:
+            return RunResult::complete;
+        case UpgradeOutcome::refused:
+            return RunResult::refused;
+        case UpgradeOutcome::no_answer:
+        case UpgradeOutcome::watchdog:
+            return RunResult::timeout;
+        case UpgradeOutcome::erase_failure:
+            return RunResult::erase_failure;
+        case UpgradeOutcome::device_lost:
+            return RunResult::device_lost;
+        case UpgradeOutcome::port_failed:
+            return RunResult::open_failed;
+        case UpgradeOutcome::no_file:
+        case UpgradeOutcome::file_unreadable:
+        case UpgradeOutcome::illegal_file:
+        case UpgradeOutcome::too_many_packets:
+            // The file was checked before any port was touched; it changed since.
+            break;
+    }
+    return RunResult::aborted;
+}
+
+int ExitStatusOf(RunResult result) {
+    switch (result) {
+        case RunResult::complete:
+            return kExitOk;
+        case RunResult::open_failed:
+            return kExitPortError;
+        default:
+            return kExitFailed;
+    }
+}
+
+std::string UtcTimestamp(std::int64_t seconds_since_epoch) {
+    const std::time_t time = static_cast<std::time_t>(seconds_since_epoch);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &time);
+#else
+    gmtime_r(&time, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
+    const nlohmann::ordered_json line = {
+        {"port", record.port},
+        {"result", RunResultName(record.result)},
+        {"exit", ExitStatusOf(record.result)},
+        {"seconds",
+         static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
+        {"file", file.path},
+        {"sha256", file.sha256},
+        {"kind", file.kind},
+        {"hardware", file.hardware},
+        {"firmware", file.firmware},
+        {"started", record.started},
+        {"log", record.log},
+    };
+    // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+ReportWriter::ReportWriter(const std::string& path) {
+    out_.open(path, std::ios::app | std::ios::binary);
+    ok_ = out_.is_open();
+    if (!ok_) error_ = "cannot open the report " + path + ": " + std::strerror(errno);
+}
+
+bool ReportWriter::Append(const RunRecord& record, const FirmwareFacts& file) {
+    out_ << ReportLine(record, file) << '\n';
+    out_.flush();
+    return static_cast<bool>(out_);
+}
+
+}  // namespace gimbalctl

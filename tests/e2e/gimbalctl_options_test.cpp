@@ -1,0 +1,195 @@
+// gimbalctl's option handling and the pieces of its production runs that need
+// no gimbal: the report line, the digest of the file, the port patterns.
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/port_watcher.h"
+#include "apps/gimbalctl/run_report.h"
+#include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/sha256.h"
+
+namespace {
+
+struct CallResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CallResult Call(const gimbalctl::Args& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in;
+    gimbalctl::Io io{out, err, in};
+    const int status = gimbalctl::Main(args, io);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Options, HelpOnEveryCommand) {
+    for (const char* command : {"ports", "info", "flash", "calibrate", "simulate", "station"}) {
+        SCOPED_TRACE(command);
+        const CallResult run = Call({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("usage: gimbalctl", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(std::string("  ") + command), std::string::npos);
+    }
+}
+
+TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
+    struct Case {
+        gimbalctl::Args args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"flash", "--port", "sim", "--bogus", "f.bin"}, "unknown option '--bogus'"},
+        {{"flash", "--port", "sim", "f.bin", "--pace"}, "option '--pace' needs a value"},
+        {{"flash", "--port", "sim", "--pace", "fast", "f.bin"},
+         "option '--pace': expected milliseconds from 0 to 60000, not 'fast'"},
+        {{"flash", "--trace=1", "--port", "sim", "f.bin"}, "option '--trace' takes no value"},
+        {{"station", "--count", "0", "f.bin"},
+         "option '--count': expected a number of units from 1, not '0'"},
+        {{"station", "--match"}, "option '--match' needs a value"},
+        {{"station"}, "station takes one firmware file"},
+        {{"info", "--lang", "fr", "f.bin"}, "option '--lang': expected en or zh, not 'fr'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const CallResult run = Call(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "gimbalctl: " + c.reason);
+        EXPECT_NE(run.err.find("\nusage: gimbalctl"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Options, RepeatedValuesKeepTheirOrderAndOperandsMayComeAnywhere) {
+    gimbalctl::OptionParser parser;
+    std::vector<std::string> ports;
+    bool flag = false;
+    parser.AddValue("--port", [&ports](const std::string& v) -> std::optional<std::string> {
+        ports.push_back(v);
+        return std::nullopt;
+    });
+    parser.AddFlag("--flag", [&flag] { flag = true; });
+    std::vector<std::string> operands;
+    EXPECT_EQ(
+        parser.Parse({"--port", "b", "one", "--port=a", "--flag", "--", "--port", "-x"}, &operands),
+        std::nullopt);
+    EXPECT_EQ(ports, (std::vector<std::string>{"b", "a"}));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(operands, (std::vector<std::string>{"one", "--port", "-x"}));
+}
+
+// The digest of the firmware file, against the published test vectors.
+TEST(Sha256, PublishedVectors) {
+    struct Case {
+        std::string message;
+        std::size_t repeat;
+        std::string digest;
+    };
+    const Case cases[] = {
+        {"", 1, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", 1, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1,
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"a", 1'000'000, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        // 55, 56 and 64 bytes: the length field's boundaries.
+        {std::string(55, 'x'), 1,
+         "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        {std::string(56, 'x'), 1,
+         "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        {std::string(64, 'x'), 1,
+         "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 8) + " x" + std::to_string(c.repeat));
+        gimbalctl::Sha256 hash;
+        for (std::size_t i = 0; i < c.repeat; ++i)
+            hash.Update(reinterpret_cast<const std::uint8_t*>(c.message.data()), c.message.size());
+        std::string hex;
+        for (const std::uint8_t byte : hash.Finish()) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            hex += kDigits[byte >> 4];
+            hex += kDigits[byte & 15];
+        }
+        EXPECT_EQ(hex, c.digest);
+    }
+}
+
+TEST(RunReport, OneParsableLineWithEveryField) {
+    gimbalctl::RunRecord record;
+    record.port = "/dev/ttyUSB0";
+    record.result = gimbalctl::RunResult::erase_failure;
+    record.seconds = 12.3456;
+    record.started = gimbalctl::UtcTimestamp(1'797'397'284);
+    record.log = {"", "line \"quoted\"", "-----ID3 升级完成-----"};
+    gimbalctl::FirmwareFacts file{"a b.bin", std::string(64, 'f'), "0x13", "1.005", "2.010"};
+    const std::string line = gimbalctl::ReportLine(record, file);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const nlohmann::json parsed = nlohmann::json::parse(line);
+    EXPECT_EQ(parsed["port"], "/dev/ttyUSB0");
+    EXPECT_EQ(parsed["result"], "erase-failure");
+    EXPECT_EQ(parsed["exit"], 1);
+    EXPECT_DOUBLE_EQ(parsed["seconds"].get<double>(), 12.346);
+    EXPECT_EQ(parsed["file"], "a b.bin");
+    EXPECT_EQ(parsed["kind"], "0x13");
+    EXPECT_EQ(parsed["hardware"], "1.005");
+    EXPECT_EQ(parsed["firmware"], "2.010");
+    EXPECT_EQ(parsed["started"], "2026-12-16T05:01:24Z");
+    EXPECT_EQ(parsed["log"], record.log);
+}
+
+TEST(RunReport, EveryOutcomeHasItsResultAndExitStatus) {
+    using gimbal::UpgradeOutcome;
+    struct Case {
+        UpgradeOutcome outcome;
+        const char* result;
+        int exit;
+    };
+    const Case cases[] = {
+        {UpgradeOutcome::complete, "complete", 0},
+        {UpgradeOutcome::refused, "refused", 1},
+        {UpgradeOutcome::no_answer, "timeout", 1},
+        {UpgradeOutcome::watchdog, "timeout", 1},
+        {UpgradeOutcome::erase_failure, "erase-failure", 1},
+        {UpgradeOutcome::device_lost, "device-lost", 1},
+        {UpgradeOutcome::port_failed, "open-failed", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        gimbal::UpgradeResult result;
+        result.outcome = c.outcome;
+        const gimbalctl::RunResult run = gimbalctl::RunResultOf(result);
+        EXPECT_EQ(gimbalctl::RunResultName(run), c.result);
+        EXPECT_EQ(gimbalctl::ExitStatusOf(run), c.exit);
+    }
+}
+
+TEST(PortPattern, MatchesWholeNames) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"/dev/ttyUSB*", "/dev/ttyUSB0", true},
+        {"/dev/ttyUSB*", "/dev/ttyUSB", true},
+        {"/dev/ttyUSB*", "/dev/ttyACM0", false},
+        {"/dev/ttyUSB?", "/dev/ttyUSB12", false},
+        {"COM*", "COM10", true},
+        {"*a*b", "xaab", true},
+        {"*a*b", "xab c", false},
+        {"ttyUSB0", "ttyUSB0", true},
+        {"ttyUSB0", "/dev/ttyUSB0", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gimbalctl::MatchesPattern(c.pattern, c.name), c.matches)
+            << c.pattern << " " << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// Many gimbals from one gimbalctl: flash with several ports, and the station
+// that flashes each port as it appears, with their JSON Lines reports. The
+// binary runs as a user runs it; the simulated gimbals are held by the test.
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sim/pty_wire.h"
+#include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
+#include "tests/support/firmware_builder.h"
+#include "tests/support/gimbalctl_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using gimbal::testing::Bytes;
+using gimbal::testing::Gimbalctl;
+using gimbal::testing::HeldGimbal;
+using gimbal::testing::Lines;
+using gimbal::testing::ProcessRun;
+using gimbal::testing::SampleFile;
+using gimbal::testing::Slurp;
+using gimbal::testing::TempDir;
+using nlohmann::json;
+
+constexpr int kKind = 0x13;
+
+std::vector<json> ReportLines(const std::string& path) {
+    std::vector<json> lines;
+    for (const std::string& line : Lines(Slurp(path))) lines.push_back(json::parse(line));
+    return lines;
+}
+
+// The lines of `out` that start with "PORT: ", without the prefix, in order.
+std::vector<std::string> LinesOf(const std::string& out, const std::string& port) {
+    std::vector<std::string> mine;
+    const std::string prefix = port + ": ";
+    for (const std::string& line : Lines(out))
+        if (line.rfind(prefix, 0) == 0) mine.push_back(line.substr(prefix.size()));
+    return mine;
+}
+
+void ExpectFileFacts(const json& line, const std::string& file) {
+    EXPECT_EQ(line["file"], file);
+    EXPECT_EQ(line["kind"], "0x13");
+    EXPECT_EQ(line["hardware"], "1.005");
+    EXPECT_EQ(line["firmware"], "2.010");
+    EXPECT_TRUE(std::regex_match(line["sha256"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+    EXPECT_TRUE(std::regex_match(line["started"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    EXPECT_GE(line["seconds"].get<double>(), 0.0);
+}
+
+// Parked until the core delivers typed upgrade results (OnUpgradeEnded):
+// without them a refusal cannot be told from a time-out.
+TEST(FlashPorts, DISABLED_EightGimbalsTwoFaultyEachKeepsItsOwnRun) {
+    TempDir dir;
+    const std::string file = SampleFile(dir, kKind);
+    const std::string report = (dir.path() / "report.jsonl").string();
+    std::vector<std::unique_ptr<HeldGimbal>> gimbals;
+    std::vector<std::string> args = {"flash", "--pace", "0", "--report", report};
+    std::map<std::string, std::string> expected;  // port -> result
+    for (int i = 0; i < 8; ++i) {
+        gimbal::sim::SimulationOptions options;
+        std::string result = "complete";
+        if (i == 2) {
+            options.refuse = 1;
+            result = "refused";
+        }
+        if (i == 5) {
+            options.hangup_after = 1500;  // inside the first board's image
+            result = "device-lost";
+        }
+        gimbals.push_back(std::make_unique<HeldGimbal>(options));
+        expected[gimbals.back()->path()] = result;
+        args.push_back("--port");
+        args.push_back(gimbals.back()->path());
+    }
+    args.push_back(file);
+    const ProcessRun run = Gimbalctl(dir, args);
+    EXPECT_EQ(run.status, 1) << run.err;
+
+    const Bytes bytes = gimbal::sim::MakeSampleFirmware(kKind);
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2 || i == 5) continue;
+        for (int board = 1; board <= 3; ++board)
+            EXPECT_EQ(gimbals[i]->Stored(board),
+                      gimbal::sim::ExpectedBoardImage(bytes, kKind, board))
+                << "gimbal " << i << " ID" << board;
+    }
+
+    const std::vector<json> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 8u);
+    std::map<std::string, std::string> results;
+    for (const json& line : lines) {
+        const std::string port = line["port"];
+        SCOPED_TRACE(port);
+        results[port] = line["result"];
+        EXPECT_EQ(line["exit"], line["result"] == "complete" ? 0 : 1);
+        ExpectFileFacts(line, file);
+        // Standard output holds the same lines, in the port's own order.
+        const std::vector<std::string> log = line["log"];
+        EXPECT_EQ(LinesOf(run.out, port), log);
+        ASSERT_GE(log.size(), 5u);
+        EXPECT_EQ(log[1], "Hardware Ver.:1.005   ");
+        EXPECT_EQ(log[4], "Start download firmware……");
+        if (line["result"] == "complete") {
+            ASSERT_EQ(log.size(), 10u);
+            EXPECT_EQ(log[5], "-----ID3 Upgrade successfully！-----");
+            EXPECT_EQ(log[6], "-----ID2 Upgrade successfully！-----");
+            EXPECT_EQ(log[7], "-----ID1 Upgrade successfully！-----");
+            EXPECT_EQ(log[8], "-----Firmware upgrade Complete -----");
+        }
+    }
+    EXPECT_EQ(results, expected);
+    // Every output line belongs to a port.
+    std::size_t prefixed = 0;
+    for (const auto& [port, result] : expected) prefixed += LinesOf(run.out, port).size();
+    EXPECT_EQ(prefixed, Lines(run.out).size());
+
+    // One summary line per port on standard error.
+    std::size_t summaries = 0;
+    for (const std::string& line : Lines(run.err)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, std::regex(R"((\S+) (\S+) \d+\.\d s)"))) continue;
+        ++summaries;
+        EXPECT_EQ(expected[match[1]], match[2]) << line;
+    }
+    EXPECT_EQ(summaries, 8u) << run.err;
+}
+
+TEST(FlashPorts, ABadFileTouchesNoPortAndABadPortStopsNoOther) {
+    TempDir dir;
+    HeldGimbal gimbal;
+    const std::string missing = (dir.path() / "ttyNONE").string();
+    const std::string report = (dir.path() / "report.jsonl").string();
+    {
+        SCOPED_TRACE("illegal file");
+        const Bytes bad(100, 0);
+        const ProcessRun run = Gimbalctl(dir, {"flash", "--port", gimbal.path(), "--port", missing,
+                                               "--report", report, dir.Write("bad.tuvo", bad)});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(Lines(run.out),
+                  (std::vector<std::string>{"", "Error : Illegal file！Please check again!"}));
+        EXPECT_EQ(Slurp(report), "");
+        EXPECT_TRUE(gimbal.Stored(3).empty());
+    }
+    {
+        SCOPED_TRACE("a port that does not open");
+        const ProcessRun run =
+            Gimbalctl(dir, {"flash", "--port", missing, "--port", gimbal.path(), "--pace", "0",
+                            "--report", report, SampleFile(dir, kKind)});
+        EXPECT_EQ(run.status, 1);
+        const std::vector<json> lines = ReportLines(report);
+        ASSERT_EQ(lines.size(), 2u);
+        std::map<std::string, std::pair<std::string, int>> results;
+        for (const json& line : lines) results[line["port"]] = {line["result"], line["exit"]};
+        EXPECT_EQ(results[missing], std::make_pair(std::string("open-failed"), 4));
+        EXPECT_EQ(results[gimbal.path()], std::make_pair(std::string("complete"), 0));
+        EXPECT_NE(run.err.find("gimbalctl: " + missing + ": -----Open serial fail-----"),
+                  std::string::npos)
+            << run.err;
+    }
+    {
+        SCOPED_TRACE("usage");
+        EXPECT_EQ(Gimbalctl(dir, {"flash", "--port", "a", "--port", "a", "x.bin"}).status, 2);
+        EXPECT_EQ(Gimbalctl(dir, {"flash", "--port", "a", "--port", "b", "--report"}).status, 2);
+    }
+}
+
+// On a terminal, standard error carries the live table, one row per port.
+TEST(FlashPorts, LiveTableOnATerminal) {
+    TempDir dir;
+    const ProcessRun run = Gimbalctl(
+        dir, {"flash", "--port", "sim", "--port", "sim", "--pace", "0", SampleFile(dir, kKind)},
+        true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(sim +complete +(ID\d|-) +100%)")))
+        << run.err;
+    EXPECT_NE(run.err.find("\x1b[2A\x1b[J"), std::string::npos) << "redrawn in place";
+    EXPECT_EQ(run.out.find('%'), std::string::npos);
+}
+
+// ------------------------------------------------------------------ station
+
+// gimbalctl running in the background while the test plugs gimbals in.
+class Background {
+  public:
+    Background(const TempDir& dir, std::vector<std::string> args)
+        : out_((dir.path() / "station.out").string()), err_((dir.path() / "station.err").string()) {
+        args.insert(args.begin(), GIMBALCTL_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in, STDIN_FILENO);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Signal(int signo) { kill(pid_, signo); }
+    // The exit status, or -1 when it has not ended within `limit`.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+    bool running() {
+        int status = 0;
+        return waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    std::string out() const { return Slurp(out_); }
+    std::string err() const { return Slurp(err_); }
+
+  private:
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = -1;
+};
+
+// Waits (polling; real processes, real time) until `done` or the limit.
+template <typename F>
+bool WaitFor(F done, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::unique_ptr<gimbal::sim::SimulatedGimbal> PlugIn(const std::string& link,
+                                                     gimbal::sim::SimulationOptions options = {}) {
+    std::string reason;
+    auto gimbal = gimbal::sim::SimulatedGimbal::Start(options, &reason, link);
+    EXPECT_NE(gimbal, nullptr) << reason;
+    return gimbal;
+}
+
+TEST(Station, FlashesEachUnitAsItAppearsAndAgainWhenItComesBack) {
+    TempDir dir;
+    const std::string file = SampleFile(dir, kKind);
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "links";
+    std::filesystem::create_directory(links);
+    const std::string a = (links / "gimbal-a").string();
+    const std::string b = (links / "gimbal-b").string();
+    const std::string c = (links / "gimbal-c").string();
+    // Present before the station starts: flashed too. Not matching: left alone.
+    auto first = PlugIn(a);
+    auto other = PlugIn((dir.path() / "other").string());
+    Background station(dir, {"station", "--match", (links / "gimbal-*").string(), "--count", "4",
+                             "--pace", "0", "--report", report, file});
+    const auto reported = [&report](std::size_t n) {
+        return [&report, n] { return Lines(Slurp(report)).size() >= n; };
+    };
+    ASSERT_TRUE(WaitFor(reported(1))) << station.err();
+    auto second = PlugIn(b);
+    ASSERT_TRUE(WaitFor(reported(2))) << station.err();
+    // Still present: not flashed twice.
+    EXPECT_TRUE(station.running());
+    EXPECT_EQ(Lines(Slurp(report)).size(), 2u);
+    const Bytes bytes = gimbal::sim::MakeSampleFirmware(kKind);
+    second.reset();      // unplugged ...
+    second = PlugIn(b);  // ... and back: a new unit
+    ASSERT_TRUE(WaitFor(reported(3))) << station.err();
+    auto third = PlugIn(c);
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+
+    const std::vector<json> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::vector<std::string> order = {a, b, b, c};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i]["port"], order[i]);
+        EXPECT_EQ(lines[i]["result"], "complete");
+        EXPECT_EQ(lines[i]["exit"], 0);
+        ExpectFileFacts(lines[i], file);
+        EXPECT_EQ(lines[i]["log"].back().get<std::string>().size(), 19u) << "the time stamp";
+    }
+    for (auto* gimbal : {first.get(), second.get(), third.get()}) {
+        std::vector<std::uint8_t> stored;
+        gimbal->WithDevice([&](gimbal::sim::GimbalDevice& device) {
+            const auto image = device.StoredImage(1);
+            stored.assign(image.begin(), image.end());
+        });
+        EXPECT_EQ(stored, gimbal::sim::ExpectedBoardImage(bytes, kKind, 1));
+    }
+    const std::vector<std::string> out = Lines(station.out());
+    ASSERT_EQ(out.size(), 4u) << station.out();
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_TRUE(std::regex_match(out[i], std::regex(order[i] + R"( complete \d+\.\d s)")))
+            << out[i];
+}
+
+TEST(Station, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
+    for (const int signals : {1, 2}) {
+        SCOPED_TRACE(std::to_string(signals) + " signals");
+        TempDir dir;
+        const std::string report = (dir.path() / "report.jsonl").string();
+        const std::filesystem::path links = dir.path() / "links";
+        std::filesystem::create_directory(links);
+        Background station(dir, {"station", "--match", (links / "g*").string(), "--pace", "0",
+                                 "--report", report, SampleFile(dir, kKind)});
+        // Inside its first image the gimbal stalls long enough to be signalled.
+        gimbal::sim::SimulationOptions options;
+        options.stall_after = 1500;
+        options.stall = 1500ms;
+        auto gimbal = PlugIn((links / "g1").string(), options);
+        ASSERT_TRUE(WaitFor([&gimbal] { return gimbal->wire().counters().from_host >= 1500; }))
+            << station.err();
+        for (int i = 0; i < signals; ++i) {
+            // Signals of one kind are not queued: one at a time.
+            if (i > 0) std::this_thread::sleep_for(200ms);
+            station.Signal(SIGTERM);
+        }
+        // Not a new unit: the station takes none after the first signal (given
+        // a moment to arrive; the two reach the station on different paths).
+        std::this_thread::sleep_for(200ms);
+        auto late = PlugIn((links / "g2").string());
+        EXPECT_EQ(station.Wait(20s), signals == 1 ? 0 : 1) << station.err();
+        const std::vector<json> lines = ReportLines(report);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["port"], (links / "g1").string());
+        EXPECT_EQ(lines[0]["result"], signals == 1 ? "complete" : "aborted");
+        EXPECT_EQ(Lines(station.out()).size(), 1u);
+    }
+}
+
+}  // namespace
