@@ -22,10 +22,8 @@ void PrintUsage(std::ostream& out) {
     out << "usage: gimbalctl COMMAND [OPTIONS]\n"
            "\n"
            "commands:\n"
-           "  ports [--json]                      list the serial ports and what they are
-"
-           "  info [--json] FILE                  show what a firmware file holds
-"
+           "  ports [--json]                      list the serial ports and what they are\n"
+           "  info [--json] FILE                  show what a firmware file holds\n"
            "  flash --port PORT [--pace MS] FILE  upgrade the gimbal's firmware\n"
            "  flash --port P1 --port P2 ... FILE  upgrade several gimbals at once\n"
            "  station [--match GLOB]... [--count N] FILE\n"

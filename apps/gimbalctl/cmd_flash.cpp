@@ -2,12 +2,16 @@
 // Download on a terminal. The log goes to standard output as the log box
 // shows it, message boxes to standard error, and on a terminal a progress bar
 // below the log. The exit status comes from the upgrade's result alone.
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/flash.h"
+#include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/progress_bar.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
@@ -36,20 +40,57 @@ class SessionFlashBench : public FlashBench {
     Session& session_;
 };
 
+// The run's log lines, as the terminal shows them, for the report.
+class LogRecorder : public gimbal::CoreListener {
+  public:
+    explicit LogRecorder(std::vector<std::string>* lines) : lines_(lines) {}
+    void OnLogEntry(std::string_view entry) override {
+        const std::string text = TerminalView::ToTerminalLines(entry);
+        std::size_t begin = 0;
+        while (begin < text.size()) {
+            const std::size_t end = text.find('\n', begin);
+            lines_->push_back(text.substr(begin, end - begin));
+            if (end == std::string::npos) break;
+            begin = end + 1;
+        }
+    }
+
+  private:
+    std::vector<std::string>* lines_;
+};
+
 }  // namespace
 
 int RunFlash(const Args& args, Io& io) {
     CommonOptions options;
     OptionParser parser;
     AddCommonOptions(parser, options, kOptPort | kOptLang | kOptTrace | kOptPace);
+    std::string report_path;
+    AddReportOption(parser, report_path);
     std::vector<std::string> operands;
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (options.port.empty()) return UsageError(io, "flash needs --port PORT");
     if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
 
+    std::unique_ptr<ReportWriter> report;
+    if (!report_path.empty()) {
+        report = std::make_unique<ReportWriter>(report_path);
+        if (!report->ok()) {
+            io.err << "gimbalctl: " << report->error() << "\n";
+            return kExitUsage;
+        }
+    }
+
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     TerminalView& view = session.view();
+
+    RunRecord record;
+    record.port = options.port;
+    record.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
+    const auto start = std::chrono::steady_clock::now();
+    LogRecorder recorder(&record.log);
+    if (report) session.core().AddListener(&recorder);
 
     std::unique_ptr<ProgressBar> bar;
     FlashHooks hooks;
@@ -77,8 +118,31 @@ int RunFlash(const Args& args, Io& io) {
         };
     }
 
+    std::optional<gimbal::UpgradeResult> ended;
+    if (report) {
+        hooks.ended = [&ended, on_end = hooks.ended](const gimbal::UpgradeResult& result) {
+            ended = result;
+            if (on_end) on_end(result);
+        };
+    }
+
     SessionFlashBench bench(session);
-    return RunFlashProcedure(bench, operands.front(), io.err, hooks);
+    const int status = RunFlashProcedure(bench, operands.front(), io.err, hooks);
+    if (report) {
+        session.core().RemoveListener(&recorder);
+        // A file that cannot be flashed touches no port and leaves no line,
+        // as with several ports.
+        const RunResult result = ended ? RunResultOf(*ended) : RunResult::aborted;
+        if (ended && result != RunResult::aborted) {
+            record.result = result;
+            record.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const FirmwareFacts facts =
+                DescribeFirmware(operands.front(), session.core().link().m_image);
+            if (!report->Append(record, facts)) io.err << "gimbalctl: " << report->error() << "\n";
+        }
+    }
+    return status;
 }
 
 }  // namespace gimbalctl

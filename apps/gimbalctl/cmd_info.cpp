@@ -152,8 +152,7 @@ int RunInfo(const Args& args, Io& io) {
             if (outcome == gimbal::LoadOutcome::too_large)
                 doc["error"] = OneLine(core.LoadText(116));
         }
-        io.out << doc.dump(2) << "
-";
+        io.out << doc.dump(2) << "\n";
         return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
     }
     if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)

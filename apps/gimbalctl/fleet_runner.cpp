@@ -17,13 +17,13 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     if (session.Start() != kExitOk) return std::nullopt;
     gimbal::MainWindowCore& core = session.core();
     session.view().SetPrintLog(false);
-    core.link().m_firmwarePath = path;
-    session.view().SetPathText(path);
-    const gimbal::LoadOutcome outcome = gimbal::LoadFirmwareFile(
-        core.link(), session.view(), core.log(), core.m_firmwareKind, core.m_totalPackets);
-    if (outcome != gimbal::LoadOutcome::loaded) {
-        for (const std::string& entry : session.view().log_entries())
-            io.out << TerminalView::ToTerminalLines(entry);
+    // The window's start-up lines are not the load's.
+    const std::size_t first = session.view().log_entries().size();
+    const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
+    if (!loaded.ok()) {
+        const std::vector<std::string>& entries = session.view().log_entries();
+        for (std::size_t i = first; i < entries.size(); ++i)
+            io.out << TerminalView::ToTerminalLines(entries[i]);
         io.out << std::flush;
         return std::nullopt;
     }

@@ -17,8 +17,11 @@ class PortRun::LogView : public TerminalView {
     LogView(Io& io, const RunSettings& settings, std::string prefix, std::vector<std::string>* log)
         : TerminalView(io), io_(io), settings_(settings), prefix_(std::move(prefix)), log_(log) {}
 
+    // The window's start-up lines are not part of a run's log.
+    void Mute(bool mute) { muted_ = mute; }
+
     void ShowLog(std::string_view text, std::string_view entry) override {
-        if (text.empty()) return;  // the box was cleared
+        if (text.empty() || muted_) return;  // the box was cleared
         const std::string lines = ToTerminalLines(entry);
         std::string printed;
         std::size_t begin = 0;
@@ -59,6 +62,7 @@ class PortRun::LogView : public TerminalView {
     const RunSettings& settings_;
     std::string prefix_;
     std::vector<std::string>* log_;
+    bool muted_ = false;
 };
 
 PortRun::PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings)
@@ -103,13 +107,17 @@ void PortRun::Start() {
                                                      std::move(serial), options);
     core_->SetSerialNotify(notify_.get());
     core_->AddListener(this);
-    core_->SetLanguage(settings_.language);
+    view_->Mute(true);
+    core_->InitMainWindow(settings_.language);
+    view_->Mute(false);
 
-    // As if the file had been chosen with Open File.
-    core_->link().m_firmwarePath = settings_.firmware_path;
-    view_->SetPathText(settings_.firmware_path);
-    core_->DownloadFirmware();
-    if (!result_ && core_->m_upgradeRunning == 0) End(RunResult::open_failed);
+    const gimbal::FirmwareLoadResult loaded = core_->LoadFirmware(settings_.firmware_path);
+    if (!loaded.ok()) {
+        // The file was checked before any port was touched; it changed since.
+        End(RunResult::aborted);
+        return;
+    }
+    core_->StartUpgrade();
 }
 
 void PortRun::Abort() {
@@ -118,15 +126,7 @@ void PortRun::Abort() {
 
 bool PortRun::Poll() {
     if (ended_ || !started_) return ended_;
-    if (result_) {
-        End(RunResultOf(*result_));
-    } else if (core_ && core_->hung_up()) {
-        End(RunResult::device_lost);
-    } else if (core_ && core_->m_upgradeRunning == 0) {
-        End(core_->link().m_upgradeState == static_cast<int>(gimbal::UpgradeState::complete)
-                ? RunResult::complete
-                : RunResult::timeout);
-    }
+    if (result_) End(RunResultOf(*result_));
     return ended_;
 }
 
@@ -155,7 +155,7 @@ RunRow PortRun::Row(Clock::time_point now) const {
     if (ended_) {
         row.state = RunResultName(record_.result);
     } else if (core_) {
-        switch (static_cast<gimbal::UpgradeState>(core_->link().m_upgradeState)) {
+        switch (state_) {
             case gimbal::UpgradeState::handshake:
                 row.state = "handshake";
                 break;
@@ -201,6 +201,10 @@ void PortRun::OnFleetSerialHangUp() {
 
 void PortRun::OnUpgradeProgress(const gimbal::UpgradeProgress& progress) {
     board_ = progress.board;
+}
+
+void PortRun::OnUpgradeStateChanged(gimbal::UpgradeState state) {
+    state_ = state;
 }
 
 void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {

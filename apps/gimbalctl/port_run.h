@@ -72,6 +72,7 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     void OnFleetSerialHangUp() override;
 
     // ---- gimbal::CoreListener
+    void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
     void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
 
@@ -89,6 +90,7 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     bool started_ = false;
     bool ended_ = false;
     int board_ = 0;
+    gimbal::UpgradeState state_ = gimbal::UpgradeState::idle;
     std::optional<gimbal::UpgradeResult> result_;
 
     std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;

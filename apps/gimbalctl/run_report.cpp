@@ -57,6 +57,8 @@ RunResult RunResultOf(const gimbal::UpgradeResult& result) {
             return RunResult::refused;
         case UpgradeOutcome::no_answer:
         case UpgradeOutcome::watchdog:
+        // The gimbal stopped taking bytes within the write time-out.
+        case UpgradeOutcome::write_failed:
             return RunResult::timeout;
         case UpgradeOutcome::erase_failure:
             return RunResult::erase_failure;

@@ -66,7 +66,7 @@ void ExpectFileFacts(const json& line, const std::string& file) {
 
 // Parked until the core delivers typed upgrade results (OnUpgradeEnded):
 // without them a refusal cannot be told from a time-out.
-TEST(FlashPorts, DISABLED_EightGimbalsTwoFaultyEachKeepsItsOwnRun) {
+TEST(FlashPorts, EightGimbalsTwoFaultyEachKeepsItsOwnRun) {
     TempDir dir;
     const std::string file = SampleFile(dir, kKind);
     const std::string report = (dir.path() / "report.jsonl").string();

@@ -13,9 +13,9 @@
 #include <sys/resource.h>
 
 #include "apps/gimbalctl/cli.h"
-#include "sim/simulated_gimbal.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
+#include "sim/simulated_gimbal.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/gimbalctl_process.h"
 #include "tests/support/virtual_flash_bench.h"
