@@ -133,6 +133,17 @@ int CountEntries(const char* path) {
     return count;
 }
 
+// A thread that was joined leaves /proc/self/task a moment after the join
+// returns: wait a little for the count to come back before calling it a leak.
+int SettledCount(const char* path, int expected) {
+    int count = CountEntries(path);
+    for (int i = 0; i < 100 && count > expected; ++i) {
+        std::this_thread::sleep_for(10ms);
+        count = CountEntries(path);
+    }
+    return count;
+}
+
 struct InProcessRun {
     int status = -1;
     std::string err;
@@ -170,6 +181,9 @@ TEST(Unplug, ASampleOnRealPseudoTerminals) {
     // Host bytes before the cable goes: within the handshake and the transfer
     // of the sample's packets.
     std::uniform_int_distribution<std::uint64_t> flash_bytes(10, 4000);
+    // Sanitizer runtimes start their own helper thread with the first thread
+    // a program makes; let that happen before any baseline is taken.
+    std::thread([] {}).join();
     for (int run = 0; run < 6; ++run) {
         const bool flash = run % 2 == 0;
         gimbal::sim::SimulationOptions options;
@@ -197,7 +211,7 @@ TEST(Unplug, ASampleOnRealPseudoTerminals) {
         EXPECT_LT(result.after_hang_up, 1s);
         // Counted with the simulated gimbal gone too: it leaves nothing either.
         EXPECT_EQ(CountEntries("/proc/self/fd"), fds) << "a descriptor left behind";
-        EXPECT_EQ(CountEntries("/proc/self/task"), threads) << "a thread left behind";
+        EXPECT_EQ(SettledCount("/proc/self/task", threads), threads) << "a thread left behind";
         // The wait is blocking: the process used a fraction of the time it took.
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
