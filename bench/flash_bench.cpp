@@ -73,12 +73,12 @@ std::optional<Run> FlashOnce(int pace_ms, bool prompt_device, const std::filesys
     const std::filesystem::path log_dir = dir / ("pace" + std::to_string(pace_ms));
     std::error_code ignored;
     std::filesystem::create_directories(log_dir, ignored);
-    gimbal::kit::ProcessSpec spec;
-    spec.argv = {GIMBALCTL_PATH,          "flash",          "--port", gimbal.path(), "--pace",
-                 std::to_string(pace_ms), firmware.string()};
-    spec.dir = log_dir;
-    spec.err_to_out = true;
-    const gimbal::kit::ProcessRun child = gimbal::kit::RunProcess(spec);
+    gimbal::kit::ProcessRequest request;
+    request.argv = {GIMBALCTL_PATH,          "flash",          "--port", gimbal.path(), "--pace",
+                    std::to_string(pace_ms), firmware.string()};
+    request.dir = log_dir;
+    request.err_to_out = true;
+    const gimbal::kit::ProcessRun child = gimbal::kit::RunProcess(request);
     if (!child.failure.empty()) {
         std::fprintf(stderr, "flash_bench: %s\n", child.failure.c_str());
         return std::nullopt;

@@ -33,12 +33,12 @@ ProcessRun Gimbalctl(const std::vector<std::string>& args, const std::string& in
     char dir_template[] = "/tmp/gimbalctl-e2e-XXXXXX";
     const char* dir = mkdtemp(dir_template);
     if (dir == nullptr) return {};
-    gimbal::kit::ProcessSpec spec;
-    spec.argv = {GIMBALCTL_PATH};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.dir = dir;
-    spec.input = input;
-    const ProcessRun run = gimbal::kit::RunProcess(spec);
+    gimbal::kit::ProcessRequest request;
+    request.argv = {GIMBALCTL_PATH};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.dir = dir;
+    request.input = input;
+    const ProcessRun run = gimbal::kit::RunProcess(request);
     EXPECT_EQ(run.failure, "");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -40,31 +40,31 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-ProcessRun RunProcess(const ProcessSpec& spec) {
+ProcessRun RunProcess(const ProcessRequest& request) {
     ProcessRun run;
-    if (spec.argv.empty()) {
+    if (request.argv.empty()) {
         run.failure = "no program to run";
         return run;
     }
-    const std::string in_path = (spec.dir / "stdin").string();
-    const std::string out_path = (spec.dir / "stdout").string();
-    const std::string err_path = (spec.dir / "stderr").string();
-    if (spec.input) {
+    const std::string in_path = (request.dir / "stdin").string();
+    const std::string out_path = (request.dir / "stdout").string();
+    const std::string err_path = (request.dir / "stderr").string();
+    if (request.input) {
         std::ofstream in(in_path, std::ios::binary | std::ios::trunc);
-        in << *spec.input;
+        in << *request.input;
         if (!in) {
             run.failure = "cannot write " + in_path;
             return run;
         }
     }
-    std::vector<std::string> args = spec.argv;
+    std::vector<std::string> args = request.argv;
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     int master = -1;
     int slave = -1;
-    if (spec.err_on_terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    if (request.err_on_terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
         run.failure = OsText("openpty");
         return run;
     }
@@ -77,10 +77,10 @@ ProcessRun RunProcess(const ProcessSpec& spec) {
         return run;
     }
     if (pid == 0) {
-        const int in = open(spec.input ? in_path.c_str() : "/dev/null", O_RDONLY);
+        const int in = open(request.input ? in_path.c_str() : "/dev/null", O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = spec.err_on_terminal ? slave
-                        : spec.err_to_out
+        const int err = request.err_on_terminal ? slave
+                        : request.err_to_out
                             ? out
                             : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(127);
@@ -92,7 +92,7 @@ ProcessRun RunProcess(const ProcessSpec& spec) {
     }
     int wait_status = 0;
     rusage usage{};
-    if (spec.err_on_terminal) {
+    if (request.err_on_terminal) {
         close(slave);
         // Drain the terminal while the program runs, so it never blocks on it.
         char buffer[4096];
@@ -111,7 +111,7 @@ ProcessRun RunProcess(const ProcessSpec& spec) {
     } else {
         while (wait4(pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
         }
-        if (!spec.err_to_out) run.err = Slurp(err_path);
+        if (!request.err_to_out) run.err = Slurp(err_path);
     }
     run.wall = std::chrono::steady_clock::now() - start;
     run.cpu = CpuTime(usage);

@@ -10,7 +10,7 @@
 
 namespace gimbal::kit {
 
-struct ProcessSpec {
+struct ProcessRequest {
     std::vector<std::string> argv;  // the program's path first
     // Where the output files go (stdout, stderr); must exist.
     std::filesystem::path dir;
@@ -34,7 +34,7 @@ struct ProcessRun {
     std::string failure;
 };
 
-ProcessRun RunProcess(const ProcessSpec& spec);
+ProcessRun RunProcess(const ProcessRequest& request);
 
 // The whole content of a file; empty when it cannot be read.
 std::string Slurp(const std::filesystem::path& path);

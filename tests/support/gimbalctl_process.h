@@ -24,12 +24,12 @@ using kit::Slurp;
 // file or, with `err_on_terminal`, to a pseudo-terminal read as it goes.
 inline ProcessRun Gimbalctl(const TempDir& dir, std::vector<std::string> args,
                             bool err_on_terminal = false) {
-    kit::ProcessSpec spec;
-    spec.argv = std::move(args);
-    spec.argv.insert(spec.argv.begin(), GIMBALCTL_PATH);
-    spec.dir = dir.path();
-    spec.err_on_terminal = err_on_terminal;
-    ProcessRun run = kit::RunProcess(spec);
+    kit::ProcessRequest request;
+    request.argv = std::move(args);
+    request.argv.insert(request.argv.begin(), GIMBALCTL_PATH);
+    request.dir = dir.path();
+    request.err_on_terminal = err_on_terminal;
+    ProcessRun run = kit::RunProcess(request);
     EXPECT_EQ(run.failure, "");
     return run;
 }
