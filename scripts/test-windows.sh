@@ -24,6 +24,8 @@ fail() {
   say "FAILED: $*"
   exit 1
 }
+# shellcheck source=scripts/windows-common.sh
+source scripts/windows-common.sh
 
 for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh windows)"
@@ -133,26 +135,7 @@ wait "$sim_pid" || fail "the simulator exited with $?"
 sim_pid=
 sed 's/^/  simulator: /' "$work/gimbal.out" >&2
 
-# FNV-1a (64 bits) of a file's bytes, as the simulator's summary prints it.
-fnv1a64() {
-  local hash=$((0xcbf29ce484222325)) byte
-  for byte in $(od -An -v -tu1 "$1"); do
-    hash=$(((hash ^ byte) * 0x100000001b3))
-  done
-  printf '%016x' "$hash"
-}
-
-# A kind 3 file: every board stores the image area, the file without its
-# 16-byte trailer.
-head -c -16 "$firmware" >"$work/image"
-size=$(stat -c %s "$work/image")
-digest=$(fnv1a64 "$work/image")
-for board in 3 2 1; do
-  expected="ID$board: $size bytes stored, FNV-1a $digest"
-  grep -qxF "$expected" "$work/gimbal.out" ||
-    fail "the simulator's ID$board does not hold the file's image (want: $expected)"
-done
-say "all boards hold the image ($size bytes, FNV-1a $digest)"
+check_boards_hold "$firmware" "$work/gimbal.out" || fail "a board does not hold the file's image"
 
 # ------------------------------------------------------------- the window
 WINDOWS_BUILD_DIR="$win_dir" NATIVE_BUILD_DIR="$native_dir" scripts/test-windows-gui.sh ||

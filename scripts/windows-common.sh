@@ -1,4 +1,4 @@
-# Helpers of scripts/test-windows-gui.sh (sourced).
+# Helpers of the Windows test scripts (sourced).
 # Expects say and fail to be defined by the caller.
 
 # Z:\... as Wine names a Linux path.
