@@ -268,7 +268,8 @@ void PtyGimbal::OnDeviceBytes(std::span<const std::uint8_t> bytes) {
         }
         if (ends_frame && Chance(rng_noise_, faults_.noise_rate)) {
             const int count =
-                1 + static_cast<int>(rng_noise_() % std::max(1, faults_.noise_max_bytes));
+                1 + static_cast<int>(rng_noise_() % static_cast<std::uint32_t>(
+                                                        std::max(1, faults_.noise_max_bytes)));
             for (int i = 0; i < count; ++i) {
                 const auto noise = static_cast<std::uint8_t>(rng_noise_() & 0xFF);
                 // Noise is no frame of the device's: it never ends one.

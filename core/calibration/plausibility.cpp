@@ -40,7 +40,7 @@ BoxColour GyroColour(int value) {
     return Magnitude(value) <= 6 ? BoxColour::green : BoxColour::red;
 }
 
-BoxColour AccColour(int axis, const std::array<int, 3>& acc) {
+BoxColour AccColour(std::size_t axis, const std::array<int, 3>& acc) {
     const std::int64_t a = Magnitude(acc[0]);
     const std::int64_t b = Magnitude(acc[1]);
     const std::int64_t c = Magnitude(acc[2]);
@@ -54,11 +54,12 @@ BoxColour AccColour(int axis, const std::array<int, 3>& acc) {
 
 std::optional<BoxColour> AttitudeBoxColour(int control_id, const AttitudeBoxTexts& texts) {
     if (control_id >= idc::GyroX && control_id <= idc::GyroZ)
-        return GyroColour(ReadBoxInt(texts.gyro[control_id - idc::GyroX]));
+        return GyroColour(
+            ReadBoxInt(texts.gyro[static_cast<std::size_t>(control_id - idc::GyroX)]));
     if (control_id >= idc::AccX && control_id <= idc::AccZ) {
         const std::array<int, 3> acc = {ReadBoxInt(texts.acc[0]), ReadBoxInt(texts.acc[1]),
                                         ReadBoxInt(texts.acc[2])};
-        return AccColour(control_id - idc::AccX, acc);
+        return AccColour(static_cast<std::size_t>(control_id - idc::AccX), acc);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // function of what the boxes hold. The window colours the boxes by it and
 // gimbalctl prints it as ok/bad.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +21,7 @@ BoxColour GyroColour(int value);
 // Accelerometer box `axis` (0 X, 1 Y, 2 Z) judged against the other two: the
 // one axis strictly above both others must read 998..1002 in magnitude, the
 // other axes at most 200; three equal magnitudes are red.
-BoxColour AccColour(int axis, const std::array<int, 3>& acc);
+BoxColour AccColour(std::size_t axis, const std::array<int, 3>& acc);
 
 struct AttitudeBoxTexts {
     std::array<std::string_view, 3> acc;   // edits 1012, 1013, 1014

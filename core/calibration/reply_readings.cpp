@@ -26,7 +26,7 @@ std::vector<CalibrationReading> ReplyReadings(const CalibrationReply& reply) {
                 readings.push_back({kGyroNames[at], v[at], GyroColour(v[at]) == BoxColour::green});
                 break;
             case ReplyData::acc:
-                readings.push_back({kAccNames[at], v[at], AccColour(i, v) == BoxColour::green});
+                readings.push_back({kAccNames[at], v[at], AccColour(at, v) == BoxColour::green});
                 break;
             case ReplyData::joystick:
                 readings.push_back(

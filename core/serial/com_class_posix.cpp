@@ -163,7 +163,7 @@ bool MakeTermios(const line_settings& line, termios* tio) {
     // Closing must not drop DTR (HUPCL cleared above): the gimbal would reset.
     tio->c_cflag |= CLOCAL | CREAD;
     // No software flow control, no parity checking or marking of the bytes.
-    tio->c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK);
+    tio->c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK);
     // read() returns at once with whatever is queued.
     tio->c_cc[VMIN] = 0;
     tio->c_cc[VTIME] = 0;
