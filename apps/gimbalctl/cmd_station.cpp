@@ -154,8 +154,8 @@ int RunStation(const Args& args, Io& io) {
         return kExitFailed;
     }
     station.SetWatcher(watcher.get());
-    const auto signals = CatchStopSignals([&loop, &station](int count) {
-        loop.Post([&station, count] { station.OnSignal(count); });
+    const auto signals = CatchStopSignals([&loop, &station](int signal_count) {
+        loop.Post([&station, signal_count] { station.OnSignal(signal_count); });
     });
     station.Rescan();
     loop.RunUntil([&station] { return station.Done(); }, kForever);

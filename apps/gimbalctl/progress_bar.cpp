@@ -1,12 +1,13 @@
 #include "apps/gimbalctl/progress_bar.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace gimbalctl {
 namespace {
 
-constexpr int kWidth = 30;
+constexpr std::size_t kWidth = 30;
 // Redraws closer together than this only cost terminal time.
 constexpr std::chrono::milliseconds kRedrawEvery{100};
 
@@ -55,7 +56,7 @@ std::string ProgressBar::Line(Clock::time_point now) const {
     const int span = upper_ - lower_;
     // The three-image bar may be set past its end: it then stays full.
     const double fraction = span > 0 ? std::clamp(double(pos_ - lower_) / span, 0.0, 1.0) : 0.0;
-    const int filled = static_cast<int>(fraction * kWidth);
+    const auto filled = static_cast<std::size_t>(fraction * kWidth);
     std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "]";
     char percent[16];
     std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(fraction * 100.0));

@@ -252,7 +252,7 @@ std::string HexDump(const std::uint8_t* bytes, int count, std::string_view inden
     constexpr int kPerLine = 32;
     std::string text;
     text.reserve(static_cast<std::size_t>(count) * 3 +
-                 (count / kPerLine + 1) * (indent.size() + 1));
+                 static_cast<std::size_t>(count / kPerLine + 1) * (indent.size() + 1));
     for (int i = 0; i < count; ++i) {
         if (i % kPerLine == 0) {
             if (i != 0) text.push_back('\n');

@@ -1,5 +1,6 @@
 #include "apps/gimbal-tool/pages/prop_setting.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include <QByteArray>
@@ -16,6 +17,14 @@
 #include "core/shell/messages.h"
 
 namespace gimbal::gui {
+namespace {
+
+// The six reading boxes are kept in control id order, AccX .. GyroZ.
+std::size_t BoxIndex(int id) {
+    return static_cast<std::size_t>(id - idc::AccX);
+}
+
+}  // namespace
 
 CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     : DialogPage(parent), core_(core) {
@@ -30,7 +39,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
 
     for (int id : {idc::AccX, idc::AccY, idc::AccZ, idc::GyroX, idc::GyroY, idc::GyroZ}) {
         auto* edit = Place(new QLineEdit(this), layout::kSettingPage, id, u);
-        boxes_[id - idc::AccX] = edit;
+        boxes_[BoxIndex(id)] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
@@ -71,7 +80,7 @@ void CPropSetting::ColourBoxes() {
     std::array<QByteArray, 6> utf8;
     for (std::size_t i = 0; i < boxes_.size(); ++i) utf8[i] = boxes_[i]->text().toUtf8();
     const auto view = [&](int id) {
-        const QByteArray& text = utf8[id - idc::AccX];
+        const QByteArray& text = utf8[BoxIndex(id)];
         return std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
     };
     const AttitudeBoxTexts texts{
@@ -79,7 +88,7 @@ void CPropSetting::ColourBoxes() {
         {view(idc::GyroX), view(idc::GyroY), view(idc::GyroZ)},
     };
     for (int id = idc::AccX; id <= idc::GyroZ; ++id) {
-        QLineEdit* box = boxes_[id - idc::AccX];
+        QLineEdit* box = boxes_[BoxIndex(id)];
         const auto colour = AttitudeBoxColour(id, texts);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, colour == BoxColour::green ? kGreen : kRed);
