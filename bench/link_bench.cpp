@@ -16,7 +16,8 @@ using namespace gimbal;
 void BM_EncodeFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) + frame::kOverhead);
-    for (int i = 0; i < n; ++i) buf[frame::kPayloadOffset + i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        buf[frame::kPayloadOffset + i] = static_cast<std::uint8_t>(i * 7);
     for (auto _ : state) {
         benchmark::DoNotOptimize(frame::EncodeInPlace(buf.data(), n));
         benchmark::ClobberMemory();
@@ -32,9 +33,11 @@ void BM_ReceivePath(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int noise = static_cast<int>(state.range(1));
     std::vector<std::uint8_t> read(static_cast<std::size_t>(noise));
-    for (int i = 0; i < noise; ++i) read[i] = static_cast<std::uint8_t>((i * 37) % 0xA0);
+    for (std::size_t i = 0; i < read.size(); ++i)
+        read[i] = static_cast<std::uint8_t>((i * 37) % 0xA0);
     std::vector<std::uint8_t> f(static_cast<std::size_t>(n) + frame::kOverhead);
-    for (int i = 0; i < n; ++i) f[frame::kPayloadOffset + i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        f[frame::kPayloadOffset + i] = static_cast<std::uint8_t>(i);
     frame::EncodeInPlace(f.data(), n);
     read.insert(read.end(), f.begin(), f.end());
 
