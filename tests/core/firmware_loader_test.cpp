@@ -266,7 +266,7 @@ TEST(InspectFirmware, NeverDescribesBytesOutsideTheFile) {
                 for (std::size_t at : {length - std::min<std::size_t>(length, 16),
                                        length - std::min<std::size_t>(length, 32)})
                     for (std::size_t i = 0; i < 5 && at + i < length; ++i)
-                        bytes[at + i] = "zevra"[i];
+                        bytes[at + i] = static_cast<std::uint8_t>("zevra"[i]);
                 for (const char* name : names) {
                     const FirmwareSummary s = InspectFirmware(name, bytes);
                     if (!s.legal) continue;

@@ -56,8 +56,9 @@ TEST(Plausibility, ColoursTheSixBoxes) {
         const AttitudeBoxTexts texts{{c.acc[0], c.acc[1], c.acc[2]},
                                      {c.gyro[0], c.gyro[1], c.gyro[2]}};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(AttitudeBoxColour(1012 + i, texts), c.acc_colour[i]) << "acc " << i;
-            EXPECT_EQ(AttitudeBoxColour(1015 + i, texts), c.gyro_colour[i]) << "gyro " << i;
+            const auto at = static_cast<std::size_t>(i);
+            EXPECT_EQ(AttitudeBoxColour(1012 + i, texts), c.acc_colour[at]) << "acc " << i;
+            EXPECT_EQ(AttitudeBoxColour(1015 + i, texts), c.gyro_colour[at]) << "gyro " << i;
         }
     }
 }

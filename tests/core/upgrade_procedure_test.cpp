@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -110,13 +111,13 @@ class Upgrade : public ::testing::Test {
         return std::vector<int>(bench.view.progress_history.begin() + progress_mark_,
                                 bench.view.progress_history.end());
     }
-    void MarkProgress() { progress_mark_ = bench.view.progress_history.size(); }
+    void MarkProgress() { progress_mark_ = std::ssize(bench.view.progress_history); }
 
     TempDir dir;
     VirtualBench bench;
     testing::RecordingListener listener;
     Bytes file_;
-    std::size_t progress_mark_ = 0;
+    std::ptrdiff_t progress_mark_ = 0;
 };
 
 // ---------------------------------------------------------------- start
@@ -298,12 +299,14 @@ TEST_P(ThreeImages, EachBoardFetchesItsOwnImage) {
     Gimbal(0, kStart, 0xFF);
     const std::size_t offset[3] = {0, sizes[0], sizes[0] + sizes[1]};
     for (int board : c.boards) {
-        const std::uint32_t size = sizes[board - 1];
+        const auto index = static_cast<std::size_t>(board - 1);
+        const std::uint32_t size = sizes[index];
         const int count = static_cast<int>((size + 1055) / 1056);
         for (int i = 0; i < count; ++i) {
-            const std::size_t length = std::min<std::size_t>(1056, size - i * 1056u);
+            const std::size_t start = static_cast<std::size_t>(i) * 1056;
+            const std::size_t length = std::min<std::size_t>(1056, size - start);
             ASSERT_EQ(Request(board, i),
-                      PacketPayload(board, i, file_, offset[board - 1] + i * 1056u, length));
+                      PacketPayload(board, i, file_, offset[index] + start, length));
         }
         ASSERT_EQ(Request(board, count), (Bytes{static_cast<std::uint8_t>(board), kRequest,
                                                 static_cast<std::uint8_t>(count), 0, 0}));

@@ -94,7 +94,7 @@ TEST(FlashPorts, EightGimbalsTwoFaultyEachKeepsItsOwnRun) {
     EXPECT_EQ(run.status, 1) << run.err;
 
     const Bytes bytes = gimbal::sim::MakeSampleFirmware(kKind);
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < gimbals.size(); ++i) {
         if (i == 2 || i == 5) continue;
         for (int board = 1; board <= 3; ++board)
             EXPECT_EQ(gimbals[i]->Stored(board),

@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecoverableFault{"DamagedFramesToTheHost", 0x13, false, 0.10, Direction::to_host},
         // The gimbal relays a single image's progress with 0xE5.
         RecoverableFault{"DamagedFramesToTheHostSingleImage", 3, false, 0.10, Direction::to_host}),
-    [](const ::testing::TestParamInfo<RecoverableFault>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RecoverableFault>& param_info) {
+        return param_info.param.name;
+    });
 
 // One byte in a thousand damaged both ways: frames with two damaged bytes can
 // pass the 8-bit sum, so a run may report success over a wrong image. The

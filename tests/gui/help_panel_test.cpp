@@ -86,9 +86,9 @@ class HelpPanelTest : public QObject {
         QCOMPARE(pieces[2], Utf8(gimbal::LoadString(168, language)));
 
         QVERIFY(pieces[0].startsWith(title + QLatin1Char('\n')));
-        int at = 0;
+        qsizetype at = 0;
         for (int step = 1; step <= 6; ++step) {
-            const int found = pieces[0].indexOf(QStringLiteral("\n%1").arg(step), at);
+            const qsizetype found = pieces[0].indexOf(QStringLiteral("\n%1").arg(step), at);
             QVERIFY2(found > at, qPrintable(QStringLiteral("step %1").arg(step)));
             at = found;
         }

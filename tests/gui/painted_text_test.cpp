@@ -94,12 +94,12 @@ std::vector<TextPlacement> Placements(QWidget* control) {
         option.textAlignment = group->alignment();
         option.lineWidth = 1;
         option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect label =
+        const QRect title =
             style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         // The style sizes the title's rectangle to the text; the title has
         // room up to the frame's corner on the right, as much as on the left.
-        const QRect room(label.left(), label.top(), group->width() - 2 * label.left(),
-                         label.height());
+        const QRect room(title.left(), title.top(), group->width() - 2 * title.left(),
+                         title.height());
         out.push_back({group->title(), fm.size(Qt::TextShowMnemonic, group->title()), room,
                        Qt::AlignLeft | Qt::AlignVCenter});
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {

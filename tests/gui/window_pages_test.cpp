@@ -218,9 +218,9 @@ class WindowPagesTest : public QObject {
             const QString title = chinese ? QStringLiteral("摇杆校准步骤：")
                                           : QStringLiteral("Calibration of the joystick");
             QVERIFY(pieces[0].startsWith(title + QLatin1Char('\n')));
-            int at = 0;
+            qsizetype at = 0;
             for (int step = 1; step <= 6; ++step) {
-                const int found = pieces[0].indexOf(QStringLiteral("\n%1").arg(step), at);
+                const qsizetype found = pieces[0].indexOf(QStringLiteral("\n%1").arg(step), at);
                 QVERIFY2(found > at, qPrintable(QStringLiteral("step %1").arg(step)));
                 at = found;
             }

@@ -184,7 +184,8 @@ TEST_F(ComClassTest, LineSettingsAreRaw115200EightNoneOneWithoutFlowControl) {
     dirty.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
     dirty.c_iflag |= ICRNL | IXON | IXOFF | IXANY | ISTRIP | INPCK | PARMRK;
     dirty.c_oflag |= OPOST | ONLCR;
-    dirty.c_cflag = (dirty.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS | HUPCL;
+    dirty.c_cflag =
+        (dirty.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB | CRTSCTS | HUPCL;
     dirty.c_cc[VMIN] = 1;
     cfsetispeed(&dirty, B9600);
     cfsetospeed(&dirty, B9600);

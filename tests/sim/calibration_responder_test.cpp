@@ -135,7 +135,8 @@ TEST(CalibrationResponder, SilentForUnansweredAndForeignCodes) {
     };
     EXPECT_FALSE(answer({0x01, 0x40}));
     EXPECT_TRUE(answer({0x01, 0x42, 0x01}));
-    for (const std::uint8_t code : {0x33, 0x35, 0x3B, 0x43, 0xE0, 0xE3, 0xE7, 0xF2, 0xF3, 0xF5}) {
+    const std::uint8_t kOtherCodes[] = {0x33, 0x35, 0x3B, 0x43, 0xE0, 0xE3, 0xE7, 0xF2, 0xF3, 0xF5};
+    for (const std::uint8_t code : kOtherCodes) {
         EXPECT_FALSE(sim::CalibrationResponder::IsCalibrationCode(code)) << int{code};
         EXPECT_FALSE(answer({0x03, code})) << int{code};
     }

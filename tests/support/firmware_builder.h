@@ -42,7 +42,7 @@ inline Bytes SingleImageFile(std::uint32_t image_size, const SingleTrailer& t = 
         trailer[i] = static_cast<std::uint8_t>(t.brand[i]);
     trailer[10] = t.selector;
     trailer[11] = t.tag;
-    for (int i = 0; i < 4; ++i) trailer[12 + i] = t.version[i];
+    for (std::size_t i = 0; i < 4; ++i) trailer[12 + i] = t.version[i];
     file.insert(file.end(), trailer.begin(), trailer.end());
     return file;
 }
@@ -63,19 +63,19 @@ inline void PutLe32(std::uint8_t* p, std::uint32_t v) {
 // ID1, ID2, ID3 images of the given sizes back to back, then the 32-byte trailer.
 inline Bytes ThreeImageFile(std::array<std::uint32_t, 3> sizes, const ImagesTrailer& t = {}) {
     Bytes file;
-    for (int board = 0; board < 3; ++board) {
+    for (std::size_t board = 0; board < 3; ++board) {
         const Bytes image = PatternImage(sizes[board], static_cast<std::uint8_t>(board + 1));
         file.insert(file.end(), image.begin(), image.end());
     }
     Bytes trailer(32, 0xA5);
     for (std::size_t i = 0; i < 5 && i < t.brand.size(); ++i)
         trailer[i] = static_cast<std::uint8_t>(t.brand[i]);
-    for (int board = 0; board < 3; ++board)
+    for (std::size_t board = 0; board < 3; ++board)
         PutLe32(&trailer[8 + 4 * board],
                 t.declared_sizes.empty() ? sizes[board] : t.declared_sizes[board]);
     trailer[26] = t.selector;
     trailer[27] = t.tag;
-    for (int i = 0; i < 4; ++i) trailer[28 + i] = t.version[i];
+    for (std::size_t i = 0; i < 4; ++i) trailer[28 + i] = t.version[i];
     file.insert(file.end(), trailer.begin(), trailer.end());
     return file;
 }

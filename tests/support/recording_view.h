@@ -41,7 +41,7 @@ class RecordingView : public View {
     std::optional<std::string> SelectedPort() const override {
         if (selected_port < 0 || selected_port >= static_cast<int>(ports.size()))
             return std::nullopt;
-        return ports[selected_port];
+        return ports[static_cast<std::size_t>(selected_port)];
     }
 
     // Enabled unless the core disabled it.

@@ -90,7 +90,7 @@ class FakePort : public SerialPort {
             return unplugged ? 0 : write_limit;
         }
         written.emplace_back(buf, buf + count);
-        if (on_write) on_write(std::span<const std::uint8_t>(buf, count));
+        if (on_write) on_write(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(count)));
         return count;
     }
     void set_notify_window(SerialNotify*) override {}

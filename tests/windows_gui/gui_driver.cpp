@@ -275,7 +275,8 @@ void Shoot(const std::string& dir, const char* name) {
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
     const int stride = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * h);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) *
+                                      static_cast<std::size_t>(h));
     GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(),
               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     DeleteObject(bitmap);
