@@ -139,6 +139,7 @@ bool PtyGimbal::Start(const std::string& link_path) {
         hang_up_requested_ = false;
         hung_up_ = false;
         counters_ = {};
+        awaiting_host_since_.reset();
         inbound_.clear();
         outbound_.clear();
         in_pacer_ = {};
@@ -290,6 +291,12 @@ void PtyGimbal::ReadHost(Nanos now) {
     }
     const ssize_t got = ::read(master_fd_, buf, want);
     if (got <= 0) return;
+    if (!counters_.first_from_host)
+        counters_.first_from_host = std::chrono::duration_cast<Micros>(now);
+    if (awaiting_host_since_) {
+        counters_.host_wait += std::chrono::duration_cast<Micros>(now - *awaiting_host_since_);
+        awaiting_host_since_.reset();
+    }
     const bool faulty = AppliesTo(FaultDirection::to_device);
     for (ssize_t i = 0; i < got; ++i) {
         std::uint8_t b = buf[i];
@@ -358,7 +365,10 @@ void PtyGimbal::WriteDue(Nanos now) {
         return;
     }
     write_blocked_ = static_cast<std::size_t>(put) < n;
+    counters_.last_to_host = std::chrono::duration_cast<Micros>(now);
+    bool frame_ended = false;
     for (ssize_t i = 0; i < put; ++i) {
+        frame_ended = outbound_.front().ends_frame;
         if (outbound_.front().ends_frame) {
             ++counters_.frames_to_host;
             if (faults_.stall_after_frames && !stall_start_ &&
@@ -368,6 +378,7 @@ void PtyGimbal::WriteDue(Nanos now) {
         outbound_.pop_front();
     }
     counters_.to_host += static_cast<std::uint64_t>(put);
+    if (frame_ended && outbound_.empty() && inbound_.empty()) awaiting_host_since_ = now;
 }
 
 void PtyGimbal::UpdateStall(Nanos now) {
@@ -431,6 +442,7 @@ void PtyGimbal::Run() {
             DeliverDue(now);
             if (device_.NextWakeup() <= std::chrono::duration_cast<Micros>(now))
                 device_.Advance(std::chrono::duration_cast<Micros>(now));
+            if (!outbound_.empty()) awaiting_host_since_.reset();
             WriteDue(now);
             if (HangUpDue(now)) continue;
         }
