@@ -430,6 +430,12 @@ void PtyGimbal::Run() {
     while (!stop_) {
         Nanos now = Now();
         if (HangUpDue(now)) {
+            // A thread that woke late still hands over what crossed the line
+            // before a timed hang-up.
+            if (!hang_up_requested_ && faults_.hang_up_at && now >= *faults_.hang_up_at) {
+                DeliverDue(*faults_.hang_up_at);
+                WriteDue(*faults_.hang_up_at);
+            }
             if (!hang_up_requested_) LetHostDrain(lock);
             CloseLine();
             hung_up_ = true;
