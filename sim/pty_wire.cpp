@@ -324,14 +324,19 @@ void PtyGimbal::ReadHost(Nanos now) {
 void PtyGimbal::DeliverDue(Nanos now) {
     std::uint8_t batch[kInboundWindow];
     std::size_t n = 0;
+    Nanos heard{0};
     while (!inbound_.empty() && inbound_.front().due <= now && n < sizeof batch) {
         batch[n++] = inbound_.front().byte;
+        heard = inbound_.front().due;
         inbound_.pop_front();
     }
     if (n == 0) return;
     counters_.to_device += n;
+    // The device hears a batch when its last byte has crossed the line, not
+    // when this thread got round to it: a late wake-up does not stretch or
+    // squeeze the device's view of the line.
     device_.Receive(std::span<const std::uint8_t>(batch, n),
-                    std::chrono::duration_cast<Micros>(now));
+                    std::chrono::duration_cast<Micros>(heard));
 }
 
 void PtyGimbal::WriteDue(Nanos now) {
@@ -406,9 +411,10 @@ bool PtyGimbal::HangUpDue(Nanos now) const {
 // that hangs up after a count of bytes means the host gets those bytes, so
 // the line waits (a little) until the host has read them.
 void PtyGimbal::LetHostDrain(std::unique_lock<std::mutex>& lock) {
-    // Bytes written to the master reach the slave's queue a moment later,
-    // so an empty queue counts only when it stays empty for a few looks.
-    constexpr int kQuietLooks = 3;
+    // Bytes written to the master reach the slave's queue a moment later
+    // (several milliseconds on a loaded machine), so an empty queue counts
+    // only when it stays empty for 20 ms of looks.
+    constexpr int kQuietLooks = 10;
     const Nanos give_up = Now() + kHangUpDrain;
     int quiet = 0;
     while (!stop_ && slave_fd_ >= 0 && quiet < kQuietLooks && Now() < give_up) {
