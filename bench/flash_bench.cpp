@@ -30,7 +30,7 @@ namespace {
 constexpr int kThreeBoards = 0x13;
 // 10 bits a byte at 115200 baud.
 constexpr double kWireBytesPerSecond = 11'520.0;
-constexpr double kRatioTarget = 1.04;
+constexpr double kRatioTarget = 1.03;
 constexpr double kCpuShareTarget = 0.01;
 constexpr long kRssTargetKiB = 8 * 1024;
 constexpr std::uint32_t kPacketBytes = 1056;
@@ -43,6 +43,10 @@ struct Run {
     double wall_s = 0;
     double wire_s = 0;
     double cpu_s = 0;
+    // What the tool added to the run: start-up until its first byte, the
+    // line idle while the device waited for an answer, and the end after
+    // the device's last byte.
+    double host_s = 0;
     long max_rss_kib = 0;
     bool images_equal = false;
 };
@@ -78,7 +82,9 @@ std::optional<Run> FlashOnce(int pace_ms, bool prompt_device, const std::filesys
                     std::to_string(pace_ms), firmware.string()};
     request.dir = log_dir;
     request.err_to_out = true;
+    const gimbal::sim::Micros spawned = gimbal.gimbal().wire().DeviceNow();
     const gimbal::kit::ProcessRun child = gimbal::kit::RunProcess(request);
+    const gimbal::sim::Micros exited = gimbal.gimbal().wire().DeviceNow();
     if (!child.failure.empty()) {
         std::fprintf(stderr, "flash_bench: %s\n", child.failure.c_str());
         return std::nullopt;
@@ -94,6 +100,11 @@ std::optional<Run> FlashOnce(int pace_ms, bool prompt_device, const std::filesys
     run.wire_s =
         static_cast<double>(counters.from_host + counters.from_device) / kWireBytesPerSecond;
     run.cpu_s = std::chrono::duration<double>(child.cpu).count();
+    if (counters.first_from_host && counters.last_to_host) {
+        const gimbal::sim::Micros host = (*counters.first_from_host - spawned) +
+                                         counters.host_wait + (exited - *counters.last_to_host);
+        run.host_s = std::chrono::duration<double>(host).count();
+    }
     run.max_rss_kib = child.max_rss_kib;
     run.images_equal = true;
     for (int board = 1; board <= 3; ++board)
@@ -188,28 +199,37 @@ int main(int argc, char** argv) {
             }
         return r.wire_s + extra_s;
     };
-    std::printf("\n%4s %4s %8s %8s %7s %8s %7s %7s %6s %7s %6s\n", "pace", "exit", "wall s",
-                "wire s", "ratio", "floor s", "/floor", "cpu s", "cpu %", "rss KiB", "images");
+    // Without the tool's own share the run would take what the device and
+    // the line need: the bound a faster host could approach.
+    const auto device_bound_s = [](const Run& r) { return r.wall_s - r.host_s; };
+    std::printf("\n%4s %4s %8s %8s %7s %8s %7s %7s %8s %7s %6s %7s %6s\n", "pace", "exit", "wall s",
+                "wire s", "ratio", "floor s", "/floor", "host s", "/device", "cpu s", "cpu %",
+                "rss KiB", "images");
     for (const Run& r : runs)
-        std::printf("%4d %4d %8.3f %8.3f %7.4f %8.3f %7.4f %7.3f %6.3f %7ld %6s\n", r.pace_ms,
-                    r.exit_status, r.wall_s, r.wire_s, r.wall_s / r.wire_s, floor_s(r),
-                    r.wall_s / floor_s(r), r.cpu_s, 100.0 * r.cpu_s / r.wall_s, r.max_rss_kib,
-                    r.images_equal ? "ok" : "differ");
+        std::printf("%4d %4d %8.3f %8.3f %7.4f %8.3f %7.4f %7.3f %8.4f %7.3f %6.3f %7ld %6s\n",
+                    r.pace_ms, r.exit_status, r.wall_s, r.wire_s, r.wall_s / r.wire_s, floor_s(r),
+                    r.wall_s / floor_s(r), r.host_s, r.wall_s / device_bound_s(r), r.cpu_s,
+                    100.0 * r.cpu_s / r.wall_s, r.max_rss_kib, r.images_equal ? "ok" : "differ");
     std::printf(
         "(wire s: all frame bytes both ways / 11520 B/s; floor s: wire s + what each packet's\n"
-        " pause outlasts the packet and the next request on the line)\n");
+        " pause outlasts the packet and the next request on the line; host s: the tool's\n"
+        " start-up to its first byte, the line idle while the device awaited an answer, and\n"
+        " the end after the device's last byte; /device: wall / (wall - host s))\n");
 
     std::printf("\ntargets:\n");
     for (const Run& r : runs) {
         const double ratio = r.wall_s / r.wire_s;
         if (r.pace_ms == 0) {
+            const double device_ratio = r.wall_s / device_bound_s(r);
             std::printf("  --pace 0:   wall/wire %.4f <= %.2f: %s\n", ratio, kRatioTarget,
                         Verdict(ratio <= kRatioTarget));
+            std::printf("              wall/device-bound %.4f <= %.2f: %s\n", device_ratio,
+                        kRatioTarget, Verdict(device_ratio <= kRatioTarget));
             if (!prompt_device)
                 std::printf(
                     "              (the device's own answer, response and board gaps\n"
-                    "              are idle line time the bound leaves out: see "
-                    "--prompt-device)\n");
+                    "              are idle line time the wire bound leaves out: see\n"
+                    "              the device bound and --prompt-device)\n");
         } else {
             std::printf("  --pace %d: wall/(wire + pauses) %.4f, no slower than its own pacing\n",
                         r.pace_ms, r.wall_s / floor_s(r));

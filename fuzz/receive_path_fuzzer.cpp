@@ -7,11 +7,11 @@
 // same pieces go through the main window (notification, ring, 5 ms tick,
 // dispatch by tab into the upgrade or calibration handler) on the virtual
 // clock, where the sanitizers watch every handler. One main window serves
-// the whole run and is put back between inputs: building one costs far more
-// than most inputs do.
+// the whole run and is put back between inputs, and no input allocates in
+// the harness: building a window, or a vector per piece, costs far more than
+// most inputs do.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -27,17 +27,18 @@ using gimbal::FrameAssembler;
 using gimbal::ParserState;
 using gimbal::ReceiveRing;
 
-std::vector<std::vector<std::uint8_t>> Pieces(std::span<const std::uint8_t> in) {
-    std::vector<std::vector<std::uint8_t>> pieces;
+using Bytes = std::span<const std::uint8_t>;
+
+// Calls `f` with each piece of `in`, in order.
+template <typename F>
+void ForEachPiece(Bytes in, F&& f) {
     std::size_t i = 0;
     while (i < in.size()) {
         const std::size_t want = in[i++];
         const std::size_t n = std::min(want, in.size() - i);
-        pieces.emplace_back(in.begin() + static_cast<std::ptrdiff_t>(i),
-                            in.begin() + static_cast<std::ptrdiff_t>(i + n));
+        f(in.subspan(i, n));
         i += n;
     }
-    return pieces;
 }
 
 void CheckTick(const ReceiveRing& ring, const ParserState& state, const FrameAssembler& parser,
@@ -62,27 +63,29 @@ void CheckTick(const ReceiveRing& ring, const ParserState& state, const FrameAss
     FUZZ_CHECK(sum == got[length]);
 }
 
-void ParserAlone(const std::vector<std::vector<std::uint8_t>>& pieces) {
+void ParserAlone(Bytes in) {
     ReceiveRing ring;
     ParserState state;
     FrameAssembler parser;
-    // Bytes the ring had no room for wait here, as they would in the driver.
-    std::deque<std::uint8_t> driver;
+    // The bytes that have arrived, in order; those not yet taken into the
+    // ring wait here as they would in the driver. Kept across inputs so that
+    // only a longer input than any before allocates.
+    static std::vector<std::uint8_t>& driver = *new std::vector<std::uint8_t>;
+    driver.clear();
+    std::size_t taken = 0;
     auto tick = [&] {
-        for (int n = 0; n < 255 && !driver.empty() && ring.Free() > 0; ++n) {
-            FUZZ_CHECK(ring.PushReceiveByte(driver.front()));
-            driver.pop_front();
-        }
+        for (int n = 0; n < 255 && taken < driver.size() && ring.Free() > 0; ++n)
+            FUZZ_CHECK(ring.PushReceiveByte(driver[taken++]));
         const std::uint8_t* got = parser.PollReceiveRing(ring, state);
         CheckTick(ring, state, parser, got);
         // A tick drains the ring, or stops at a trailer and empties it.
         FUZZ_CHECK(ring.Count() == 0);
     };
-    for (const auto& piece : pieces) {
+    ForEachPiece(in, [&](Bytes piece) {
         driver.insert(driver.end(), piece.begin(), piece.end());
         tick();
-    }
-    while (!driver.empty()) tick();
+    });
+    while (taken < driver.size()) tick();
 }
 
 // The main window kept for the whole run, with the port closed between inputs.
@@ -91,52 +94,63 @@ class HeldMainWindow {
     HeldMainWindow() { bench_.core->InitMainWindow(); }
 
     // As after start-up with the port opened on `tab`: no bytes waiting, no
-    // parse under way, nothing recorded that the last input left.
-    gimbal::testing::VirtualBench& Reset(int tab) {
-        if (bench_.port().is_open()) {
-            // The parser keeps a half frame across a close; zeros finish any
-            // frame it may be in without a trailer, so it hunts again.
-            static const std::vector<std::uint8_t> kZeros(FrameAssembler::kFrameSize);
-            bench_.port().Deliver(kZeros);
-            bench_.Advance(std::chrono::milliseconds(20));
-            bench_.core->OnBnClickedOpenSerial();
+    // parse under way.
+    gimbal::testing::VirtualBench& Prepare(int tab) {
+        gimbal::MainWindowCore& core = *bench_.core;
+        // Most inputs end with the driver and the ring read empty and no
+        // receive pause, and the port stays open for the next one. Served
+        // packet requests can leave a pause or bytes behind: close, forget
+        // them and open again.
+        if (!bench_.port().is_open() || bench_.port().Queued() != 0 || core.receive_paused()) {
+            if (bench_.port().is_open()) core.OnBnClickedOpenSerial();
+            bench_.port().Flush();
+            core.OnBnClickedOpenSerial();
         }
-        bench_.port().Flush();
+        FUZZ_CHECK(bench_.port().is_open() && core.link().m_open == 1);
+        FUZZ_CHECK(!core.receive_paused());
+        // The parser keeps a half frame across inputs, as it would across a
+        // close: start it hunting as a fresh window's does.
+        core.link().m_parser = {};
+        core.SetCurrentTab(tab);
+        return bench_;
+    }
+
+    // Forgets what the input left on record. Done before the input ends, so
+    // that what it allocated it also frees: libFuzzer's leak search runs
+    // after every input whose allocations and frees do not match.
+    void Tidy() {
         bench_.port().written.clear();
         gimbal::testing::RecordingView& view = bench_.view;
         view.log_text.clear();
         view.entries.clear();
         view.progress_history.clear();
         view.boxes.clear();
-        bench_.core->OnBnClickedOpenSerial();
-        FUZZ_CHECK(bench_.port().is_open());
-        bench_.core->SetCurrentTab(tab);
-        return bench_;
     }
 
   private:
     gimbal::testing::VirtualBench bench_;
 };
 
-void ThroughTheMainWindow(int tab, const std::vector<std::vector<std::uint8_t>>& pieces) {
+void ThroughTheMainWindow(int tab, Bytes in) {
     // Never destroyed: libFuzzer ends the process without unwinding.
     static HeldMainWindow& held = *new HeldMainWindow;
-    gimbal::testing::VirtualBench& bench = held.Reset(tab);
-    for (const auto& piece : pieces) {
+    gimbal::testing::VirtualBench& bench = held.Prepare(tab);
+    ForEachPiece(in, [&](Bytes piece) {
         bench.port().Deliver(piece);
         bench.Advance(std::chrono::milliseconds(5));
-    }
+    });
     // Until the port has handed over every byte (a pause after a served
     // packet holds them up to 150 ms), then one more tick to parse the rest.
     bench.RunUntil([&] { return bench.port().Queued() == 0; }, std::chrono::milliseconds(200));
     bench.Advance(std::chrono::milliseconds(5));
+    held.Tidy();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto pieces = Pieces({data + 1, size - 1});
+    const Bytes pieces{data + 1, size - 1};
     ParserAlone(pieces);
     ThroughTheMainWindow(data[0] % 3, pieces);
     return 0;

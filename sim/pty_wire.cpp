@@ -139,6 +139,7 @@ bool PtyGimbal::Start(const std::string& link_path) {
         hang_up_requested_ = false;
         hung_up_ = false;
         counters_ = {};
+        awaiting_host_since_.reset();
         inbound_.clear();
         outbound_.clear();
         in_pacer_ = {};
@@ -291,6 +292,12 @@ void PtyGimbal::ReadHost(Nanos now) {
     }
     const ssize_t got = ::read(master_fd_, buf, want);
     if (got <= 0) return;
+    if (!counters_.first_from_host)
+        counters_.first_from_host = std::chrono::duration_cast<Micros>(now);
+    if (awaiting_host_since_) {
+        counters_.host_wait += std::chrono::duration_cast<Micros>(now - *awaiting_host_since_);
+        awaiting_host_since_.reset();
+    }
     const bool faulty = AppliesTo(FaultDirection::to_device);
     for (ssize_t i = 0; i < got; ++i) {
         std::uint8_t b = buf[i];
@@ -318,14 +325,19 @@ void PtyGimbal::ReadHost(Nanos now) {
 void PtyGimbal::DeliverDue(Nanos now) {
     std::uint8_t batch[kInboundWindow];
     std::size_t n = 0;
+    Nanos heard{0};
     while (!inbound_.empty() && inbound_.front().due <= now && n < sizeof batch) {
         batch[n++] = inbound_.front().byte;
+        heard = inbound_.front().due;
         inbound_.pop_front();
     }
     if (n == 0) return;
     counters_.to_device += n;
+    // The device hears a batch when its last byte has crossed the line, not
+    // when this thread got round to it: a late wake-up does not stretch or
+    // squeeze the device's view of the line.
     device_.Receive(std::span<const std::uint8_t>(batch, n),
-                    std::chrono::duration_cast<Micros>(now));
+                    std::chrono::duration_cast<Micros>(heard));
 }
 
 void PtyGimbal::WriteDue(Nanos now) {
@@ -359,7 +371,10 @@ void PtyGimbal::WriteDue(Nanos now) {
         return;
     }
     write_blocked_ = static_cast<std::size_t>(put) < n;
+    counters_.last_to_host = std::chrono::duration_cast<Micros>(now);
+    bool frame_ended = false;
     for (ssize_t i = 0; i < put; ++i) {
+        frame_ended = outbound_.front().ends_frame;
         if (outbound_.front().ends_frame) {
             ++counters_.frames_to_host;
             if (faults_.stall_after_frames && !stall_start_ &&
@@ -369,6 +384,7 @@ void PtyGimbal::WriteDue(Nanos now) {
         outbound_.pop_front();
     }
     counters_.to_host += static_cast<std::uint64_t>(put);
+    if (frame_ended && outbound_.empty() && inbound_.empty()) awaiting_host_since_ = now;
 }
 
 void PtyGimbal::UpdateStall(Nanos now) {
@@ -396,9 +412,10 @@ bool PtyGimbal::HangUpDue(Nanos now) const {
 // that hangs up after a count of bytes means the host gets those bytes, so
 // the line waits (a little) until the host has read them.
 void PtyGimbal::LetHostDrain(std::unique_lock<std::mutex>& lock) {
-    // Bytes written to the master reach the slave's queue a moment later,
-    // so an empty queue counts only when it stays empty for a few looks.
-    constexpr int kQuietLooks = 3;
+    // Bytes written to the master reach the slave's queue a moment later
+    // (several milliseconds on a loaded machine), so an empty queue counts
+    // only when it stays empty for 20 ms of looks.
+    constexpr int kQuietLooks = 10;
     const Nanos give_up = Now() + kHangUpDrain;
     int quiet = 0;
     while (!stop_ && slave_fd_ >= 0 && quiet < kQuietLooks && Now() < give_up) {
@@ -420,6 +437,12 @@ void PtyGimbal::Run() {
     while (!stop_) {
         Nanos now = Now();
         if (HangUpDue(now)) {
+            // A thread that woke late still hands over what crossed the line
+            // before a timed hang-up.
+            if (!hang_up_requested_ && faults_.hang_up_at && now >= *faults_.hang_up_at) {
+                DeliverDue(*faults_.hang_up_at);
+                WriteDue(*faults_.hang_up_at);
+            }
             if (!hang_up_requested_) LetHostDrain(lock);
             CloseLine();
             hung_up_ = true;
@@ -432,6 +455,7 @@ void PtyGimbal::Run() {
             DeliverDue(now);
             if (device_.NextWakeup() <= std::chrono::duration_cast<Micros>(now))
                 device_.Advance(std::chrono::duration_cast<Micros>(now));
+            if (!outbound_.empty()) awaiting_host_since_.reset();
             WriteDue(now);
             if (HangUpDue(now)) continue;
         }

@@ -68,6 +68,14 @@ struct WireCounters {
     std::uint64_t dropped = 0;         // lost to drop_rate or to a stall
     std::uint64_t corrupted = 0;
     std::uint64_t noise = 0;  // noise bytes among to_host
+    // The line idle in both directions because the device waits for the
+    // host: from a device frame handed over, with nothing more queued either
+    // way, to the host's next byte. The device speaking first ends the wait
+    // uncounted: the host owed no answer.
+    Micros host_wait{0};
+    // Device times of the host's first byte and of the last byte handed to it.
+    std::optional<Micros> first_from_host;
+    std::optional<Micros> last_to_host;
 };
 
 // 10 bits at 115200 baud: 86.8 us.
@@ -173,6 +181,7 @@ class PtyGimbal {
     OneByteDamage damage_to_device_;
     bool write_blocked_ = false;  // the host's side is full: wait for POLLOUT
     std::optional<Nanos> stall_start_;
+    std::optional<Nanos> awaiting_host_since_;
     bool stall_done_ = false;
 };
 

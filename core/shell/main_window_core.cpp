@@ -111,7 +111,7 @@ void MainWindowCore::OnBnClickedOpenSerial() {
         read_pending_ = false;
         receive_paused_ = false;
         hung_up_ = false;
-        timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
+        ScheduleReceivePoll();
     } else {
         view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(121));
         view_.EnableControl(Page::Main, idc::PortList, true);
@@ -132,6 +132,7 @@ void MainWindowCore::OnSerialData() {
     // Parsing now rather than on the next poll saves half a poll period per
     // request; the per-poll rules hold as they do for the timer's poll.
     ParseOnce();
+    ScheduleReceivePoll();
 }
 
 void MainWindowCore::ReadAvailable() {
@@ -169,6 +170,17 @@ void MainWindowCore::OnDeviceGone() {
 void MainWindowCore::PollReceiveRing() {
     if (read_pending_) ReadAvailable();
     ParseOnce();
+    ScheduleReceivePoll();
+}
+
+void MainWindowCore::ScheduleReceivePoll() {
+    // A frame's handler may have paused receiving or closed the port.
+    if (read_pending_ && !receive_paused_ && m_pLink->m_open == 1) {
+        if (!timers_.IsRunning(TIMER_RECEIVE))
+            timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
+    } else if (timers_.IsRunning(TIMER_RECEIVE)) {
+        timers_.KillTimer(TIMER_RECEIVE);
+    }
 }
 
 void MainWindowCore::ParseOnce() {
@@ -193,20 +205,19 @@ void MainWindowCore::EndPacketPause() {
     timers_.KillTimer(TIMER_PACKET_PAUSE);
     receive_paused_ = false;
     ClearReceiveRing();
-    // The port may have been closed by the packet's own failed write.
-    if (m_pLink->m_open == 1) timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
     // A timer that fell due while the thread was held fires once now, in id
     // order as a message queue would have coalesced them.
-    const std::set<int> held = std::move(held_timers_);
+    const TimerIdSet held = held_timers_;
     held_timers_.clear();
-    for (int id : held) {
+    held.ForEach([this](int id) {
         if (receive_paused_) {
             held_timers_.insert(id);  // a tick served a packet again: hold the rest
-            continue;
+            return;
         }
         if (timers_.IsRunning(id)) OnTimer(id);
-    }
+    });
     // Notifications that came during the pause were not acted on; fetch now.
+    // The port may have been closed by the packet's own failed write.
     if (!receive_paused_) OnSerialData();
 }
 

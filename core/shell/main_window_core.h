@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "core/res/string_table.h"
 #include "core/serial/port_discovery.h"
 #include "core/shell/log_console.h"
+#include "core/shell/timer_id_set.h"
 #include "core/shell/timers.h"
 #include "core/shell/timing.h"
 #include "core/shell/view.h"
@@ -54,11 +54,11 @@ class TrackedTimers : public Timers {
         running_.erase(id);
         timers_.KillTimer(id);
     }
-    bool IsRunning(int id) const { return running_.count(id) != 0; }
+    bool IsRunning(int id) const { return running_.contains(id); }
 
   private:
     Timers& timers_;
-    std::set<int> running_;
+    TimerIdSet running_;
 };
 
 class MainWindowCore {
@@ -95,6 +95,8 @@ class MainWindowCore {
     void OnSerialData();
     // The device went away while open: see OnDeviceGone.
     void OnSerialHangUp();
+    // Timer 2's tick: reads what an earlier notification left in the driver
+    // and parses once.
     void PollReceiveRing();
     void ClearReceiveRing() { m_rxRing.ClearReceiveRing(); }
 
@@ -190,6 +192,10 @@ class MainWindowCore {
     // timers are held as a busy user-interface thread would hold them.
     void StartPacketPause();
     void EndPacketPause();
+    // Timer 2 runs only while bytes wait for a later poll: a notification is
+    // parsed at once and leaves the ring empty, so an idle tick would only
+    // wake the thread 200 times a second.
+    void ScheduleReceivePoll();
 
     // Calls `f(listener)` for every listener, in the order they were added.
     template <typename F>
@@ -212,7 +218,7 @@ class MainWindowCore {
     bool receive_paused_ = false;   // between a served packet and the end of its pause
     bool read_pending_ = false;     // bytes left in the driver because the ring was full
     bool hung_up_ = false;          // the device went away while the port was open
-    std::set<int> held_timers_;     // timers that fell due during the packet pause
+    TimerIdSet held_timers_;        // timers that fell due during the packet pause
     bool firmware_loaded_ = false;  // the last load of m_firmwarePath succeeded
     UpgradeProcedure upgrade_{*this};
 };

@@ -38,8 +38,6 @@ TEST(ComNameArbiter, ResetFollowsTheOpenOfHighPortsOnly) {
             EXPECT_EQ(bench.view.boxes[0].text, fixed_text::kRunAsAdministrator);
             EXPECT_EQ(bench.view.boxes[0].caption, fixed_text::kWarningCaption);
         }
-        // The port stays open and is polled either way.
-        EXPECT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
 }
 

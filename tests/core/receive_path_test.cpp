@@ -35,7 +35,8 @@ class ReceivePathTest : public ::testing::Test {
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
         ASSERT_EQ(bench.core->link().m_open, 1);
-        ASSERT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
+        // Notifications do the reading; the poll waits for a backlog.
+        ASSERT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
     std::string Status() const { return bench.view.Text(Page::Setting, idc::Status); }
     int PacketsDone() { return bench.core->upgrade().packets_done(); }
@@ -99,11 +100,13 @@ TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) 
     // the rest waits in the driver.
     for (int i = 0; i < 3; ++i) bench.core->OnSerialData();
     EXPECT_EQ(bench.port().Queued(), burst.size() - 3 * 255);
+    EXPECT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE)) << "the backlog is polled";
 
     // No byte was overwritten: the reply at the end still arrives whole.
     ASSERT_TRUE(bench.RunUntil([&] { return !Status().empty(); }, 50ms));
     EXPECT_EQ(Status(), kVersionText);
     EXPECT_EQ(bench.port().Queued(), 0u);
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE)) << "no idle ticks once it is read";
 }
 
 TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {

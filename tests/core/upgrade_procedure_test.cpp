@@ -426,7 +426,7 @@ TEST_F(UnpacedUpgrade, PaceZeroServesTheNextRequestAtOnce) {
     Gimbal(0, kStart, 0xFF, 10ms);
     const std::size_t writes = bench.port().written.size();
     Gimbal(3, kRequest, 0, 10ms);
-    EXPECT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE));
+    EXPECT_FALSE(bench.core->receive_paused());
     Gimbal(3, kRequest, 1, 10ms);
     EXPECT_EQ(bench.port().written.size(), writes + 2);
 }

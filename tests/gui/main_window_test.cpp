@@ -324,10 +324,9 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.m_comboPort->isEnabled());
         QVERIFY(!w.m_btnSearchSerial->isEnabled());
         QVERIFY(w.m_btnOpenSerial->isEnabled());
-        QVERIFY(w.timers().IsRunning(2));
-        QCOMPARE(w.timers().Period(2), std::chrono::milliseconds(5));
-
-        // A reply reaches the page through the watcher's queued notification.
+        // No poll while nothing waits: the reply below reaches the page
+        // through the watcher's queued notification alone.
+        QVERIFY(!w.timers().IsRunning(2));
         w.m_tab->bar()->setCurrentIndex(1);
         QCOMPARE(w.core().m_currentTab, 1);
         h.Click(w.ControlOf(gimbal::Page::Setting, 1004));  // Read Acc

@@ -3,9 +3,9 @@
 // simulated device, all stepped in time order without sleeping. An upgrade
 // that takes minutes on the wire runs here in milliseconds, the same way
 // every time.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,13 +74,11 @@ class FakePort : public SerialPort {
     bool is_open() const override { return open_; }
     int read(std::uint8_t* buf, int capacity) override {
         if (!open_ || capacity <= 0) return 0;
-        int n = 0;
-        while (n < capacity - 1 && !rx_.empty()) {
-            buf[n++] = rx_.front();
-            rx_.pop_front();
-        }
+        const std::size_t n = std::min(static_cast<std::size_t>(capacity - 1), Queued());
+        std::copy_n(rx_.begin() + static_cast<std::ptrdiff_t>(rx_head_), n, buf);
+        rx_head_ += n;
         buf[n] = 0;
-        return n;
+        return static_cast<int>(n);
     }
     int write(const std::uint8_t* buf, int count) override {
         if (!open_) return 0;
@@ -99,12 +97,16 @@ class FakePort : public SerialPort {
     // Device output arrives (only while open, like a real port).
     void Deliver(std::span<const std::uint8_t> bytes) {
         if (!open_ || unplugged) return;
+        if (rx_head_ == rx_.size()) Flush();  // keeps the capacity: no allocation
         rx_.insert(rx_.end(), bytes.begin(), bytes.end());
         announce_();
     }
-    std::size_t Queued() const { return rx_.size(); }
+    std::size_t Queued() const { return rx_.size() - rx_head_; }
     // Forgets what the device sent and nobody read yet.
-    void Flush() { rx_.clear(); }
+    void Flush() {
+        rx_.clear();
+        rx_head_ = 0;
+    }
 
     std::set<std::string> refuse;                    // names that fail to open
     std::vector<std::vector<std::uint8_t>> written;  // every write, as framed
@@ -119,7 +121,8 @@ class FakePort : public SerialPort {
 
   private:
     std::function<void()> announce_;
-    std::deque<std::uint8_t> rx_;
+    std::vector<std::uint8_t> rx_;  // read from rx_head_ on
+    std::size_t rx_head_ = 0;
     bool open_ = false;
     SerialError error_;
 };
