@@ -72,7 +72,7 @@ std::string DescribeResult(const gimbal::UpgradeResult& r) {
         case UpgradeOutcome::erase_failure:
             return "board ID" + std::to_string(r.board) + " could not erase its flash";
         case UpgradeOutcome::device_lost:
-            return "the gimbal was disconnected during the upgrade";
+            return with_reason("the gimbal was disconnected during the upgrade");
         case UpgradeOutcome::port_failed:
             return with_reason("the serial port could not be opened");
         case UpgradeOutcome::write_failed:

@@ -27,7 +27,7 @@ enum class UpgradeOutcome {
     no_answer,         // timer 5: no answer to the start command within 5 s
     watchdog,          // 21 s without progress (state: the state it fired in)
     erase_failure,     // 0xE7 with 1 (board)
-    device_lost,       // the device went away (cable pulled, far end closed)
+    device_lost,       // the device went away (cable pulled, far end closed; reason)
     port_failed,       // the port could not be opened (reason)
     no_file,           // Download with no file chosen
     file_unreadable,   // the file could not be read (reason)
@@ -41,7 +41,8 @@ struct UpgradeResult {
     int argument = 0;                         // refused: the start reply's argument
     UpgradeState state = UpgradeState::idle;  // watchdog: the state it fired in
     int board = 0;                            // erase_failure: 1, 2 or 3
-    std::string reason;  // file_unreadable, port_failed, write_failed: the system's words
+    // file_unreadable, port_failed, write_failed, device_lost: the system's words
+    std::string reason;
 };
 
 // A short English name of an outcome ("complete", "refused", ...), for

@@ -13,7 +13,8 @@ void _asyn_com::device_lost(int os_error) {
     if (_lost.exchange(true)) return;
     _error = {SerialErrc::device_lost,
               os_error,
-              _device + ": the device went away (unplugged or switched off)",
+              _device + ": the device went away (unplugged or switched off; system error " +
+                  std::to_string(os_error) + ")",
               {},
               {}};
     notify_lost();

@@ -394,14 +394,27 @@ void _thread_com::comm_watcher() {
     if (!SetCommMask(handle, EV_RXCHAR | EV_ERR)) return;  // open, but without notifications
     // Set when a call failed in a way that waiting again would only repeat.
     DWORD gone = ERROR_SUCCESS;
+    // A failure that names no lost device may pass (a driver busy with a
+    // write, a line state being changed): look again a little later, and
+    // call the device lost only when it keeps failing for a second.
+    constexpr DWORD kRetryMs = 10;
+    constexpr int kRetries = 100;
+    int failures = 0;
+    const auto failed = [&](DWORD err) {
+        if (DeviceGone(err) || ++failures >= kRetries) {
+            gone = err;
+            return true;
+        }
+        return WaitForSingleObject(_wait_o->stop.get(), kRetryMs) == WAIT_OBJECT_0;
+    };
     while (_run) {
         // Bytes can be queued without a fresh EV_RXCHAR: they came before the
         // wait was armed, or a read left some behind. Look before waiting.
         DWORD errors = 0;
         COMSTAT status{};
         if (!ClearCommError(handle, &errors, &status)) {
-            gone = GetLastError();
-            break;
+            if (failed(GetLastError())) break;
+            continue;
         }
         if (status.cbInQue > _notify_threshold) {
             {
@@ -421,9 +434,8 @@ void _thread_com::comm_watcher() {
         if (!WaitCommEvent(handle, &mask, &_wait_o->o)) {
             const DWORD err = GetLastError();
             if (err != ERROR_IO_PENDING) {
-                // The device is gone (unplugged): waiting again would spin.
-                gone = err;
-                break;
+                if (failed(err)) break;
+                continue;
             }
             const HANDLE events[2] = {_wait_o->o.hEvent, _wait_o->stop.get()};
             const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
@@ -437,10 +449,11 @@ void _thread_com::comm_watcher() {
             if (!GetOverlappedResult(handle, &_wait_o->o, &unused, FALSE)) {
                 const DWORD result = GetLastError();
                 if (result == ERROR_OPERATION_ABORTED) continue;  // the mask was changed
-                gone = result;
-                break;
+                if (failed(result)) break;
+                continue;
             }
         }
+        failures = 0;
         // EV_ERR: clear the error state so the driver goes on; EV_RXCHAR is
         // looked at on the next pass.
         if (mask & EV_ERR) ClearCommError(handle, &errors, nullptr);

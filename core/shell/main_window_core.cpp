@@ -157,11 +157,13 @@ void MainWindowCore::OnSerialHangUp() {
 void MainWindowCore::OnDeviceGone() {
     if (m_pLink->m_open != 1) return;
     hung_up_ = true;
+    // The port's own account of it, before closing the port forgets it.
+    const std::string reason = m_pLink->com().last_error().Describe();
     // Close Serial: the bar, the controls and the timers as after the button.
     OnBnClickedOpenSerial();
     held_timers_.clear();
     log_.AppendLog(LoadText(kStringDeviceGone));
-    upgrade_.OnDeviceLost();
+    upgrade_.OnDeviceLost(reason);
     calibration_.OnDeviceLost();
     // The upgrade's end unlocked the controls; without an upgrade they were free.
     Notify([](CoreListener& l) { l.OnDeviceLost(); });

@@ -286,10 +286,12 @@ void UpgradeProcedure::RestorePort() {
     if (m_portWasOpen == 0 && core_.link().m_open == 1) core_.OnBnClickedOpenSerial();
 }
 
-void UpgradeProcedure::OnDeviceLost() {
+void UpgradeProcedure::OnDeviceLost(std::string reason) {
     if (!m_upgradeRunning) return;
     SetState(UpgradeState::failed);
-    End(Result(UpgradeOutcome::device_lost), true);
+    UpgradeResult result = Result(UpgradeOutcome::device_lost);
+    result.reason = std::move(reason);
+    End(result, true);
 }
 
 bool UpgradeProcedure::Sent(int written, int expected) {

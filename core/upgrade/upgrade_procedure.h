@@ -37,7 +37,7 @@ class UpgradeProcedure {
     void FinishUpgrade();
     void RestorePort();
     // The device went away: a running upgrade ends with device_lost at once.
-    void OnDeviceLost();
+    void OnDeviceLost(std::string reason);
 
     bool running() const { return m_upgradeRunning != 0; }
     UpgradeState state() const { return m_upgradeState; }

@@ -228,7 +228,9 @@ TEST(WireFaults, HangUpMidTransferEndsTheUpgradeAtOnce) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_EQ(LastLogLine(run), "The gimbal was disconnected; the serial port is closed.")
         << run.out;
-    EXPECT_NE(run.err.find("gimbalctl: the gimbal was disconnected during the upgrade\n"),
+    // With the port's own account: which device, and the system's error.
+    EXPECT_NE(run.err.find("gimbalctl: the gimbal was disconnected during the upgrade: " +
+                           gimbal.path() + ": the device went away"),
               std::string::npos)
         << run.err;
     // Far below the watchdog's 21 s: the loss itself ended the run.
