@@ -211,19 +211,24 @@ void MainDialog::OnInitDialog() {
     SetFocus(Item(idc::PortList));
 }
 
-void MainDialog::InitPages() {
-    HWND tab = Item(idc::TabControl);
-    // Tab navigation reaches into the pages, which are the tab control's children.
-    SetWindowLongPtrW(tab, GWL_EXSTYLE, GetWindowLongPtrW(tab, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+// The three tab items' texts in the current language: `message` inserts
+// them (TCM_INSERTITEMW) or replaces them (TCM_SETITEMW).
+void MainDialog::WriteTabTexts(HWND tab, UINT message) const {
     int index = 0;
     for (int id : {126, 127, 149}) {
         std::wstring text = Text(id);
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
         item.pszText = text.data();
-        SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(index++),
-                     reinterpret_cast<LPARAM>(&item));
+        SendMessageW(tab, message, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&item));
     }
+}
+
+void MainDialog::InitPages() {
+    HWND tab = Item(idc::TabControl);
+    // Tab navigation reaches into the pages, which are the tab control's children.
+    SetWindowLongPtrW(tab, GWL_EXSTYLE, GetWindowLongPtrW(tab, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    WriteTabTexts(tab, TCM_INSERTITEMW);
     const auto self = reinterpret_cast<LPARAM>(this);
     pages_[0] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kDownloadPage), tab,
                                    DownloadPageProc, self);
@@ -305,15 +310,7 @@ void MainDialog::SetLanguage(std::uint8_t language) {
     SendMessageW(Item(idc::Language), CB_SETCURSEL,
                  LanguageFromId(language) == Language::English ? 0 : 1, 0);
     HWND tab = Item(idc::TabControl);
-    int index = 0;
-    for (int id : {126, 127, 149}) {
-        std::wstring text = Text(id);
-        TCITEMW item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text.data();
-        SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(index++),
-                     reinterpret_cast<LPARAM>(&item));
-    }
+    WriteTabTexts(tab, TCM_SETITEMW);
     // Shorter texts leave the old ones' pixels behind unless the row is redrawn.
     InvalidateRect(tab, nullptr, TRUE);
     SetHelpShown(m_helpShown);

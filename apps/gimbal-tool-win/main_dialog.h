@@ -65,6 +65,7 @@ class MainDialog : public View, public Timers, public SerialNotify {
     INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void OnInitDialog();
     void InitPages();
+    void WriteTabTexts(HWND tab, UINT message) const;
     void OnTcnSelchangeTab();
     void HideHelpPanel();
     LRESULT OnShowHelp(WPARAM wparam);
