@@ -58,7 +58,7 @@ class Station {
     void OnSignal(int count) {
         stopping_ = true;
         waiting_.clear();
-        if (count >= 2) runner_.AbortAll();
+        if (count >= 2) runner_.AbortAll("stopped by a second interrupt request");
     }
 
     bool Done() {
@@ -67,7 +67,10 @@ class Station {
         return stopping_ && runner_.running() == 0;
     }
 
-    int ExitStatus() const { return all_complete_ ? kExitOk : kExitFailed; }
+    int ExitStatus() const {
+        if (!all_complete_) return kExitFailed;
+        return runner_.report_failed() ? kExitReportError : kExitOk;
+    }
 
   private:
     bool MayStart() const { return !stopping_ && (!count_ || started_ < *count_); }
@@ -129,6 +132,8 @@ int RunStation(const Args& args, Io& io) {
     if (operands.size() != 1) return UsageError(io, "station takes one firmware file");
     if (patterns.empty()) patterns = DefaultPortPatterns();
 
+    if (!ReportPathAccepted(io, options.report, operands.front(), {})) return kExitUsage;
+
     const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
     if (!firmware) return kExitBadFile;
 
@@ -159,7 +164,7 @@ int RunStation(const Args& args, Io& io) {
     });
     station.Rescan();
     loop.RunUntil([&station] { return station.Done(); }, kForever);
-    runner.AbortAll();
+    runner.AbortAll("the station ended");
     return station.ExitStatus();
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -11,6 +12,10 @@ namespace gimbalctl {
 
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
                                                std::uint8_t language) {
+    if (const std::string why = FirmwareFileRefusal(path); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return std::nullopt;
+    }
     CommonOptions options;
     options.language = language;
     Session session(io, options);
@@ -40,6 +45,28 @@ void AddReportOption(OptionParser& parser, std::string& report) {
         report = value;
         return std::nullopt;
     });
+}
+
+bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
+                        const std::vector<std::string>& ports) {
+    if (report.empty()) return true;
+    const std::string why = ReportFileRefusal(report, firmware, ports);
+    if (why.empty()) return true;
+    io.err << "gimbalctl: " << why << "\n";
+    return false;
+}
+
+std::unique_ptr<ReportFile> OpenReportFile(Io& io, const std::string& report) {
+    std::string reason;
+    auto file = ReportFile::Open(report, &reason);
+    if (!file) io.err << "gimbalctl: " << reason << "\n";
+    return file;
+}
+
+void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
+                      const FirmwareFacts& facts) {
+    if (const auto error = report.Append(ReportLine(record, facts)))
+        io.err << "gimbalctl: " << *error << "\n" << std::flush;
 }
 
 std::string SummaryLine(const RunRecord& record) {
@@ -73,12 +100,8 @@ FleetRunner::~FleetRunner() {
 
 bool FleetRunner::OpenReport() {
     if (options_.report.empty()) return true;
-    report_ = std::make_unique<ReportWriter>(options_.report);
-    if (!report_->ok()) {
-        io_.err << "gimbalctl: " << report_->error() << "\n";
-        return false;
-    }
-    return true;
+    report_ = OpenReportFile(io_, options_.report);
+    return report_ != nullptr;
 }
 
 void FleetRunner::Launch(const std::string& port) {
@@ -98,12 +121,9 @@ std::size_t FleetRunner::Poll() {
         }
         it->reported = true;
         --running_;
-        if (report_ && !report_->Append(run.record(), firmware_.facts))
-            io_.err << "gimbalctl: cannot write the report " << options_.report << "\n";
-        if (on_end_) {
-            if (table_) table_->Clear();
-            on_end_(run.record());
-        }
+        if (table_) table_->Clear();
+        if (report_) AppendReportLine(io_, *report_, run.record(), firmware_.facts);
+        if (on_end_) on_end_(run.record());
         it = options_.table_keeps_ended ? std::next(it) : runs_.erase(it);
         changed = true;
     }
@@ -111,8 +131,8 @@ std::size_t FleetRunner::Poll() {
     return running_;
 }
 
-void FleetRunner::AbortAll() {
-    for (const Entry& entry : runs_) entry.run->Abort();
+void FleetRunner::AbortAll(const std::string& reason) {
+    for (const Entry& entry : runs_) entry.run->Abort(reason);
     Poll();
 }
 

@@ -14,6 +14,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
+#include "apps/gimbalctl/report_file.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/status_table.h"
 #include "core/runtime/event_loop.h"
@@ -34,6 +35,16 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
 class OptionParser;
 // --report FILE.
 void AddReportOption(OptionParser& parser, std::string& report);
+// Says on standard error why `report` may not be the report file, and
+// returns false, when it is the firmware file, one of `ports` or no regular
+// file.
+bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
+                        const std::vector<std::string>& ports);
+// Opens the report for appending; null (having said why) when it cannot.
+std::unique_ptr<ReportFile> OpenReportFile(Io& io, const std::string& report);
+// Appends a run's line; a failure is said on standard error.
+void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
+                      const FirmwareFacts& facts);
 // "PORT RESULT SECONDS s", as flash and station print a run that ended.
 std::string SummaryLine(const RunRecord& record);
 
@@ -66,8 +77,10 @@ class FleetRunner {
     // them) and keeps the table current. Returns the number still running.
     std::size_t Poll();
     std::size_t running() const { return running_; }
-    // Ends every running upgrade as aborted.
-    void AbortAll();
+    // Ends every running upgrade as aborted, for `reason`.
+    void AbortAll(const std::string& reason);
+    // A report line could not be written.
+    bool report_failed() const { return report_ && report_->any_failed(); }
     // The records of the ended runs the runner kept (table_keeps_ended), in launch order.
     std::vector<RunRecord> EndedRecords() const;
     // The table's final drawing (a terminal only).
@@ -89,7 +102,7 @@ class FleetRunner {
     std::list<Entry> runs_;  // in launch order
     std::size_t running_ = 0;
     std::unique_ptr<StatusTable> table_;
-    std::unique_ptr<ReportWriter> report_;
+    std::unique_ptr<ReportFile> report_;
     OnEnd on_end_;
 };
 
