@@ -75,8 +75,26 @@ std::string SummaryLine(const RunRecord& record) {
     return record.port + " " + std::string(RunResultName(record.result)) + " " + seconds + " s";
 }
 
+// The runner's own timer on the fleet's loop.
+class FleetRunner::RetryMember : public FleetMember {
+  public:
+    explicit RetryMember(FleetRunner& runner) : runner_(runner) {}
+    void OnFleetTimer(int) override { runner_.OnRetryTimer(); }
+    void OnFleetSerialData() override {}
+    void OnFleetSerialHangUp() override {}
+
+  private:
+    FleetRunner& runner_;
+};
+
+namespace {
+constexpr std::chrono::milliseconds kRetryEvery{250};
+}  // namespace
+
 FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmware& firmware)
     : io_(io), options_(options), firmware_(firmware), fleet_(loop_) {
+    retry_member_ = std::make_unique<RetryMember>(*this);
+    retry_slot_ = fleet_.Register(retry_member_.get());
     // Every core polls its receive ring each 5 ms: on a common grid the polls
     // of all ports share one wake-up.
     loop_.SetTimerGrid(gimbal::timing::kReceivePoll);
@@ -96,6 +114,8 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
 FleetRunner::~FleetRunner() {
     // The runs close their ports while the loop and the fleet still exist.
     runs_.clear();
+    loop_.KillTimer(retry_slot_ * PortFleet::kSlotSpan);
+    fleet_.Unregister(retry_slot_);
 }
 
 bool FleetRunner::OpenReport() {
@@ -105,6 +125,7 @@ bool FleetRunner::OpenReport() {
 }
 
 void FleetRunner::Launch(const std::string& port) {
+    first_tries_.emplace(port, PortRun::Clock::now());
     runs_.push_back({std::make_unique<PortRun>(fleet_, io_, port, settings_), false});
     ++running_;
     runs_.back().run->Start();
@@ -120,6 +141,12 @@ std::size_t FleetRunner::Poll() {
             continue;
         }
         it->reported = true;
+        if (TryAgainLater(run)) {
+            it = runs_.erase(it);
+            changed = true;
+            continue;
+        }
+        first_tries_.erase(run.port());
         --running_;
         if (table_) table_->Clear();
         if (report_) AppendReportLine(io_, *report_, run.record(), firmware_.facts);
@@ -131,7 +158,41 @@ std::size_t FleetRunner::Poll() {
     return running_;
 }
 
+bool FleetRunner::TryAgainLater(const PortRun& run) {
+    if (!options_.settle || run.record().result != RunResult::open_failed ||
+        run.port() == kSimulatedPort)
+        return false;
+    const auto now = PortRun::Clock::now();
+    const auto first = first_tries_.count(run.port()) ? first_tries_[run.port()] : now;
+    if (now + kRetryEvery > first + *options_.settle) return false;
+    if (retries_.empty()) loop_.SetTimer(retry_slot_ * PortFleet::kSlotSpan, kRetryEvery);
+    retries_.push_back({run.port(), first, now + kRetryEvery});
+    return true;
+}
+
+void FleetRunner::OnRetryTimer() {
+    const auto now = PortRun::Clock::now();
+    std::vector<Retry> due;
+    for (auto it = retries_.begin(); it != retries_.end();) {
+        if (it->due <= now) {
+            due.push_back(*it);
+            it = retries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (retries_.empty()) loop_.KillTimer(retry_slot_ * PortFleet::kSlotSpan);
+    for (const Retry& retry : due) {
+        --running_;  // counted again by Launch
+        Launch(retry.port);
+        first_tries_[retry.port] = retry.first_try;
+    }
+}
+
 void FleetRunner::AbortAll(const std::string& reason) {
+    // Ports waiting to be tried again end as they are: they never opened.
+    running_ -= retries_.size();
+    retries_.clear();
     for (const Entry& entry : runs_) entry.run->Abort(reason);
     Poll();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ struct FleetOptions {
     bool print_log = true;          // each port's log on standard output, prefixed
     std::string report;             // empty: no report
     bool table_keeps_ended = true;  // ended runs stay in the live table
+    // A port whose open fails is tried again until this long after its first
+    // try; unset: not tried again.
+    std::optional<std::chrono::milliseconds> settle;
 };
 
 class FleetRunner {
@@ -73,6 +77,8 @@ class FleetRunner {
     gimbal::EventLoop& loop() { return loop_; }
     // Starts an upgrade on `port` now.
     void Launch(const std::string& port);
+    // The loop's timer for the ports waiting to be tried again.
+    void OnRetryTimer();
     // Loop thread, after every event: reports the runs that ended (and drops
     // them) and keeps the table current. Returns the number still running.
     std::size_t Poll();
@@ -88,6 +94,8 @@ class FleetRunner {
 
   private:
     void DrawTable(bool force);
+    bool TryAgainLater(const PortRun& run);
+    class RetryMember;
 
     Io& io_;
     FleetOptions options_;
@@ -99,8 +107,17 @@ class FleetRunner {
         std::unique_ptr<PortRun> run;
         bool reported = false;
     };
-    std::list<Entry> runs_;  // in launch order
-    std::size_t running_ = 0;
+    std::list<Entry> runs_;    // in launch order
+    std::size_t running_ = 0;  // including the ports waiting to be tried again
+    struct Retry {
+        std::string port;
+        PortRun::Clock::time_point first_try;
+        PortRun::Clock::time_point due;
+    };
+    std::vector<Retry> retries_;
+    std::map<std::string, PortRun::Clock::time_point> first_tries_;  // of the runs going on
+    std::unique_ptr<RetryMember> retry_member_;
+    int retry_slot_ = 0;
     std::unique_ptr<StatusTable> table_;
     std::unique_ptr<ReportFile> report_;
     OnEnd on_end_;

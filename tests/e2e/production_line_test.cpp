@@ -8,12 +8,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,6 +338,76 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
             summaries += std::regex_match(text, std::regex(R"(\S+ (complete|aborted) \d+\.\d s)"));
         EXPECT_EQ(summaries, expected.size()) << line.err();
     }
+}
+
+// Real adapters: udev may still hold back a new port's permissions, or another
+// program may probe it, when the station first opens it.
+TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
+    for (const bool settle : {true, false}) {
+        SCOPED_TRACE(settle ? "default settle time" : "--settle 0");
+        TempDir dir;
+        const std::string report = (dir.path() / "report.jsonl").string();
+        const std::filesystem::path links = dir.path() / "links";
+        std::filesystem::create_directory(links);
+        auto gimbal = PlugIn((links / "g1").string());
+        // Held by another program for a second.
+        const int held = open((links / "g1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        std::vector<std::string> args = {
+            "station",  "--match", (links / "g*").string(), "--count", "1", "--pace", "0",
+            "--report", report,    SampleFile(dir, kKind)};
+        if (!settle) args.insert(args.begin() + 1, {"--settle", "0"});
+        Background station(dir, args);
+        std::this_thread::sleep_for(1s);
+        close(held);
+        EXPECT_EQ(station.Wait(20s), settle ? 0 : 1) << station.err();
+        const std::vector<json> lines = ReportLines(report);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["result"], settle ? "complete" : "open-failed");
+    }
+}
+
+TEST(Station, OneDeviceUnderTwoNamesIsOneUnit) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "links";
+    std::filesystem::create_directory(links);
+    auto first = PlugIn((links / "by-id-a").string());
+    auto second = PlugIn((links / "by-id-b").string());
+    // The same device as a, under the name the kernel gave it.
+    std::filesystem::create_symlink(first->path(), links / "tty-a");
+    // Were a and its other name two units, one of them could not open it
+    // (no settle time to wait for the other) and would leave an open-failed line.
+    Background station(dir, {"station", "--match", (links / "*").string(), "--settle", "0",
+                             "--pace", "0", "--report", report, SampleFile(dir, kKind)});
+    ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() >= 2; })) << station.err();
+    station.Signal(SIGTERM);
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+    std::set<std::string> ports;
+    for (const json& line : ReportLines(report)) {
+        EXPECT_EQ(line["result"], "complete");
+        ports.insert(line["port"]);
+    }
+    EXPECT_EQ(ports,
+              (std::set<std::string>{(links / "by-id-a").string(), (links / "by-id-b").string()}));
+}
+
+// /dev/serial/by-id exists only once the first adapter is in.
+TEST(Station, WaitsForAMatchFolderThatDoesNotExistYet) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "serial" / "by-id";
+    Background station(dir, {"station", "--match", (links / "*").string(), "--count", "1", "--pace",
+                             "0", "--report", report, SampleFile(dir, kKind)});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(station.running()) << station.err();
+    std::filesystem::create_directories(links);
+    auto gimbal = PlugIn((links / "g1").string());
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+    const std::vector<json> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["result"], "complete");
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST(Refusals, HangingOrHarmfulPathsAreRefusedAtOnce) {
          "the report /dev/full is a character device, not a regular file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        std::string command;
+        for (const std::string& arg : c.args) command += arg + " ";
+        SCOPED_TRACE(command);
         Background run(dir, c.args);
         // Generous for a loaded machine; a FIFO would block for ever.
         EXPECT_EQ(run.Wait(10s), c.status) << run.err();
