@@ -34,6 +34,12 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     }
     const std::vector<std::uint8_t>& bytes = core.link().m_image;
     LoadedFirmware firmware;
+    std::string reason;
+    firmware.snapshot = FirmwareSnapshot::Take(path, bytes, &reason);
+    if (!firmware.snapshot) {
+        io.err << "gimbalctl: " << reason << "\n";
+        return std::nullopt;
+    }
     firmware.facts = DescribeFirmware(path, bytes);
     firmware.image_bytes = ImageBytesAtFull(path, bytes);
     return firmware;
@@ -107,7 +113,7 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.trace = options_.trace;
     settings_.print_log = options_.print_log;
     settings_.read_versions = options_.read_versions;
-    settings_.firmware_path = firmware_.facts.path;
+    settings_.firmware_path = firmware_.snapshot->path();
     settings_.image_bytes = firmware_.image_bytes;
     if (io_.err_is_terminal) {
         table_ = std::make_unique<StatusTable>(io_.err);
@@ -130,6 +136,11 @@ bool FleetRunner::OpenReport() {
 }
 
 void FleetRunner::Launch(const std::string& port) {
+    if (firmware_.snapshot->OriginalChangedFirstTime())
+        io_.err << "gimbalctl: " << firmware_.facts.path
+                << " changed on disk; every unit still gets the file as it was loaded (sha256 "
+                << firmware_.facts.sha256 << ")\n"
+                << std::flush;
     first_tries_.emplace(port, PortRun::Clock::now());
     runs_.push_back({std::make_unique<PortRun>(fleet_, io_, port, settings_), false});
     ++running_;

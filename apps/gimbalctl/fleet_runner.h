@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/firmware_snapshot.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
 #include "apps/gimbalctl/report_file.h"
@@ -23,8 +24,9 @@
 namespace gimbalctl {
 
 struct LoadedFirmware {
-    FirmwareFacts facts;
+    FirmwareFacts facts;  // of the bytes in the snapshot
     std::uint64_t image_bytes = 0;
+    std::shared_ptr<FirmwareSnapshot> snapshot;
 };
 
 // Loads the file as Download would, touching no port. On an illegal or

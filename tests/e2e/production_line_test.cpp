@@ -385,6 +385,48 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
     }
 }
 
+// The file is read once: replaced during a run, it reaches no unit, and the
+// report still describes what the units hold.
+TEST(Station, AFileReplacedDuringTheRunIsNotFlashedAndTheChangeIsSaidOnce) {
+    TempDir dir;
+    const std::string file = SampleFile(dir, kKind);
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "links";
+    std::filesystem::create_directory(links);
+    Background station(dir, {"station", "--match", (links / "g*").string(), "--count", "3",
+                             "--pace", "0", "--report", report, file});
+    auto first = PlugIn((links / "g1").string());
+    ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; })) << station.err();
+    // The same file with other image bytes, as a newer build would be.
+    Bytes replaced = gimbal::sim::MakeSampleFirmware(kKind);
+    for (std::size_t i = 0; i < 64; ++i) replaced[i] ^= 0xFF;
+    dir.Write(std::filesystem::path(file).filename().string(), replaced);
+    auto second = PlugIn((links / "g2").string());
+    auto third = PlugIn((links / "g3").string());
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+
+    const Bytes loaded = gimbal::sim::MakeSampleFirmware(kKind);
+    for (auto* gimbal : {first.get(), second.get(), third.get()}) {
+        for (int board = 1; board <= 3; ++board) {
+            std::vector<std::uint8_t> stored;
+            gimbal->WithDevice([&](gimbal::sim::GimbalDevice& device) {
+                const auto image = device.StoredImage(board);
+                stored.assign(image.begin(), image.end());
+            });
+            EXPECT_EQ(stored, gimbal::sim::ExpectedBoardImage(loaded, kKind, board))
+                << gimbal->path() << " ID" << board;
+        }
+    }
+    const std::vector<json> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const json& line : lines) EXPECT_EQ(line["sha256"], lines[0]["sha256"]);
+    std::size_t said = 0;
+    for (const std::string& line : Lines(station.err()))
+        said += line.find(" changed on disk; every unit still gets the file as it was loaded") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1u) << station.err();
+}
+
 // Real adapters: udev may still hold back a new port's permissions, or another
 // program may probe it, when the station first opens it.
 TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
