@@ -19,15 +19,6 @@
 namespace gimbalctl {
 namespace {
 
-// Image bytes that a full bar stands for.
-std::uint64_t BytesAtFull(const gimbal::FirmwareSummary& s) {
-    if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
-    if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
-    std::uint64_t total = 0;
-    for (const gimbal::PacketPlan& plan : s.board) total += plan.size;
-    return total;
-}
-
 class SessionFlashBench : public FlashBench {
   public:
     explicit SessionFlashBench(Session& session) : session_(session) {}
@@ -102,7 +93,7 @@ int RunFlash(const Args& args, Io& io) {
             if (bar) bar->Redraw();
         });
         hooks.started = [&](const gimbal::FirmwareSummary& summary) {
-            bar = std::make_unique<ProgressBar>(io.err, BytesAtFull(summary));
+            bar = std::make_unique<ProgressBar>(io.err, ImageBytesAtFull(summary));
             bar->Update(0, summary.progress_upper, 0);
             bar->Redraw();
         };
@@ -138,7 +129,7 @@ int RunFlash(const Args& args, Io& io) {
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const FirmwareFacts facts =
-                DescribeFirmware(operands.front(), session.core().link().m_image);
+                DescribeFirmware(operands.front(), *session.core().firmware());
             if (!report->Append(record, facts)) io.err << "gimbalctl: " << report->error() << "\n";
         }
     }
