@@ -32,10 +32,9 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
         io.out << std::flush;
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& bytes = core.link().m_image;
     LoadedFirmware firmware;
-    firmware.facts = DescribeFirmware(path, bytes);
-    firmware.image_bytes = ImageBytesAtFull(path, bytes);
+    firmware.facts = DescribeFirmware(path, *loaded.firmware);
+    firmware.image_bytes = ImageBytesAtFull(loaded.firmware->summary());
     return firmware;
 }
 

@@ -224,8 +224,7 @@ void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {
     result_ = result;
 }
 
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary s = gimbal::InspectFirmware(path, bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s) {
     if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
     if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
     std::uint64_t total = 0;

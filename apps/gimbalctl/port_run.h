@@ -14,6 +14,7 @@
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_summary.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal::sim {
@@ -104,6 +105,6 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s);
 
 }  // namespace gimbalctl
