@@ -8,6 +8,7 @@
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/sha256.h"
+#include "core/files/utf8_path.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
@@ -120,7 +121,7 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
 }
 
 ReportWriter::ReportWriter(const std::string& path) {
-    out_.open(path, std::ios::app | std::ios::binary);
+    out_.open(gimbal::PathFromUtf8(path), std::ios::app | std::ios::binary);
     ok_ = out_.is_open();
     if (!ok_) error_ = "cannot open the report " + path + ": " + std::strerror(errno);
 }
