@@ -38,6 +38,10 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     return firmware;
 }
 
+void AddReadVersionsOption(OptionParser& parser, bool& read_versions) {
+    parser.AddFlag("--read-versions", [&read_versions] { read_versions = true; });
+}
+
 void AddReportOption(OptionParser& parser, std::string& report) {
     parser.AddValue("--report", [&report](const std::string& value) -> std::optional<std::string> {
         if (value.empty()) return "empty report path";
@@ -101,6 +105,7 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.pace = options_.pace;
     settings_.trace = options_.trace;
     settings_.print_log = options_.print_log;
+    settings_.read_versions = options_.read_versions;
     settings_.firmware_path = firmware_.facts.path;
     settings_.image_bytes = firmware_.image_bytes;
     if (io_.err_is_terminal) {

@@ -108,7 +108,7 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         return value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
     };
     const gimbal::PortIdentity& id = record.device;
-    const nlohmann::ordered_json line = {
+    nlohmann::ordered_json line = {
         {"port", record.port},
         {"device",
          {{"vendor_id", field(id.vendor_id)},
@@ -130,6 +130,13 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         {"started", record.started},
         {"log", record.log},
     };
+    const auto versions = [&field](const GimbalVersions& read) {
+        return nlohmann::ordered_json{{"hardware", field(read.hardware)},
+                                      {"firmware", field(read.firmware)},
+                                      {"reason", field(read.reason)}};
+    };
+    if (record.before) line["before"] = versions(*record.before);
+    if (record.after) line["after"] = versions(*record.after);
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
