@@ -32,16 +32,11 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
         io.out << std::flush;
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& bytes = core.link().m_image;
     LoadedFirmware firmware;
-    std::string reason;
-    firmware.snapshot = FirmwareSnapshot::Take(path, bytes, &reason);
-    if (!firmware.snapshot) {
-        io.err << "gimbalctl: " << reason << "\n";
-        return std::nullopt;
-    }
-    firmware.facts = DescribeFirmware(path, bytes);
-    firmware.image_bytes = ImageBytesAtFull(path, bytes);
+    firmware.facts = DescribeFirmware(path, *loaded.firmware);
+    firmware.image_bytes = ImageBytesAtFull(loaded.firmware->summary());
+    firmware.loaded = loaded.firmware;
+    firmware.change = std::make_shared<FirmwareChangeCheck>(path, loaded.firmware);
     return firmware;
 }
 
@@ -113,7 +108,7 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.trace = options_.trace;
     settings_.print_log = options_.print_log;
     settings_.read_versions = options_.read_versions;
-    settings_.firmware_path = firmware_.snapshot->path();
+    settings_.firmware = firmware_.loaded;
     settings_.image_bytes = firmware_.image_bytes;
     if (io_.err_is_terminal) {
         table_ = std::make_unique<StatusTable>(io_.err);
@@ -136,7 +131,7 @@ bool FleetRunner::OpenReport() {
 }
 
 void FleetRunner::Launch(const std::string& port) {
-    if (firmware_.snapshot->OriginalChangedFirstTime())
+    if (firmware_.change->ChangedFirstTime())
         io_.err << "gimbalctl: " << firmware_.facts.path
                 << " changed on disk; every unit still gets the file as it was loaded (sha256 "
                 << firmware_.facts.sha256 << ")\n"

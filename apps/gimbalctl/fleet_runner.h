@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/firmware_snapshot.h"
+#include "apps/gimbalctl/firmware_change.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
 #include "apps/gimbalctl/report_file.h"
@@ -24,9 +24,11 @@
 namespace gimbalctl {
 
 struct LoadedFirmware {
-    FirmwareFacts facts;  // of the bytes in the snapshot
+    FirmwareFacts facts;  // of the loaded bytes
     std::uint64_t image_bytes = 0;
-    std::shared_ptr<FirmwareSnapshot> snapshot;
+    // The bytes every port sends: read and checked once.
+    std::shared_ptr<const gimbal::LoadedFirmware> loaded;
+    std::shared_ptr<FirmwareChangeCheck> change;
 };
 
 // Loads the file as Download would, touching no port. On an illegal or

@@ -130,10 +130,10 @@ void PortRun::Start() {
     core_->InitMainWindow(settings_.language);
     view_->Mute(false);
 
-    const gimbal::FirmwareLoadResult loaded = core_->LoadFirmware(settings_.firmware_path);
+    // The bytes loaded once for every port: the file is not read again.
+    const gimbal::FirmwareLoadResult loaded = core_->UseFirmware(settings_.firmware);
     if (!loaded.ok()) {
-        // The file was checked before any port was touched; it changed since.
-        End(RunResult::aborted, "the firmware file could not be loaded again");
+        End(RunResult::aborted, "the loaded firmware cannot be sent");
         return;
     }
     if (settings_.read_versions) {
@@ -309,8 +309,7 @@ void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {
     result_ = result;
 }
 
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary s = gimbal::InspectFirmware(path, bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s) {
     if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
     if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
     std::uint64_t total = 0;

@@ -14,6 +14,8 @@
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_summary.h"
+#include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal::sim {
@@ -28,7 +30,7 @@ struct RunSettings {
     bool trace = false;
     bool print_log = true;       // "PORT: line" on standard output
     bool read_versions = false;  // ask the gimbal's versions before and after the upgrade
-    std::string firmware_path;
+    std::shared_ptr<const gimbal::LoadedFirmware> firmware;
     std::uint64_t image_bytes = 0;  // what a full progress bar stands for
     // Runs before and after anything is printed (the live table steps aside).
     std::function<void()> before_output;
@@ -114,6 +116,6 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s);
 
 }  // namespace gimbalctl

@@ -7,16 +7,15 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/exit_status.h"
 #include "apps/gimbalctl/path_checks.h"
-#include "apps/gimbalctl/sha256.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 
-FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary summary = gimbal::InspectFirmware(path, bytes);
+FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware) {
+    const gimbal::FirmwareSummary& summary = firmware.summary();
     FirmwareFacts facts;
     facts.path = AbsolutePath(path);
-    facts.sha256 = Sha256Hex(bytes.data(), bytes.size());
+    if (firmware.sha256()) facts.sha256 = gimbal::ToHex(*firmware.sha256());
     char text[32];
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
     facts.kind = text;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
 #include "core/serial/port_discovery.h"
 
@@ -22,7 +23,7 @@ struct FirmwareFacts {
     std::string firmware;
 };
 
-FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes);
+FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware);
 
 // How one port's run ended, in the report's words.
 enum class RunResult {
