@@ -4,11 +4,15 @@
 // survives names that are not UTF-8.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -272,6 +276,43 @@ TEST(ReportLine, NamesTheFirmwareByItsAbsolutePath) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(json::parse(lines[0])["file"], (dir.path() / name).string());
     EXPECT_TRUE(json::parse(lines[0])["reason"].is_null());
+}
+
+// A line goes out in one write: a station killed at any moment leaves a
+// report whose every line parses. Seeded, so a failure repeats.
+TEST(ReportFile, EveryLineParsesWhereverTheStationIsKilled) {
+    TempDir dir;
+    const std::string file = SampleFile(dir, kKind);
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const fs::path links = dir.path() / "links";
+    fs::create_directory(links);
+    // Gimbals that keep the lines coming: quick ones, and one with a long log.
+    std::vector<std::unique_ptr<gimbal::sim::SimulatedGimbal>> gimbals;
+    for (int i = 0; i < 4; ++i) {
+        gimbal::sim::SimulationOptions options;
+        options.paced = false;
+        if (i == 3) options.refuse = 1;
+        std::string reason;
+        gimbals.push_back(gimbal::sim::SimulatedGimbal::Start(
+            options, &reason, (links / ("g" + std::to_string(i))).string()));
+        ASSERT_NE(gimbals.back(), nullptr) << reason;
+    }
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> moment_ms(0, 1500);
+    std::size_t lines_seen = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        Background station(dir, {"station", "--match", (links / "g*").string(), "--pace", "0",
+                                 "--report", report, file});
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment_ms(random)));
+        station.Signal(SIGKILL);
+        station.Wait(5s);
+        const std::string text = Slurp(report);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << "after kill " << kill;
+        for (const std::string& line : Lines(text))
+            EXPECT_TRUE(json::accept(line)) << "after kill " << kill << ": " << line;
+        lines_seen = Lines(text).size();
+    }
+    EXPECT_GT(lines_seen, 0u) << "the kills came before any line: no line was at stake";
 }
 
 }  // namespace
