@@ -133,10 +133,10 @@ int RunFlash(const Args& args, Io& io) {
         session.core().RemoveListener(&recorder);
         // A file that cannot be flashed touches no port and leaves no line,
         // as with several ports.
-        const RunResult result = ended ? RunResultOf(*ended) : RunResult::aborted;
+        const RunResult result = ended ? RowOf(ended->outcome).result : RunResult::aborted;
         if (ended && result != RunResult::aborted) {
             record.result = result;
-            record.reason = ReasonOf(*ended);
+            record.reason = DescribeResult(*ended);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const FirmwareFacts facts = DescribeFirmware(file, *session.core().firmware());

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/exit_status.h"
+#include "apps/gimbalctl/outcome_table.h"
 
 namespace gimbalctl {
 namespace {
@@ -51,7 +51,7 @@ int Ended(const gimbal::UpgradeResult& result, std::ostream& err, const FlashHoo
                       result.outcome == gimbal::UpgradeOutcome::port_failed;
     const std::string reason = DescribeResult(result);
     if (!reason.empty() && !told) err << "gimbalctl: " << reason << "\n" << std::flush;
-    return ExitStatusFor(result.outcome);
+    return RowOf(result.outcome).exit_status;
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
 std::string SummaryLine(const RunRecord& record) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", record.seconds);
-    return record.port + " " + std::string(RunResultName(record.result)) + " " + seconds + " s";
+    return record.port + " " + std::string(ResultName(record.result)) + " " + seconds + " s";
 }
 
 // The runner's own timer on the fleet's loop.

@@ -191,7 +191,7 @@ void PortRun::VersionsDone(GimbalVersions read) {
     }
     record_.after = std::move(read);
     phase_ = Phase::ended;
-    End(RunResultOf(*result_), ReasonOf(*result_));
+    End(RowOf(result_->outcome).result, DescribeResult(*result_));
 }
 
 void PortRun::Abort(const std::string& reason) {
@@ -213,8 +213,8 @@ bool PortRun::Poll() {
         AskVersions();
         return ended_;
     }
-    if (settings_.read_versions) record_.after = GimbalVersions{{}, {}, ReasonOf(*result_)};
-    End(RunResultOf(*result_), ReasonOf(*result_));
+    if (settings_.read_versions) record_.after = GimbalVersions{{}, {}, DescribeResult(*result_)};
+    End(RowOf(result_->outcome).result, DescribeResult(*result_));
     return ended_;
 }
 
@@ -243,29 +243,10 @@ RunRow PortRun::Row(Clock::time_point now) const {
     row.port = record_.port;
     row.board = board_;
     if (ended_) {
-        row.state = RunResultName(record_.result);
+        row.state = ResultName(record_.result);
     } else if (core_) {
-        switch (state_) {
-            case gimbal::UpgradeState::handshake:
-                row.state = "handshake";
-                break;
-            case gimbal::UpgradeState::transfer:
-                row.state = "transfer";
-                break;
-            case gimbal::UpgradeState::relay:
-                row.state = "relay";
-                break;
-            // The result follows on the next poll; the row says it already.
-            case gimbal::UpgradeState::complete:
-                row.state = "complete";
-                break;
-            case gimbal::UpgradeState::failed:
-                row.state = "failed";
-                break;
-            default:
-                row.state = "starting";
-                break;
-        }
+        // Complete shows before the result arrives on the next poll.
+        row.state = RowOf(state_).name;
     }
     const int span = view_->progress_upper() - view_->progress_lower();
     const double fraction =

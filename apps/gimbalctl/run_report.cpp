@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/exit_status.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -27,65 +26,6 @@ FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirm
     return facts;
 }
 
-std::string_view RunResultName(RunResult result) {
-    switch (result) {
-        case RunResult::complete:
-            return "complete";
-        case RunResult::refused:
-            return "refused";
-        case RunResult::timeout:
-            return "timeout";
-        case RunResult::erase_failure:
-            return "erase-failure";
-        case RunResult::device_lost:
-            return "device-lost";
-        case RunResult::open_failed:
-            return "open-failed";
-        case RunResult::aborted:
-            break;
-    }
-    return "aborted";
-}
-
-RunResult RunResultOf(const gimbal::UpgradeResult& result) {
-    using gimbal::UpgradeOutcome;
-    switch (result.outcome) {
-        case UpgradeOutcome::complete:
-            return RunResult::complete;
-        case UpgradeOutcome::refused:
-            return RunResult::refused;
-        case UpgradeOutcome::no_answer:
-        case UpgradeOutcome::watchdog:
-        // The gimbal stopped taking bytes within the write time-out.
-        case UpgradeOutcome::write_failed:
-            return RunResult::timeout;
-        case UpgradeOutcome::erase_failure:
-            return RunResult::erase_failure;
-        case UpgradeOutcome::device_lost:
-            return RunResult::device_lost;
-        case UpgradeOutcome::port_failed:
-            return RunResult::open_failed;
-        case UpgradeOutcome::no_file:
-        case UpgradeOutcome::file_unreadable:
-        case UpgradeOutcome::illegal_file:
-        case UpgradeOutcome::too_many_packets:
-            // The file was checked before any port was touched; it changed since.
-            break;
-    }
-    return RunResult::aborted;
-}
-
-int ExitStatusOf(RunResult result) {
-    switch (result) {
-        case RunResult::complete:
-            return kExitOk;
-        case RunResult::open_failed:
-            return kExitPortError;
-        default:
-            return kExitFailed;
-    }
-}
-
 std::string UtcTimestamp(std::int64_t seconds_since_epoch) {
     const std::time_t time = static_cast<std::time_t>(seconds_since_epoch);
     std::tm utc{};
@@ -97,10 +37,6 @@ std::string UtcTimestamp(std::int64_t seconds_since_epoch) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
-}
-
-std::string ReasonOf(const gimbal::UpgradeResult& result) {
-    return DescribeResult(result);
 }
 
 std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
@@ -116,10 +52,10 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
           {"serial", field(id.serial)},
           {"manufacturer", field(id.manufacturer)},
           {"product", field(id.product)}}},
-        {"result", RunResultName(record.result)},
+        {"result", ResultName(record.result)},
         {"reason", record.result == RunResult::complete ? nlohmann::ordered_json(nullptr)
                                                         : field(record.reason)},
-        {"exit", ExitStatusOf(record.result)},
+        {"exit", ResultExitStatus(record.result)},
         {"seconds",
          static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
         {"file", file.path},

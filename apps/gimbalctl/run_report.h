@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/gimbalctl/outcome_table.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
 #include "core/serial/port_discovery.h"
@@ -24,22 +25,6 @@ struct FirmwareFacts {
 };
 
 FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware);
-
-// How one port's run ended, in the report's words.
-enum class RunResult {
-    complete,
-    refused,
-    timeout,
-    erase_failure,
-    device_lost,
-    open_failed,
-    aborted
-};
-
-std::string_view RunResultName(RunResult result);
-RunResult RunResultOf(const gimbal::UpgradeResult& result);
-// The exit status a one-port flash would have had.
-int ExitStatusOf(RunResult result);
 
 // The gimbal's versions read back with the read-version command, as the
 // attitude page shows them ("1.005"), or why they could not be read.
@@ -67,8 +52,5 @@ std::string UtcTimestamp(std::int64_t seconds_since_epoch);
 
 // The report's line for a record, without the line end.
 std::string ReportLine(const RunRecord& record, const FirmwareFacts& file);
-
-// Why the run ended as it did, for the report's `reason`; empty for complete.
-std::string ReasonOf(const gimbal::UpgradeResult& result);
 
 }  // namespace gimbalctl

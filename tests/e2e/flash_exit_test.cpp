@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/exit_status.h"
 #include "apps/gimbalctl/flash.h"
+#include "apps/gimbalctl/outcome_table.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
@@ -40,12 +40,18 @@ TEST(FlashExitStatus, EveryOutcomeHasItsStatus) {
         {UpgradeOutcome::too_many_packets, 3}, {UpgradeOutcome::port_failed, 4},
     };
     for (const auto& [outcome, status] : expected) {
-        SCOPED_TRACE(std::string(gimbal::OutcomeName(outcome)));
-        EXPECT_EQ(ExitStatusFor(outcome), status);
+        SCOPED_TRACE(std::string(RowOf(outcome).name));
+        EXPECT_EQ(RowOf(outcome).outcome, outcome) << "a row of its own";
+        EXPECT_EQ(RowOf(outcome).exit_status, status);
         gimbal::UpgradeResult result;
         result.outcome = outcome;
         EXPECT_EQ(DescribeResult(result).empty(), outcome == UpgradeOutcome::complete);
     }
+    using gimbal::UpgradeState;
+    for (const UpgradeState state :
+         {UpgradeState::idle, UpgradeState::handshake, UpgradeState::transfer, UpgradeState::relay,
+          UpgradeState::failed, UpgradeState::complete})
+        EXPECT_EQ(RowOf(state).state, state) << RowOf(state).name;
 }
 
 struct FlashCase {

@@ -127,9 +127,9 @@ TEST(RunReport, EveryOutcomeHasItsResultAndExitStatus) {
         SCOPED_TRACE(c.result);
         gimbal::UpgradeResult result;
         result.outcome = c.outcome;
-        const gimbalctl::RunResult run = gimbalctl::RunResultOf(result);
-        EXPECT_EQ(gimbalctl::RunResultName(run), c.result);
-        EXPECT_EQ(gimbalctl::ExitStatusOf(run), c.exit);
+        const gimbalctl::RunResult run = gimbalctl::RowOf(c.outcome).result;
+        EXPECT_EQ(gimbalctl::ResultName(run), c.result);
+        EXPECT_EQ(gimbalctl::ResultExitStatus(run), c.exit);
     }
 }
 
