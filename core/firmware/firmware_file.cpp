@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/files/utf8_path.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbal {
@@ -19,11 +20,12 @@ constexpr std::streamoff kMaxFileLength = 0xFFFFFFFF;
 FirmwareLoadResult ReadFirmwareFile(const std::string& path) {
     std::vector<std::uint8_t> image;
     std::error_code kind_error;
+    const std::filesystem::path system_path = PathFromUtf8(path);
     // A directory opens and seeks like a file of absurd length here.
-    const bool directory = std::filesystem::is_directory(path, kind_error);
+    const bool directory = std::filesystem::is_directory(system_path, kind_error);
     errno = directory ? EISDIR : 0;
     std::ifstream file;
-    if (!directory) file.open(path, std::ios::binary);
+    if (!directory) file.open(system_path, std::ios::binary);
     bool ok = file.is_open() && file.seekg(0, std::ios::end).good();
     const std::streamoff length = ok ? static_cast<std::streamoff>(file.tellg()) : -1;
     ok = ok && length >= 0 && file.seekg(0, std::ios::beg).good();

@@ -88,6 +88,10 @@ class MainWindowCore {
     // ---- Serial bar.
     void EnumSerialPorts();
     void OnBnClickedSearchSerial();
+    // The system says that serial ports came or went (a device was plugged
+    // in or out): while no port is open the list follows, and a port that
+    // appeared is selected.
+    void OnPortsChanged();
     void OnBnClickedOpenSerial();
 
     // ---- Receive path.
@@ -178,6 +182,7 @@ class MainWindowCore {
     bool hung_up() const { return hung_up_; }
 
     std::unique_ptr<CGimbalLink> m_pLink;
+    std::vector<std::string> listed_ports_;  // the port list as last shown
     int m_currentTab = 0;
     int m_baudRate = 0;
     // The loaded file's kind and packet total (see firmware/firmware_loader.h).

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,28 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
     EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
     EXPECT_EQ(bench.view.boxes[0].detail, "Is a directory");
     EXPECT_EQ(Image(*bench.core), good);
+}
+
+// The dialog and the command line hand over UTF-8; the system's calls must
+// get the same name, not its bytes read in a code page.
+TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
+    // Made through the system's own form of the name, apart from the loader.
+    const std::filesystem::path folder = dir.path() / std::u8string(u8"固件");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::filesystem::path file = folder / std::u8string(u8"云台 V3.tuvo");
+    const Bytes bytes = SingleImageFile(2112);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::u8string name = file.u8string();
+    bench.view.next_file = std::string(name.begin(), name.end());
+    bench.core->OpenFirmwareFile();
+    EXPECT_TRUE(bench.view.boxes.empty()) << bench.view.boxes[0].detail;
+    EXPECT_EQ(Outcome(), LoadOutcome::loaded);
+    EXPECT_EQ(Image(*bench.core), bytes);
+    EXPECT_EQ(bench.core->m_firmwareKind, 3);
 }
 
 TEST_F(Loader, CancelledDialogChangesNothing) {
