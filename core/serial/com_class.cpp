@@ -9,12 +9,12 @@ bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_
     return true;
 }
 
-void _asyn_com::device_lost(int os_error) {
+void _asyn_com::device_lost(int os_error, const std::string& os_text) {
     if (_lost.exchange(true)) return;
     _error = {SerialErrc::device_lost,
               os_error,
-              _device + ": the device went away (unplugged or switched off; system error " +
-                  std::to_string(os_error) + ")",
+              _device + ": the device went away (unplugged or switched off): " + os_text +
+                  " (system error " + std::to_string(os_error) + ")",
               {},
               {}};
     notify_lost();

@@ -11,13 +11,15 @@
 // write, which other threads may call too: writes are safe against each
 // other (one write's bytes never mix with another's), but not against open
 // or close, which must not run while a write on another thread is unfinished.
-// The watcher reads only _handle, _run, _notify, _lost and _port; _run,
-// _notify and _lost are atomic, and _handle changes only after the watcher
-// has ended.
+// The watcher reads only the device handle, _run, _notify, _lost and _port;
+// _run, _notify and _lost are atomic, and the handle changes only after the
+// watcher has ended.
 //
-// When the device goes away (the watcher sees the hang-up, or a read or a
-// write fails for good), last_error() says device_lost, read and write return
-// 0 at once, and the notify window hears notify_hangup exactly once.
+// Every failure is a SerialErrc in last_error() with the system's own text;
+// no caller looks at errno or GetLastError. When the device goes away (the
+// watcher sees the hang-up, or a read or a write fails for good), last_error()
+// says device_lost, read and write return 0 at once, and the notify window
+// hears notify_hangup exactly once.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +32,6 @@
 
 #include "core/serial/serial_port.h"
 #include "core/shell/timing.h"
-#ifdef _WIN32
-#include "core/serial/unique_handle_win32.h"
-#else
-#include "core/serial/unique_fd.h"
-#endif
 
 namespace gimbal {
 
@@ -67,14 +64,12 @@ class _base_com : public SerialPort {
 
   protected:
     virtual bool open_port() = 0;
+    // The system's handles and I/O records; each platform's file defines it.
+    struct os_port;
 
     int _port = 0;        // the n of COMn; 0 for a port opened by path
     std::string _device;  // the device name passed to the system
-#ifdef _WIN32
-    UniqueHandle _handle;  // empty while closed
-#else
-    UniqueFd _handle;
-#endif
+    std::unique_ptr<os_port> _os;
     line_settings _dcb;
     std::chrono::milliseconds _write_timeout = timing::kWriteTimeout;
     std::uint32_t _in_queue_size = 8192;
@@ -93,19 +88,14 @@ class _asyn_com : public _base_com {
 
   protected:
     bool open_port() override;
-    // The device went away: records why, once, and tells notify_lost. Any
-    // thread; the first caller wins.
-    void device_lost(int os_error);
+    // The device went away: records why (the system's code and text), once,
+    // and tells notify_lost. Any thread; the first caller wins.
+    void device_lost(int os_error, const std::string& os_text);
     virtual void notify_lost() {}
     bool lost() const { return _lost.load(); }
 
     std::mutex _write_mutex;  // a write never starts while another is unfinished
     std::atomic<bool> _lost{false};
-#ifdef _WIN32
-    struct overlapped_record;
-    std::unique_ptr<overlapped_record> _ro;
-    std::unique_ptr<overlapped_record> _wo;
-#endif
 };
 
 class _thread_com : public _asyn_com {
@@ -132,11 +122,6 @@ class _thread_com : public _asyn_com {
     std::mutex _ack_mutex;
     std::condition_variable _ack_cv;
     bool _acknowledged = true;
-#ifdef _WIN32
-    std::unique_ptr<overlapped_record> _wait_o;
-#else
-    UniqueFd _wake_fd;  // eventfd that ends the watcher's poll on close
-#endif
 };
 
 }  // namespace gimbal

@@ -20,11 +20,17 @@
 
 #include "core/res/string_table.h"
 #include "core/serial/com_class.h"
-#include "core/serial/port_name.h"
 #include "core/serial/terminal_device.h"
+#include "core/serial/unique_fd.h"
 #include "core/shell/timing.h"
 
 namespace gimbal {
+
+struct _base_com::os_port {
+    UniqueFd handle;  // the tty; invalid while closed
+    UniqueFd wake;    // eventfd that ends the watcher's poll on close
+};
+
 namespace {
 
 std::string OsText(int err) {
@@ -189,7 +195,7 @@ bool DeviceGone(int err) {
 
 // ------------------------------------------------------------------ _base_com
 
-_base_com::_base_com() = default;
+_base_com::_base_com() : _os(std::make_unique<os_port>()) {}
 
 _base_com::~_base_com() {
     _base_com::close();
@@ -207,16 +213,16 @@ bool _base_com::open(std::string_view name, int baud) {
 }
 
 bool _base_com::is_open() const {
-    return _handle.valid();
+    return _os->handle.valid();
 }
 
 void _base_com::close() {
-    if (!_handle) return;
+    if (!_os->handle) return;
     // The exclusive flag outlives this descriptor when someone else keeps the
     // tty open (a simulator's pseudo-terminal); without clearing it a later
     // open by a normal user would be refused.
-    ioctl(_handle.get(), TIOCNXCL);
-    _handle.reset();
+    ioctl(_os->handle.get(), TIOCNXCL);
+    _os->handle.reset();
 }
 
 // ------------------------------------------------------------------ _asyn_com
@@ -269,7 +275,7 @@ bool _asyn_com::open_port() {
         return fail(SetupError(errno, _device, fixed_text::kPurgeFailed));
 
     _lost = false;
-    _handle = std::move(device);
+    _os->handle = std::move(device);
     return true;
 }
 
@@ -279,10 +285,13 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     if (lost()) return 0;
     ssize_t got;
     do {
-        got = ::read(_handle.get(), buf, static_cast<std::size_t>(capacity - 1));
+        got = ::read(_os->handle.get(), buf, static_cast<std::size_t>(capacity - 1));
     } while (got < 0 && errno == EINTR);
     // EAGAIN: nothing queued; EIO or ENXIO: the device hung up.
-    if (got < 0 && DeviceGone(errno)) device_lost(errno);
+    if (got < 0) {
+        const int err = errno;
+        if (DeviceGone(err)) device_lost(err, OsText(err));
+    }
     if (got <= 0) return 0;
     buf[got] = 0;
     return static_cast<int>(got);
@@ -294,7 +303,7 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
     if (lost()) return 0;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + _write_timeout;
-    const int fd = _handle.get();
+    const int fd = _os->handle.get();
     int done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
@@ -304,10 +313,11 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            if (DeviceGone(errno))
-                device_lost(errno);
+            const int err = errno;
+            if (DeviceGone(err))
+                device_lost(err, OsText(err));
             else
-                _error = {SerialErrc::io_error, errno, _device + ": " + OsText(errno), {}, {}};
+                _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
             break;
         }
         // The driver's queue is full: wait until it takes more.
@@ -324,9 +334,13 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
         }
         pollfd out{fd, POLLOUT, 0};
         const int ready = ::poll(&out, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR) {
+            const int err = errno;
+            _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+            break;
+        }
         if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            device_lost(ENXIO);
+            device_lost(ENXIO, OsText(ENXIO));
             break;
         }
     }
@@ -343,11 +357,11 @@ _thread_com::~_thread_com() {
 
 bool _thread_com::open_port() {
     if (!_asyn_com::open_port()) return false;
-    _wake_fd.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!_wake_fd) {
+    _os->wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!_os->wake) {
         const int err = errno;
         _base_com::close();
-        _error = {SerialErrc::watcher_failed, err, OsText(err), {}, {}};
+        _error = {SerialErrc::watcher_failed, err, _device + ": " + OsText(err), {}, {}};
         return false;
     }
     {
@@ -359,7 +373,7 @@ bool _thread_com::open_port() {
         _thread_handle = std::jthread(&_thread_com::comm_watcher, this);
     } catch (const std::system_error& e) {
         _run = false;
-        _wake_fd.reset();
+        _os->wake.reset();
         _base_com::close();
         _error = {SerialErrc::watcher_failed, e.code().value(), e.what(), {}, {}};
         return false;
@@ -375,17 +389,17 @@ void _thread_com::close() {
     }
     _ack_cv.notify_all();
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(_wake_fd.get(), &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(_os->wake.get(), &one, sizeof one);
     // The watcher only ever blocks in poll() or on _ack_cv, and both were
     // just woken, so the join takes microseconds, well within kWatcherStop.
     _thread_handle = {};
-    _wake_fd.reset();
+    _os->wake.reset();
     _base_com::close();
 }
 
 void _thread_com::comm_watcher() {
     while (_run) {
-        pollfd fds[2] = {{_handle.get(), POLLIN, 0}, {_wake_fd.get(), POLLIN, 0}};
+        pollfd fds[2] = {{_os->handle.get(), POLLIN, 0}, {_os->wake.get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -394,12 +408,12 @@ void _thread_com::comm_watcher() {
         if (!_run) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t value;
-            [[maybe_unused]] const ssize_t n = ::read(_wake_fd.get(), &value, sizeof value);
+            [[maybe_unused]] const ssize_t n = ::read(_os->wake.get(), &value, sizeof value);
             continue;
         }
         // A hung-up tty also reports POLLIN; look at the hang-up first.
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            device_lost(ENXIO);
+            device_lost(ENXIO, OsText(ENXIO));
             break;
         }
         if (fds[0].revents & POLLIN) {

@@ -9,6 +9,7 @@
 #include "core/res/string_table.h"
 #include "core/serial/com_class.h"
 #include "core/serial/port_name.h"
+#include "core/serial/unique_handle_win32.h"
 #include "core/shell/timing.h"
 
 // Last: windows.h makes macros of names the tool's headers use (LANG_ENGLISH).
@@ -21,11 +22,12 @@
 #include <windows.h>
 
 namespace gimbal {
+namespace {
 
 // An OVERLAPPED record with its manual-reset event. The watcher's record also
 // carries the event close() sets to end the wait without relying on the
 // driver to complete WaitCommEvent when the mask changes.
-struct _asyn_com::overlapped_record {
+struct overlapped_record {
     OVERLAPPED o{};
     UniqueHandle event;
     UniqueHandle stop;
@@ -44,6 +46,15 @@ struct _asyn_com::overlapped_record {
         o.hEvent = event.get();
         ResetEvent(o.hEvent);
     }
+};
+
+}  // namespace
+
+struct _base_com::os_port {
+    UniqueHandle handle;  // empty while closed
+    overlapped_record ro{false};
+    overlapped_record wo{false};
+    overlapped_record wait{true};  // the watcher's
 };
 
 namespace {
@@ -159,7 +170,7 @@ COMMTIMEOUTS MakeTimeouts() {
 
 // ------------------------------------------------------------------ _base_com
 
-_base_com::_base_com() = default;
+_base_com::_base_com() : _os(std::make_unique<os_port>()) {}
 
 _base_com::~_base_com() {
     _base_com::close();
@@ -195,18 +206,16 @@ bool _base_com::open(std::string_view name, int baud) {
 }
 
 bool _base_com::is_open() const {
-    return _handle.valid();
+    return _os->handle.valid();
 }
 
 void _base_com::close() {
-    _handle.reset();
+    _os->handle.reset();
 }
 
 // ------------------------------------------------------------------ _asyn_com
 
-_asyn_com::_asyn_com()
-    : _ro(std::make_unique<overlapped_record>(false)),
-      _wo(std::make_unique<overlapped_record>(false)) {}
+_asyn_com::_asyn_com() = default;
 
 _asyn_com::~_asyn_com() {
     _base_com::close();
@@ -215,9 +224,13 @@ _asyn_com::~_asyn_com() {
 bool _asyn_com::open_port() {
     if (is_open()) close();
     _error = {};
-    if (!_ro->ready(false) || !_wo->ready(false)) {
+    if (!_os->ro.ready(false) || !_os->wo.ready(false)) {
         const DWORD err = GetLastError();
-        _error = {SerialErrc::io_error, static_cast<int>(err), OsText(err), {}, {}};
+        _error = {SerialErrc::io_error,
+                  static_cast<int>(err),
+                  UserName(_port) + ": " + OsText(err),
+                  {},
+                  {}};
         return false;
     }
 
@@ -229,7 +242,7 @@ bool _asyn_com::open_port() {
         return false;
     }
     const HANDLE handle = device.get();
-    _handle = std::move(device);
+    _os->handle = std::move(device);
     _lost = false;
     auto fail = [&](std::string_view message) {
         const SerialError error = SetupError(GetLastError(), _port, message);
@@ -253,12 +266,12 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     if (!is_open() || capacity <= 0) return 0;
     buf[0] = 0;
     if (lost()) return 0;
-    const HANDLE handle = Native(_handle);
+    const HANDLE handle = Native(_os->handle);
     DWORD errors = 0;
     COMSTAT status{};
     if (!ClearCommError(handle, &errors, &status)) {
         const DWORD err = GetLastError();
-        if (DeviceGone(err)) device_lost(static_cast<int>(err));
+        if (DeviceGone(err)) device_lost(static_cast<int>(err), OsText(err));
         return 0;
     }
     if (errors != 0) {
@@ -268,19 +281,20 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     }
     if (status.cbInQue == 0) return 0;
     const DWORD wanted = std::min<DWORD>(static_cast<DWORD>(capacity - 1), status.cbInQue);
-    _ro->rearm();
+    _os->ro.rearm();
     DWORD got = 0;
-    if (!ReadFile(handle, buf, wanted, &got, &_ro->o)) {
+    if (!ReadFile(handle, buf, wanted, &got, &_os->ro.o)) {
         got = 0;
         // Only queued bytes are asked for and the time-outs return at once,
         // so a pending read finishes without waiting for the line; wait for
         // it all the same, since the buffer is the caller's local array.
         DWORD err = GetLastError();
         if (err == ERROR_IO_PENDING)
-            err = GetOverlappedResult(handle, &_ro->o, &got, TRUE) ? ERROR_SUCCESS : GetLastError();
+            err = GetOverlappedResult(handle, &_os->ro.o, &got, TRUE) ? ERROR_SUCCESS
+                                                                      : GetLastError();
         if (err != ERROR_SUCCESS) {
             got = 0;
-            if (DeviceGone(err)) device_lost(static_cast<int>(err));
+            if (DeviceGone(err)) device_lost(static_cast<int>(err), OsText(err));
         }
     }
     buf[got] = 0;
@@ -291,32 +305,32 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
     if (!is_open() || count <= 0) return 0;
     std::lock_guard lock(_write_mutex);
     if (lost()) return 0;
-    const HANDLE handle = Native(_handle);
+    const HANDLE handle = Native(_os->handle);
     DWORD errors = 0;
     if (!ClearCommError(handle, &errors, nullptr)) {
         const DWORD err = GetLastError();
         if (DeviceGone(err)) {
-            device_lost(static_cast<int>(err));
+            device_lost(static_cast<int>(err), OsText(err));
             return 0;
         }
     } else if (errors != 0) {
         PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
     }
-    _wo->rearm();
+    _os->wo.rearm();
     DWORD written = 0;
     DWORD err = ERROR_SUCCESS;
-    if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_wo->o)) {
+    if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_os->wo.o)) {
         // The caller reuses its buffer as soon as this returns, and the next
-        // write must not start on _wo while this one runs: wait for it. The
+        // write must not start on the write record while this one runs: wait for it. The
         // write time-out bounds the wait.
         err = GetLastError();
         if (err == ERROR_IO_PENDING)
-            err = GetOverlappedResult(handle, &_wo->o, &written, TRUE) ? ERROR_SUCCESS
-                                                                       : GetLastError();
+            err = GetOverlappedResult(handle, &_os->wo.o, &written, TRUE) ? ERROR_SUCCESS
+                                                                          : GetLastError();
     }
     if (err != ERROR_SUCCESS) {
         if (DeviceGone(err))
-            device_lost(static_cast<int>(err));
+            device_lost(static_cast<int>(err), OsText(err));
         else
             _error = {SerialErrc::io_error,
                       static_cast<int>(err),
@@ -337,7 +351,7 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
 
 // ----------------------------------------------------------------- _thread_com
 
-_thread_com::_thread_com() : _wait_o(std::make_unique<overlapped_record>(true)) {}
+_thread_com::_thread_com() = default;
 
 _thread_com::~_thread_com() {
     _thread_com::close();
@@ -345,13 +359,17 @@ _thread_com::~_thread_com() {
 
 bool _thread_com::open_port() {
     if (!_asyn_com::open_port()) return false;
-    if (!_wait_o->ready(true)) {
+    if (!_os->wait.ready(true)) {
         const DWORD err = GetLastError();
         _base_com::close();
-        _error = {SerialErrc::watcher_failed, static_cast<int>(err), OsText(err), {}, {}};
+        _error = {SerialErrc::watcher_failed,
+                  static_cast<int>(err),
+                  UserName(_port) + ": " + OsText(err),
+                  {},
+                  {}};
         return false;
     }
-    ResetEvent(_wait_o->stop.get());
+    ResetEvent(_os->wait.stop.get());
     {
         std::lock_guard lock(_ack_mutex);
         _acknowledged = true;
@@ -377,8 +395,8 @@ void _thread_com::close() {
     _ack_cv.notify_all();
     // Changing the mask completes a pending WaitCommEvent on Windows; the stop
     // event ends the wait even where the driver does not.
-    SetCommMask(Native(_handle), 0);
-    SetEvent(_wait_o->stop.get());
+    SetCommMask(Native(_os->handle), 0);
+    SetEvent(_os->wait.stop.get());
     // The watcher blocks only on the two events or on _ack_cv, all of which
     // were just signalled, so it ends well within kWatcherStop.
     _thread_handle = {};
@@ -386,7 +404,7 @@ void _thread_com::close() {
 }
 
 void _thread_com::comm_watcher() {
-    const HANDLE handle = Native(_handle);
+    const HANDLE handle = Native(_os->handle);
     if (!SetCommMask(handle, EV_RXCHAR | EV_ERR)) return;  // open, but without notifications
     // Set when a call failed in a way that waiting again would only repeat.
     DWORD gone = ERROR_SUCCESS;
@@ -401,7 +419,7 @@ void _thread_com::comm_watcher() {
             gone = err;
             return true;
         }
-        return WaitForSingleObject(_wait_o->stop.get(), kRetryMs) == WAIT_OBJECT_0;
+        return WaitForSingleObject(_os->wait.stop.get(), kRetryMs) == WAIT_OBJECT_0;
     };
     while (_run) {
         // Bytes can be queued without a fresh EV_RXCHAR: they came before the
@@ -426,23 +444,23 @@ void _thread_com::comm_watcher() {
         }
 
         DWORD mask = 0;
-        _wait_o->rearm();
-        if (!WaitCommEvent(handle, &mask, &_wait_o->o)) {
+        _os->wait.rearm();
+        if (!WaitCommEvent(handle, &mask, &_os->wait.o)) {
             const DWORD err = GetLastError();
             if (err != ERROR_IO_PENDING) {
                 if (failed(err)) break;
                 continue;
             }
-            const HANDLE events[2] = {_wait_o->o.hEvent, _wait_o->stop.get()};
+            const HANDLE events[2] = {_os->wait.o.hEvent, _os->wait.stop.get()};
             const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
             DWORD unused = 0;
             if (woke != WAIT_OBJECT_0) {
                 // Stopped: take back the pending wait before the handle closes.
-                CancelIoEx(handle, &_wait_o->o);
-                GetOverlappedResult(handle, &_wait_o->o, &unused, TRUE);
+                CancelIoEx(handle, &_os->wait.o);
+                GetOverlappedResult(handle, &_os->wait.o, &unused, TRUE);
                 break;
             }
-            if (!GetOverlappedResult(handle, &_wait_o->o, &unused, FALSE)) {
+            if (!GetOverlappedResult(handle, &_os->wait.o, &unused, FALSE)) {
                 const DWORD result = GetLastError();
                 if (result == ERROR_OPERATION_ABORTED) continue;  // the mask was changed
                 if (failed(result)) break;
@@ -455,7 +473,7 @@ void _thread_com::comm_watcher() {
         if (mask & EV_ERR) ClearCommError(handle, &errors, nullptr);
     }
     // A failure while closing is the close's doing, not the device's.
-    if (gone != ERROR_SUCCESS && _run) device_lost(static_cast<int>(gone));
+    if (gone != ERROR_SUCCESS && _run) device_lost(static_cast<int>(gone), OsText(gone));
 }
 
 }  // namespace gimbal

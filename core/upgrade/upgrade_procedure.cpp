@@ -3,7 +3,6 @@
 // host answers each request and pauses receive polling after each answer.
 #include "core/upgrade/upgrade_procedure.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "core/firmware/firmware_loader.h"
@@ -291,9 +290,9 @@ void UpgradeProcedure::OnDeviceLost(std::string reason) {
 
 bool UpgradeProcedure::Sent(int written, int expected) {
     if (written == expected) return true;
-    // What the write left in errno says whether the device itself went away.
-    const int error = errno;
-    if (error == EIO || error == ENXIO || error == ENODEV || core_.hung_up()) {
+    // The port says whether the device itself went away, on every system.
+    const SerialError& error = core_.link().com().last_error();
+    if (error.code == SerialErrc::device_lost || core_.hung_up()) {
         core_.OnDeviceGone();
         return false;
     }
@@ -302,7 +301,7 @@ bool UpgradeProcedure::Sent(int written, int expected) {
     UpgradeResult result = Result(UpgradeOutcome::write_failed);
     result.reason = "only " + std::to_string(written < 0 ? 0 : written) + " of " +
                     std::to_string(expected) + " bytes could be written";
-    if (error != 0) result.reason += ": " + std::string(std::strerror(error));
+    if (!error.os_text.empty()) result.reason += ": " + error.os_text;
     End(result, true);
     return false;
 }
@@ -412,7 +411,6 @@ void UpgradeProcedure::SendStartCommand() {
     } else {
         payload[7] = static_cast<std::uint8_t>(SinglePacketCount(firmware) & 0xFF);
     }
-    errno = 0;
     Sent(link.SendFrame(sendbuf, length), length + frame::kOverhead);
 }
 
@@ -438,7 +436,6 @@ PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> imag
     if (data_length > 0)
         std::memcpy(payload + kPacketHeader, image.data() + base + plan.offset(index), data_length);
     const int payload_length = kPacketHeader + static_cast<int>(data_length);
-    errno = 0;
     if (!Sent(link.SendFrame(link.m_txBuffer, payload_length), payload_length + frame::kOverhead))
         return PacketResult::write_failed;
     return index < count ? PacketResult::data_sent : PacketResult::end_sent;

@@ -3,7 +3,6 @@
 // file, the progress bar, the log lines, and each way an upgrade stops.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -710,18 +709,20 @@ TEST_F(Upgrade, HangUpEndsTheUpgradeAtOnceAndClosesThePort) {
 TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
     struct Case {
         const char* label;
-        int errno_value;
+        SerialErrc error;
         UpgradeOutcome outcome;
     };
-    for (const Case& c : {Case{"time-out", 0, UpgradeOutcome::write_failed},
-                          Case{"device gone", EIO, UpgradeOutcome::device_lost}}) {
+    for (const Case& c :
+         {Case{"time-out", SerialErrc::timed_out, UpgradeOutcome::write_failed},
+          Case{"io error", SerialErrc::io_error, UpgradeOutcome::write_failed},
+          Case{"device gone", SerialErrc::device_lost, UpgradeOutcome::device_lost}}) {
         SCOPED_TRACE(c.label);
         Load(SingleImageFile(3 * 1056));
         Download();
         Gimbal(0, kStart, 0xFF);
         Request(3, 0);
         bench.port().write_limit = 100;
-        bench.port().write_errno = c.errno_value;
+        bench.port().write_error = c.error;
         EXPECT_EQ(Request(3, 1), Bytes{}) << "the short frame never counts as written";
         bench.port().write_limit = -1;
         EXPECT_EQ(listener.Outcome(), c.outcome);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -366,6 +367,10 @@ TEST_F(ComClassTest, HangUpIsReportedOnceWhoeverMeetsItFirst) {
 
         EXPECT_EQ(port.last_error().code, SerialErrc::device_lost);
         EXPECT_NE(port.last_error().Describe().find(local_pty.path()), std::string::npos);
+        EXPECT_NE(port.last_error().os_text.find(
+                      std::generic_category().message(port.last_error().os_errno)),
+                  std::string::npos)
+            << "the system's own words: " << port.last_error().os_text;
         EXPECT_EQ(port.read(buf, sizeof buf), 0);
         EXPECT_EQ(port.write(buf, 3), 0);
         EXPECT_EQ(local.hangups(), 1);

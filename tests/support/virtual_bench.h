@@ -4,7 +4,6 @@
 // that takes minutes on the wire runs here in milliseconds, the same way
 // every time.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -84,7 +83,8 @@ class FakePort : public SerialPort {
         if (!open_) return 0;
         if (unplugged || (write_limit >= 0 && count > write_limit)) {
             // A device that is gone takes nothing; a stalled one takes part.
-            errno = unplugged ? EIO : write_errno;
+            const SerialErrc code = unplugged ? SerialErrc::device_lost : write_error;
+            error_ = {code, 0, code == SerialErrc::none ? "" : "the fake port's failure", {}, {}};
             return unplugged ? 0 : write_limit;
         }
         written.emplace_back(buf, buf + count);
@@ -113,10 +113,10 @@ class FakePort : public SerialPort {
     std::function<void(std::span<const std::uint8_t>)> on_write;
     int open_count = 0;
     // A write of more bytes than this hands over only this many (-1: no limit),
-    // leaving write_errno behind.
+    // leaving write_error behind.
     int write_limit = -1;
-    int write_errno = 0;
-    // The cable is out: writes fail with EIO, nothing arrives.
+    SerialErrc write_error = SerialErrc::timed_out;
+    // The cable is out: writes fail with device_lost, nothing arrives.
     bool unplugged = false;
 
   private:
