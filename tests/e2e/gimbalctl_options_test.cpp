@@ -12,6 +12,7 @@
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/sha256.h"
+#include "core/version.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ TEST(Options, HelpOnEveryCommand) {
         EXPECT_EQ(run.out.rfind("usage: gimbalctl", 0), 0u) << run.out;
         EXPECT_NE(run.out.find(std::string("  ") + command), std::string::npos);
     }
+}
+
+TEST(Options, VersionIsTheProjects) {
+    const CallResult run = Call({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "gimbalctl " GIMBAL_VERSION_STRING "\n");
 }
 
 TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
