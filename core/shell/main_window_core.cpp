@@ -10,6 +10,9 @@ namespace gimbal {
 namespace {
 
 constexpr int kStringDeviceGone = 180;
+constexpr int kStringIllegal = 107;
+constexpr int kStringTooLarge = 116;
+constexpr int kStringVersions = 143;
 
 }  // namespace
 
@@ -59,16 +62,52 @@ void MainWindowCore::OpenFirmwareFile() {
 
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     view_.SetPathText(path);
-    m_pLink->m_firmwarePath = std::move(path);
+    firmware_path_ = std::move(path);
     return ReloadFirmware();
 }
 
-FirmwareLoadResult MainWindowCore::ReloadFirmware() {
-    FirmwareLoadResult result =
-        LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets);
-    firmware_loaded_ = result.ok();
-    if (result.ok()) upgrade_.SetProgressUpper(result.summary.progress_upper);
+FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {
+    FirmwareLoadResult result = LoadResultFor(std::move(firmware));
+    if (!result.firmware) return result;
+    view_.SetPathText(result.firmware->path());
+    firmware_path_ = result.firmware->path();
+    ApplyLoad(result);
     return result;
+}
+
+FirmwareLoadResult MainWindowCore::ReloadFirmware() {
+    FirmwareLoadResult result = ReadFirmwareFile(firmware_path_);
+    ApplyLoad(result);
+    return result;
+}
+
+void MainWindowCore::ApplyLoad(const FirmwareLoadResult& result) {
+    firmware_loaded_ = result.ok();
+    if (result.outcome == LoadOutcome::file_error) {
+        // The previous file stays; the kind is what the name alone gives.
+        m_firmwareKind = KindFromName(firmware_path_);
+        view_.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
+        return;
+    }
+    firmware_ = result.firmware;
+    const FirmwareSummary& s = firmware_->summary();
+    m_firmwareKind = s.kind;
+    if (result.outcome == LoadOutcome::illegal) {
+        view_.SetPathText("");
+        log_.AppendLog(LoadText(kStringIllegal));
+        return;
+    }
+    const std::string format(LoadText(kStringVersions));
+    log_.AppendLogFormat(format.c_str(), s.hardware_version(), s.firmware_version());
+    if (result.outcome == LoadOutcome::too_large) {
+        // The packet index is one byte on the wire: such an image cannot be sent.
+        log_.AppendLog(LoadText(kStringTooLarge));
+        return;
+    }
+    m_totalPackets = s.total_packets;
+    view_.SetProgressRange(0, s.progress_upper);
+    view_.SetProgressPos(0);
+    upgrade_.SetProgressUpper(s.progress_upper);
 }
 
 void MainWindowCore::StartUpgrade() {
