@@ -18,8 +18,9 @@ namespace {
 
 #ifdef _WIN32
 int OpenAppend(const char* path) {
-    return _wopen(gimbal::PathFromUtf8(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+    return _wopen(gimbal::PathFromUtf8(path).c_str(),
+                  _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
 }
 long long WriteOnce(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(size));
