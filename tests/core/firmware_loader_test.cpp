@@ -272,7 +272,7 @@ TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
     bench.core->OpenFirmwareFile();
     EXPECT_TRUE(bench.view.boxes.empty()) << bench.view.boxes[0].detail;
     EXPECT_EQ(Outcome(), LoadOutcome::loaded);
-    EXPECT_EQ(link().m_image, bytes);
+    EXPECT_EQ(Image(*bench.core), bytes);
     EXPECT_EQ(bench.core->m_firmwareKind, 3);
 }
 
