@@ -16,7 +16,7 @@ packages=(
   dpkg-dev fakeroot lintian desktop-file-utils appstream  # the .deb and its checks
 )
 if [[ "${1:-}" == "windows" ]]; then
-  packages+=(mingw-w64 wine wine64)
+  packages+=(mingw-w64 wine wine64 msitools wixl)  # wixl builds the .msi, msitools reads it
 fi
 
 missing=()

@@ -63,25 +63,14 @@ export DISPLAY=":$(head -1 "$work/display")"
 # ------------------------------------------------------------------- Wine
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
+# Wine reads Linux file names and arguments in the locale's character set.
+export LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver --persistent >/dev/null 2>&1
 say "creating a Wine prefix on $DISPLAY"
 timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
-# Wine draws the window frames itself (there is no window manager), and the
-# Chinese faces the program names come from the system's CJK font.
-cat >"$work/settings.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-"Decorated"="N"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"SimSun"="Noto Sans CJK SC"
-"MS Shell Dlg"="Tahoma"
-REG
-timeout 60 wine regedit /S "$work/settings.reg" >/dev/null 2>&1 || fail "regedit failed"
+wine_window_settings "$work" || fail "regedit failed"
 
 # ------------------------------------------------------- window unit tests
 say "running win32-window-tests.exe"
@@ -90,8 +79,12 @@ timeout 300 wine "$unit" --gtest_brief=1 || fail "win32-window-tests.exe"
 # ------------------------------------------------------ simulated gimbal
 start_simulator "$native_dir/apps/gimbalctl/gimbalctl" "$work"
 ln -sfn "$(readlink -f "$work/gimbal")" "$WINEPREFIX/dosdevices/com$com_port"
-firmware="$work/sample.tuvo"
-"$native_dir/sim/make-sample-firmware" 3 "$firmware"
+# Open File and Download from a folder named in Chinese. 60 KiB in front of
+# the sample's image make the upgrade last while the driver tries to close.
+mkdir -p "$work/固件"
+firmware="$work/固件/云台 固件.tuvo"
+"$native_dir/sim/make-sample-firmware" 3 "$work/sample.tuvo"
+{ head -c 61440 /dev/urandom; cat "$work/sample.tuvo"; } >"$firmware"
 mkdir -p "$work/shots"
 
 # ----------------------------------------------------------- the window

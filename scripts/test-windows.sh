@@ -4,9 +4,12 @@
 #   2. runs the test programs as Windows programs under Wine;
 #   3. flashes a simulated gimbal (a Linux process on a pseudo-terminal)
 #      with gimbalctl.exe through a Wine COM port linked to that terminal,
+#      from a file in a folder named in Chinese, with its report in another,
 #      and checks that every board stored the file's image;
 #   4. runs scripts/test-windows-gui.sh: the window, gimbal-tool.exe, on a
-#      virtual display of its own.
+#      virtual display of its own;
+#   5. runs scripts/test-windows-installer.sh: the .msi installed, upgraded
+#      and removed.
 # Steps 1 to 3 need no display. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
@@ -60,6 +63,8 @@ trap cleanup EXIT
 
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
+# Wine reads Linux file names and arguments in the locale's character set.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installer prompts; console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -117,18 +122,28 @@ for test in "$win_dir"/tests/*_tests.exe; do
 done
 
 # -------------------------------------------------------- end to end flash
+# The file and the report in folders named in Chinese, as technicians' are.
 say "flashing the simulated gimbal through COM$com_port"
-firmware="$work/sample.tuvo"
+mkdir -p "$work/固件" "$work/报告"
+firmware="$work/固件/云台 固件.tuvo"
+report="$work/报告/升级.jsonl"
 "$native_dir/sim/make-sample-firmware" 3 "$firmware"
 
-windows_path="Z:${firmware//\//\\}"
+wine_run 120 "$win_dir/apps/gimbalctl/gimbalctl.exe" info --lang zh "$(windows_path "$firmware")" \
+  >"$work/info.out" 2>"$work/info.err" || fail "gimbalctl.exe info: $(cat "$work/info.err")"
+sed 's/^/  info: /' "$work/info.out" >&2
+grep -q "硬件版本" "$work/info.out" || fail "info printed no Chinese version line"
+
 set +e
 wine_run 300 "$win_dir/apps/gimbalctl/gimbalctl.exe" flash --port "COM$com_port" --pace 0 \
-  "$windows_path" >"$work/flash.out" 2>"$work/flash.err"
+  --report "$(windows_path "$report")" "$(windows_path "$firmware")" >"$work/flash.out" \
+  2>"$work/flash.err"
 status=$?
 set -e
 sed 's/^/  flash: /' "$work/flash.out" "$work/flash.err" >&2
 [[ $status -eq 0 ]] || fail "gimbalctl.exe flash exited with $status"
+grep -q '"result":"complete"' "$report" || fail "the report in $report says no complete run"
+say "the report in the Chinese folder: $(head -c 120 "$report")..."
 
 kill -INT "$sim_pid"
 wait "$sim_pid" || fail "the simulator exited with $?"
@@ -140,4 +155,5 @@ check_boards_hold "$firmware" "$work/gimbal.out" || fail "a board does not hold 
 # ------------------------------------------------------------- the window
 WINDOWS_BUILD_DIR="$win_dir" NATIVE_BUILD_DIR="$native_dir" scripts/test-windows-gui.sh ||
   fail "the window under Wine"
+WINDOWS_BUILD_DIR="$win_dir" scripts/test-windows-installer.sh || fail "the installer under Wine"
 say "passed"

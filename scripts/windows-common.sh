@@ -4,6 +4,24 @@
 # Z:\... as Wine names a Linux path.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# The Wine prefix's window settings (DIR holds the scratch file): Wine draws
+# the window frames itself (there is no window manager), and the Chinese
+# faces the program names come from the system's CJK font.
+wine_window_settings() {
+  cat >"$1/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="N"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"SimSun"="Noto Sans CJK SC"
+"MS Shell Dlg"="Tahoma"
+REG
+  timeout 60 wine regedit /S "$1/settings.reg" >/dev/null 2>&1
+}
+
 # Starts `gimbalctl simulate` with its device linked at DIR/gimbal, logging to
 # DIR/sim.out and DIR/sim.err; sets sim_pid and sim_dir.
 start_simulator() {

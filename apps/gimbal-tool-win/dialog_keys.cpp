@@ -11,6 +11,13 @@ bool IsPushButton(HWND control) {
     return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
+// Whether `control` and every window between it and `main` are enabled.
+bool TakesInput(HWND main, HWND control) {
+    for (HWND w = control; w != nullptr && w != main; w = GetParent(w))
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
 // The controls Tab visits, in order: those of `parent` that are shown,
 // enabled and tab stops, with a control parent (the tab control, the page
 // that is shown) standing for its own.
@@ -58,10 +65,16 @@ bool RouteDialogKey(HWND main, MSG* msg) {
                 MoveFocus(main, focus, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
                 return true;
             }
-            if (msg->wParam == VK_RETURN && IsWindowEnabled(focus) && IsPushButton(focus)) {
-                SendMessageW(GetParent(focus), WM_COMMAND,
-                             MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(focus));
+            if (msg->wParam == VK_RETURN && IsPushButton(focus)) {
+                // A button on a disabled page keeps the focus (Download
+                // while its upgrade runs, the tab control disabled) but takes
+                // no key: Enter is the dialog's OK then.
+                if (TakesInput(main, focus))
+                    SendMessageW(GetParent(focus), WM_COMMAND,
+                                 MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(focus));
+                else
+                    SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                 return true;
             }
         }

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "core/version.h"
+
 namespace gimbalctl {
 namespace {
 
@@ -52,6 +54,7 @@ void PrintUsage(std::ostream& out) {
            "                  after the upgrade into the report\n"
            "  --json          info, calibrate: one JSON document instead of the text\n"
            "  -h, --help      this text\n"
+           "  --version       the tool's version\n"
            "\n"
            "simulate options (faults are seeded, so a run repeats):\n"
            "  --link PATH             make PATH a symbolic link to the device\n"
@@ -89,6 +92,10 @@ int Main(const Args& argv, Io& io) {
     const std::string& name = argv.front();
     if (name == "-h" || name == "--help" || name == "help") {
         PrintUsage(io.out);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        io.out << "gimbalctl " << GIMBAL_VERSION_STRING << "\n";
         return kExitOk;
     }
     const Args rest(argv.begin() + 1, argv.end());

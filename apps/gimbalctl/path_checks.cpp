@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/files/utf8_path.h"
+
 namespace gimbalctl {
 namespace {
 
@@ -29,14 +31,14 @@ std::string_view TypeName(fs::file_type type) {
 bool SameFile(const std::string& a, const std::string& b) {
     if (a == b) return true;
     std::error_code ec;
-    return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
+    return fs::equivalent(gimbal::PathFromUtf8(a), gimbal::PathFromUtf8(b), ec) && !ec;
 }
 
 }  // namespace
 
 std::string FirmwareFileRefusal(const std::string& path) {
     std::error_code ec;
-    const fs::file_type type = fs::status(fs::path(path), ec).type();
+    const fs::file_type type = fs::status(gimbal::PathFromUtf8(path), ec).type();
     if (type == fs::file_type::fifo || type == fs::file_type::socket ||
         type == fs::file_type::directory)
         return path + " is " + std::string(TypeName(type)) + ", not a firmware file";
@@ -50,7 +52,7 @@ std::string ReportFileRefusal(const std::string& report, const std::string& firm
     for (const std::string& port : ports)
         if (SameFile(report, port)) return "the report " + report + " is a port";
     std::error_code ec;
-    const fs::file_type type = fs::status(fs::path(report), ec).type();
+    const fs::file_type type = fs::status(gimbal::PathFromUtf8(report), ec).type();
     if (type != fs::file_type::not_found && type != fs::file_type::regular &&
         type != fs::file_type::none)
         return "the report " + report + " is " + std::string(TypeName(type)) +
@@ -60,8 +62,9 @@ std::string ReportFileRefusal(const std::string& report, const std::string& firm
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(fs::path(path), ec);
-    return ec ? path : absolute.lexically_normal().string();
+    // Through the system's form of the name, so a Chinese folder survives.
+    const fs::path absolute = fs::absolute(gimbal::PathFromUtf8(path), ec);
+    return ec ? path : gimbal::Utf8FromPath(absolute.lexically_normal());
 }
 
 }  // namespace gimbalctl

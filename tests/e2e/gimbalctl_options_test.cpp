@@ -11,6 +11,7 @@
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "core/version.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ TEST(Options, HelpOnEveryCommand) {
         EXPECT_EQ(run.out.rfind("usage: gimbalctl", 0), 0u) << run.out;
         EXPECT_NE(run.out.find(std::string("  ") + command), std::string::npos);
     }
+}
+
+TEST(Options, VersionIsTheProjects) {
+    const CallResult run = Call({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "gimbalctl " GIMBAL_VERSION_STRING "\n");
 }
 
 TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {

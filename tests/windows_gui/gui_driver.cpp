@@ -199,14 +199,12 @@ void PressKey(HWND control, WPARAM key) {
     PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
-// The firmware page's path display, an edit box that stays enabled while an
-// upgrade runs, with the focus.
-HWND FocusOnPath() {
-    HWND path = Item(g_pages[0], 1003);
-    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(path), TRUE);
-    if (!WaitFor([&] { return FocusOf(g_main) == path; }, 5))
-        Fail("the path display does not take the focus");
-    return path;
+// Where a key goes: the control with the focus, or the main window when
+// none has it (while an upgrade runs the pages are disabled, and so is the
+// button that had the focus).
+HWND KeyTarget() {
+    HWND focus = FocusOf(g_main);
+    return focus != nullptr ? focus : g_main;
 }
 
 // Enter on a control: the tool's dialog manager moves the focus there first.
@@ -443,17 +441,24 @@ int wmain(int argc, wchar_t** argv) {
         const char* way;
         void (*close)();
     } ways[] = {
+        // First, while the Download button that had the focus is disabled:
+        // later the question hands the focus back to the help panel, which
+        // takes Enter as a line break, as a Windows dialog would.
+        {"Enter away from a push button", [] { PressKey(KeyTarget(), VK_RETURN); }},
+        {"Escape", [] { PressKey(KeyTarget(), VK_ESCAPE); }},
         {"the close box", [] { PostMessageW(g_main, WM_CLOSE, 0, 0); }},
         {"Alt+F4 and the system menu's Close",
          [] { PostMessageW(g_main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Escape", [] { PressKey(FocusOnPath(), VK_ESCAPE); }},
-        {"Enter away from a push button", [] { PressKey(FocusOnPath(), VK_RETURN); }},
     };
     for (const auto& w : ways) {
         w.close();
         HWND box = nullptr;
-        if (!WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10))
-            Fail("%s closed no question while the upgrade runs", w.way);
+        if (!WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10)) {
+            wchar_t cls[64] = {};
+            GetClassNameW(KeyTarget(), cls, 64);
+            Fail("%s (to %s %d) brought no question while the upgrade runs", w.way,
+                 Narrow(cls).c_str(), GetDlgCtrlID(KeyTarget()));
+        }
         std::string text;
         for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) text += Text(c);
         if (text.find("The gimbal's board is being written.") == std::string::npos)

@@ -349,22 +349,31 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
     EXPECT_EQ(buttons, 2 + 2 + 6 + 7);
     EXPECT_TRUE(IsWindow(main_));
 
-    // Away from a push button Enter is the dialog's OK, and Escape its
-    // Cancel from anywhere: both reach the main window alone.
+    // Away from a push button, or on one whose page is disabled under the
+    // focus (Download while its upgrade runs disables the tab control), Enter
+    // is the dialog's OK, and Escape its Cancel from anywhere: both reach the
+    // main window alone.
     SelectTab(1);
     const struct {
         HWND focus;
+        bool disabled;
         WPARAM key;
         int command;
-    } keys[] = {{Item(Page::Main, idc::PortList), VK_RETURN, IDOK},
-                {Item(Page::Setting, idc::AccX), VK_RETURN, IDOK},
-                {Item(Page::Setting, idc::ReadAcc), VK_ESCAPE, IDCANCEL},
-                {Item(Page::Main, idc::PortList), VK_ESCAPE, IDCANCEL}};
+    } keys[] = {{Item(Page::Main, idc::PortList), false, VK_RETURN, IDOK},
+                {Item(Page::Setting, idc::AccX), false, VK_RETURN, IDOK},
+                {Item(Page::Setting, idc::ReadAcc), true, VK_RETURN, IDOK},
+                {Item(Page::Setting, idc::ReadAcc), false, VK_ESCAPE, IDCANCEL},
+                {Item(Page::Main, idc::PortList), false, VK_ESCAPE, IDCANCEL}};
     for (const auto& k : keys) {
-        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key);
+        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
+                                        << (k.disabled ? " disabled" : ""));
+        HWND tab = Item(Page::Main, idc::TabControl);
         SetFocus(k.focus);
+        if (k.disabled) EnableWindow(tab, FALSE);
+        ASSERT_EQ(GetFocus(), k.focus);
         CommandTrap::taken().clear();
         PressKey(main_, k.key);
+        EnableWindow(tab, TRUE);
         EXPECT_EQ(CommandTrap::taken(), (std::vector<CommandTrap::Command>{{main_, k.command}}));
     }
 }
