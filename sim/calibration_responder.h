@@ -19,6 +19,12 @@ struct CalibrationReadings {
     std::uint8_t firmware_version[2] = {2, 20};  // whole, thousandths
 };
 
+// What the read-version command gives: whole, thousandths of each.
+struct GimbalVersions {
+    std::uint8_t hardware[2] = {0, 0};
+    std::uint8_t firmware[2] = {0, 0};
+};
+
 class CalibrationResponder {
   public:
     CalibrationReadings readings;

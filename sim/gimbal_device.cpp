@@ -1,6 +1,7 @@
 #include "sim/gimbal_device.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/link/frame.h"
 #include "core/upgrade/upgrade_codes.h"
@@ -147,7 +148,7 @@ void GimbalDevice::OnStartCommand(const std::uint8_t* payload, int payload_len, 
 void GimbalDevice::TakeStep(Micros at) {
     if (phase_ != Phase::running) return;
     if (step_ >= steps_.size()) {
-        phase_ = Phase::done;
+        Complete();
         return;
     }
     const Step s = steps_[step_];
@@ -208,10 +209,19 @@ void GimbalDevice::NextBoard(Micros now) {
     deadline_ = Micros::max();
     ++step_;
     if (step_ >= steps_.size()) {
-        phase_ = Phase::done;
+        Complete();
         return;
     }
     step_at_ = now + config_.board_gap;
+}
+
+void GimbalDevice::Complete() {
+    phase_ = Phase::done;
+    if (!config_.versions_after_upgrade) return;
+    CalibrationReadings& r = calibration_.readings;
+    const GimbalVersions& v = *config_.versions_after_upgrade;
+    std::copy(std::begin(v.hardware), std::end(v.hardware), std::begin(r.hardware_version));
+    std::copy(std::begin(v.firmware), std::end(v.firmware), std::begin(r.firmware_version));
 }
 
 void GimbalDevice::OnPacket(const std::uint8_t* payload, int payload_len, Micros now) {

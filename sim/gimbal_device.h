@@ -49,6 +49,9 @@ struct DeviceConfig {
     Micros min_frame_gap{60'000};       // between any two frames of the device
     Micros request_timeout{1'000'000};  // ask again when no answer came
     int max_retries = 10;               // then give the session up
+    // The versions the gimbal reads back once an upgrade has completed: the
+    // device never sees the file's trailer, so it is told what it holds now.
+    std::optional<GimbalVersions> versions_after_upgrade = std::nullopt;
 };
 
 class GimbalDevice : public DeviceEndpoint {
@@ -98,6 +101,8 @@ class GimbalDevice : public DeviceEndpoint {
     // No usable answer came to the outstanding request by `now`.
     void OnAnswerMissing(Micros now);
     void NextBoard(Micros now);
+    // Every board holds its image.
+    void Complete();
     void ResetSession();
     // Frames `payload` and queues it for `earliest` or later; returns when it goes.
     Micros Queue(std::span<const std::uint8_t> payload, Micros earliest);

@@ -18,6 +18,7 @@ DeviceConfig DeviceConfigFor(const SimulationOptions& options) {
     if (options.refuse != 0) config.start_reply = static_cast<std::uint8_t>(options.refuse);
     config.silent = options.silent;
     config.erase_fail_board = options.erase_fail_board;
+    config.versions_after_upgrade = options.versions_after_upgrade;
     return config;
 }
 

@@ -47,6 +47,9 @@ struct SimulationOptions {
     bool paced = true;  // 115200 baud wire time
     // What the calibration commands read: gyro, acc, joystick positions, versions.
     CalibrationReadings readings;
+    // The versions read once an upgrade has completed (as a gimbal that took
+    // the file's versions); none: the readings' versions stay.
+    std::optional<GimbalVersions> versions_after_upgrade = std::nullopt;
 };
 
 class SimulatedGimbal {

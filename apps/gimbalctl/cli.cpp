@@ -74,6 +74,7 @@ void PrintUsage(std::ostream& out) {
            "  --acc X,Y,Z             accelerometer readings\n"
            "  --joystick M1,M2,UP,DOWN,LEFT,RIGHT  joystick readings\n"
            "  --versions HW,FW        hardware and firmware versions (1.005,2.020)\n"
+           "  --versions-after-upgrade HW,FW  the versions once an upgrade has completed\n"
            "\n"
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened; with several ports and for the\n"

@@ -130,6 +130,10 @@ void AddFaultOptions(OptionParser& parser, SimulationOptions& options) {
     parser.AddValue("--versions", [&r](const std::string& value) {
         return SetVersions(value, r.hardware_version, r.firmware_version);
     });
+    parser.AddValue("--versions-after-upgrade", [&options](const std::string& value) {
+        gimbal::sim::GimbalVersions& after = options.versions_after_upgrade.emplace();
+        return SetVersions(value, after.hardware, after.firmware);
+    });
 }
 
 }  // namespace gimbalctl

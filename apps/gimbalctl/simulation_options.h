@@ -12,7 +12,8 @@ using gimbal::sim::SimulationOptions;
 // Registers --refuse, --silent, --erase-fail, --corrupt, --corrupt-frames, --drop, --noise,
 // --stall-after, --stall-ms, --hangup-after, --seed and --no-pace, and the
 // readings: --gyro X,Y,Z, --acc X,Y,Z, --joystick MIDDLE1,MIDDLE2,UP,DOWN,LEFT,RIGHT
-// and --versions HW,FW (as 1.005,2.020).
+// --versions HW,FW (as 1.005,2.020) and --versions-after-upgrade HW,FW (read
+// once an upgrade has completed).
 void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
 
 }  // namespace gimbalctl

@@ -10,7 +10,7 @@ _gimbalctl() {
         joystick"
     local simulate_options="--link --refuse --silent --erase-fail --corrupt --corrupt-frames
         --drop --noise --stall-after --stall-ms --hangup-after --seed --no-pace --gyro --acc
-        --joystick --versions"
+        --joystick --versions --versions-after-upgrade"
 
     case $prev in
         --port)
@@ -36,7 +36,8 @@ _gimbalctl() {
             return
             ;;
         --pace | --corrupt | --corrupt-frames | --drop | --stall-after | --stall-ms | \
-            --hangup-after | --seed | --gyro | --acc | --joystick | --versions)
+            --hangup-after | --seed | --gyro | --acc | --joystick | --versions | \
+            --versions-after-upgrade)
             return
             ;;
     esac

@@ -118,14 +118,16 @@ TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
         std::vector<std::string> operands;
         return parser.Parse(args, &operands);
     };
-    for (const auto& bad : std::vector<std::vector<std::string>>{{"--acc", "1,2"},
-                                                                 {"--acc", "1,2,3,4"},
-                                                                 {"--gyro", "1,,3"},
-                                                                 {"--gyro", "32768,0,0"},
-                                                                 {"--joystick", "1,2,3,4,5"},
-                                                                 {"--versions", "1.5,2.020"},
-                                                                 {"--versions", "256.000,1.000"},
-                                                                 {"--versions", "1.005"}}) {
+    for (const auto& bad :
+         std::vector<std::vector<std::string>>{{"--acc", "1,2"},
+                                               {"--acc", "1,2,3,4"},
+                                               {"--gyro", "1,,3"},
+                                               {"--gyro", "32768,0,0"},
+                                               {"--joystick", "1,2,3,4,5"},
+                                               {"--versions", "1.5,2.020"},
+                                               {"--versions", "256.000,1.000"},
+                                               {"--versions", "1.005"},
+                                               {"--versions-after-upgrade", "1.005,2.02"}}) {
         gimbal::sim::SimulationOptions options;
         EXPECT_TRUE(parse(bad, options).has_value()) << bad[0] << " " << bad[1];
     }

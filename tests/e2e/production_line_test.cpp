@@ -195,7 +195,7 @@ TEST(FlashPorts, ABadFileTouchesNoPortAndABadPortStopsNoOther) {
 }
 
 // The versions the gimbal gives before and after, beside whatever the upgrade
-// did: read back, never judged.
+// did: read back, never judged. One gimbal takes new versions with the upgrade.
 TEST(FlashPorts, ReadVersionsRecordsTheGimbalsVersionsBeforeAndAfter) {
     TempDir dir;
     const std::string report = (dir.path() / "report.jsonl").string();
@@ -211,16 +211,19 @@ TEST(FlashPorts, ReadVersionsRecordsTheGimbalsVersionsBeforeAndAfter) {
     HeldGimbal a(given);
     HeldGimbal b(refusing);
     HeldGimbal c(unplugged);
-    const ProcessRun run =
-        Gimbalctl(dir, {"flash", "--read-versions", "--pace", "0", "--report", report, "--port",
-                        a.path(), "--port", b.path(), "--port", c.path(), SampleFile(dir, kKind)});
+    gimbal::sim::SimulationOptions upgraded;
+    upgraded.versions_after_upgrade = gimbal::sim::GimbalVersions{{1, 8}, {3, 50}};
+    HeldGimbal d(upgraded);
+    const ProcessRun run = Gimbalctl(
+        dir, {"flash", "--read-versions", "--pace", "0", "--report", report, "--port", a.path(),
+              "--port", b.path(), "--port", c.path(), "--port", d.path(), SampleFile(dir, kKind)});
     EXPECT_EQ(run.status, 1) << run.err;
     const auto versions = [](const char* hardware, const char* firmware) {
         return json{{"hardware", hardware}, {"firmware", firmware}, {"reason", nullptr}};
     };
     std::map<std::string, json> lines;
     for (const json& line : ReportLines(report)) lines[line["port"]] = line;
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[a.path()]["result"], "complete");
     EXPECT_EQ(lines[a.path()]["before"], versions("1.007", "3.040"));
     EXPECT_EQ(lines[a.path()]["after"], versions("1.007", "3.040"));
@@ -231,6 +234,9 @@ TEST(FlashPorts, ReadVersionsRecordsTheGimbalsVersionsBeforeAndAfter) {
     EXPECT_EQ(lines[c.path()]["before"], versions("1.005", "2.020"));
     EXPECT_TRUE(lines[c.path()]["after"]["hardware"].is_null());
     EXPECT_TRUE(lines[c.path()]["after"]["reason"].is_string());
+    EXPECT_EQ(lines[d.path()]["result"], "complete");
+    EXPECT_EQ(lines[d.path()]["before"], versions("1.005", "2.020"));
+    EXPECT_EQ(lines[d.path()]["after"], versions("1.008", "3.050"));
     // Without the option the lines carry neither.
     const ProcessRun plain = Gimbalctl(dir, {"flash", "--pace", "0", "--report", report, "--port",
                                              a.path(), SampleFile(dir, kKind)});
