@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,8 +32,6 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
@@ -52,8 +51,9 @@ constexpr auto kStuckAfter = 60s;
 constexpr auto kQuietBeforeSample = 500ms;
 
 enum class Fault { none, refuse, silence, erase_failure, hang_up, open_failure };
-constexpr std::array<Fault, 6> kFaults = {Fault::none,          Fault::refuse,  Fault::silence,
-                                          Fault::erase_failure, Fault::hang_up, Fault::open_failure};
+constexpr std::array<Fault, 6> kFaults = {Fault::none,    Fault::refuse,
+                                          Fault::silence, Fault::erase_failure,
+                                          Fault::hang_up, Fault::open_failure};
 // Out of 100, in the order above.
 constexpr std::array<int, 6> kWeights = {50, 10, 8, 10, 12, 10};
 constexpr std::array<const char*, 6> kResults = {"complete",      "refused",     "timeout",
@@ -75,7 +75,10 @@ struct Unit {
     gimbal::sim::SimulationOptions options;
     std::string link;
     std::unique_ptr<gimbal::sim::SimulatedGimbal> gimbal;
-    int held = -1;  // the other program's descriptor, for an open failure
+    // Keeps the pseudo-terminal's number from going to a later unit while this
+    // unit's name is still there after a hang-up (a real port's names go with
+    // it); with a lock on it, the other program behind an open failure.
+    int held = -1;
     std::string result;
 };
 
@@ -111,7 +114,7 @@ Unit Draw(int index, std::mt19937& random, std::uint64_t transfer_bytes) {
 }
 
 // The unit's gimbal appears under its name; for an open failure another
-// program holds it first.
+// program holds it locked first.
 bool PlugIn(Unit& unit, const std::filesystem::path& links) {
     std::string reason;
     unit.gimbal = gimbal::sim::SimulatedGimbal::Start(unit.options, &reason);
@@ -119,12 +122,11 @@ bool PlugIn(Unit& unit, const std::filesystem::path& links) {
         std::fprintf(stderr, "station_soak: no simulated gimbal: %s\n", reason.c_str());
         return false;
     }
-    if (unit.fault == Fault::open_failure) {
-        unit.held = open(unit.gimbal->path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (unit.held < 0 || flock(unit.held, LOCK_EX | LOCK_NB) != 0) {
-            std::perror("station_soak: cannot hold the port");
-            return false;
-        }
+    unit.held = open(unit.gimbal->path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (unit.held < 0 ||
+        (unit.fault == Fault::open_failure && flock(unit.held, LOCK_EX | LOCK_NB) != 0)) {
+        std::perror("station_soak: cannot hold the port");
+        return false;
     }
     char name[32];
     std::snprintf(name, sizeof name, "unit%05d", unit.index);
@@ -242,6 +244,10 @@ pid_t StartStation(const std::vector<std::string>& args, const std::string& log)
     return pid;
 }
 
+int ExitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The station's exit status once it ends within `limit`; killed and -1 otherwise.
 int WaitForExit(pid_t pid, std::chrono::seconds limit) {
     const auto deadline = Clock::now() + limit;
@@ -254,7 +260,7 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
         }
         std::this_thread::sleep_for(50ms);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitStatus(status);
 }
 
 }  // namespace
@@ -307,22 +313,17 @@ int main(int argc, char** argv) {
 
     const std::string report = (dir / "report.jsonl").string();
     const std::string log = (dir / "station.log").string();
-    const std::vector<std::string> args = {GIMBALCTL_PATH,
-                                           "station",
-                                           "--match",
-                                           (links / "unit*").string(),
-                                           "--count",
-                                           std::to_string(options->units + 1),
-                                           "--pace",
-                                           "0",
-                                           "--settle",
-                                           kSettleMs,
-                                           "--report",
-                                           report,
+    const std::vector<std::string> args = {GIMBALCTL_PATH,   "station",
+                                           "--match",        (links / "unit*").string(),
+                                           "--count",        std::to_string(options->units + 1),
+                                           "--pace",         "0",
+                                           "--settle",       kSettleMs,
+                                           "--report",       report,
                                            firmware.string()};
-    std::printf("station_soak: %d units, seed %u, up to %d at a time; three images, %zu bytes; "
-                "--pace 0 --settle %s\n",
-                options->units, options->seed, options->parallel, file.size(), kSettleMs);
+    std::printf(
+        "station_soak: %d units, seed %u, up to %d at a time; three images, %zu bytes; "
+        "--pace 0 --settle %s\n",
+        options->units, options->seed, options->parallel, file.size(), kSettleMs);
     std::fflush(stdout);
 
     const auto start = Clock::now();
@@ -343,17 +344,8 @@ int main(int argc, char** argv) {
     auto last_progress = Clock::now();
     bool broken = false;
 
-    while (!broken && reported < options->units + 1) {
-        // Unit 10 and unit N are sampled with nothing running.
-        const int limit = at_first ? (at_last ? options->units + 1 : options->units) : kFirstSample;
-        while (next < limit && static_cast<int>(running.size()) < options->parallel) {
-            Unit& unit = units[static_cast<std::size_t>(next++)];
-            if (!PlugIn(unit, links)) {
-                broken = true;
-                break;
-            }
-            running[unit.link] = &unit;
-        }
+    // Each report line ends its unit: unplugged at once.
+    const auto take_lines = [&] {
         for (const std::string& line : reader.NewLines()) {
             const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
             if (record.is_discarded() || !record.is_object() || !record.contains("port") ||
@@ -378,6 +370,20 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         }
+    };
+    std::optional<int> exit_status;
+    while (!broken && !exit_status && reported < options->units + 1) {
+        // Unit 10 and unit N are sampled with nothing running.
+        const int limit = at_first ? (at_last ? options->units + 1 : options->units) : kFirstSample;
+        while (next < limit && static_cast<int>(running.size()) < options->parallel) {
+            Unit& unit = units[static_cast<std::size_t>(next++)];
+            if (!PlugIn(unit, links)) {
+                broken = true;
+                break;
+            }
+            running[unit.link] = &unit;
+        }
+        take_lines();
         if (running.empty() && next == limit && (reported == kFirstSample && !at_first)) {
             std::this_thread::sleep_for(kQuietBeforeSample);
             at_first = Sample(pid);
@@ -387,10 +393,15 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(kQuietBeforeSample);
             at_last = Sample(pid);
         }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::fprintf(stderr, "station_soak: the station ended after %d units; see %s\n",
-                         reported, log.c_str());
-            broken = true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exit_status = ExitStatus(status);
+            take_lines();  // the last ones may have come just before it ended
+            if (reported < options->units + 1) {
+                std::fprintf(stderr, "station_soak: the station ended after %d units; see %s\n",
+                             reported, log.c_str());
+                broken = true;
+            }
         }
         if (Clock::now() - last_progress > kStuckAfter) {
             std::fprintf(stderr,
@@ -403,7 +414,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(20ms);
     }
-    const int exit_status = WaitForExit(pid, 30s);
+    if (!exit_status) exit_status = WaitForExit(pid, 30s);
     for (auto& [port, unit] : running) Unplug(*unit);
 
     // The results against the faults.
@@ -417,9 +428,8 @@ int main(int argc, char** argv) {
         accounted += unit.result.empty() ? 0 : 1;
         if (result != ExpectedResult(unit.fault)) {
             char text[200];
-            std::snprintf(text, sizeof text, "unit%05d: fault %s, expected %s, got %s",
-                          unit.index, FaultName(unit.fault), ExpectedResult(unit.fault),
-                          result.c_str());
+            std::snprintf(text, sizeof text, "unit%05d: fault %s, expected %s, got %s", unit.index,
+                          FaultName(unit.fault), ExpectedResult(unit.fault), result.c_str());
             mismatches.emplace_back(text);
         }
     }
@@ -427,9 +437,10 @@ int main(int argc, char** argv) {
     std::printf("\nunits per minute: %.1f (%d units in %.1f s)\n",
                 run_seconds > 0 ? options->units * 60.0 / run_seconds : 0.0, options->units,
                 run_seconds);
-    std::printf("accounted for: %d of %d units; %zu report lines that do not parse, %zu for "
-                "no unit\n",
-                accounted, options->units, unreadable.size(), strangers.size());
+    std::printf(
+        "accounted for: %d of %d units; %zu report lines that do not parse, %zu for "
+        "no unit\n",
+        accounted, options->units, unreadable.size(), strangers.size());
     std::printf("\n%-14s %6s  %s\n", "fault", "units", "results");
     for (const Fault fault : kFaults) {
         const auto& results = table[FaultName(fault)];
@@ -458,11 +469,13 @@ int main(int argc, char** argv) {
     std::printf("%-24s %10ld %10ld %+10ld\n", "VmRSS KiB", first.rss_kib, last.rss_kib,
                 last.rss_kib - first.rss_kib);
     const std::string closing = units.back().result.empty() ? "(no line)" : units.back().result;
-    std::printf("\nclosing unit: %s; station exit status %d (1 expected: units failed by "
-                "design)\n",
-                closing.c_str(), exit_status);
+    std::printf(
+        "\nclosing unit: %s; station exit status %d (1 expected: units failed by "
+        "design)\n",
+        closing.c_str(), *exit_status);
 
-    if (broken || !mismatches.empty() || !unreadable.empty() || exit_status != 1) {
+    if (broken || !mismatches.empty() || !unreadable.empty() || !strangers.empty() ||
+        *exit_status != 1) {
         std::printf("kept for a look: %s\n", dir.c_str());
     } else {
         std::error_code ignored;
