@@ -34,31 +34,42 @@ class Station {
 
     // Loop thread: the ports may have changed; `removed` went away meanwhile.
     // A device is known by its key, so its second name is not a second unit.
+    // The key alone is not enough: a device number freed by one unit is given
+    // to the next, and the scan may see the new name before the old one's
+    // removal arrives. The device stays the same unit only while one of the
+    // names it was seen under is still there.
     void Rescan(const std::vector<std::string>& removed = {}) {
         for (const std::string& port : removed) {
-            const auto it = keys_.find(port);
-            if (it == keys_.end()) continue;
-            waiting_.erase(it->second);
-            present_.erase(it->second);
+            for (auto it = present_.begin(); it != present_.end();) {
+                if (it->second.names.count(port) != 0) {
+                    waiting_.erase(it->first);
+                    it = present_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
-        std::map<std::string, std::string> now;  // key -> the first name
-        keys_.clear();
+        std::map<std::string, std::set<std::string>> now;  // key -> its names
         for (const std::string& port : watcher_->Scan()) {
             std::string key = DeviceKey(port);
             if (key.empty()) continue;  // no serial port, or gone already
-            keys_[port] = key;
-            now.emplace(std::move(key), port);
+            now[std::move(key)].insert(port);
         }
         for (auto it = present_.begin(); it != present_.end();) {
-            if (now.count(it->first) == 0) {
+            const auto seen = now.find(it->first);
+            if (seen == now.end() || !SharesAName(seen->second, it->second.names)) {
                 waiting_.erase(it->first);
                 it = present_.erase(it);
-            } else {
-                ++it;
+                continue;
             }
+            it->second.names = seen->second;
+            if (it->second.names.count(it->second.port) == 0)
+                it->second.port = *it->second.names.begin();
+            ++it;
         }
-        for (const auto& [key, port] : now) {
-            if (!present_.emplace(key, port).second) continue;
+        for (auto& [key, names] : now) {
+            const std::string port = *names.begin();
+            if (!present_.emplace(key, Present{port, std::move(names)}).second) continue;
             // Back while its last run still ends: the new unit waits for it.
             if (busy_.count(key) != 0)
                 waiting_.insert(key);
@@ -86,6 +97,18 @@ class Station {
     }
 
   private:
+    // A device present now: the name a unit of it runs under, and every name it has.
+    struct Present {
+        std::string port;
+        std::set<std::string> names;
+    };
+
+    static bool SharesAName(const std::set<std::string>& a, const std::set<std::string>& b) {
+        for (const std::string& name : a)
+            if (b.count(name) != 0) return true;
+        return false;
+    }
+
     bool MayStart() const { return !stopping_ && (!count_ || started_ < *count_); }
 
     void Launch(const std::string& port, const std::string& key) {
@@ -105,7 +128,7 @@ class Station {
         busy_.erase(key);
         if (waiting_.erase(key) != 0) {
             // Not from inside the runner's own poll.
-            const std::string port = present_[key];
+            const std::string port = present_[key].port;
             runner_.loop().Post([this, port, key] { Launch(port, key); });
         }
     }
@@ -115,8 +138,7 @@ class Station {
     std::optional<long long> count_;
     PortWatcher* watcher_ = nullptr;
     // Devices by key (see DeviceKey).
-    std::map<std::string, std::string> present_;  // flashed or being flashed, still there: its name
-    std::map<std::string, std::string> keys_;     // every name present now -> its key
+    std::map<std::string, Present> present_;       // flashed or being flashed, still there
     std::map<std::string, std::string> run_keys_;  // the name of a running unit -> its key
     std::set<std::string> busy_;                   // a run is going on this device
     std::set<std::string> waiting_;                // came back while its last run still went on
