@@ -171,7 +171,10 @@ FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& l
                 ok = false;
             }
         }
-        if (ok && length > 0) ok = file.read(reinterpret_cast<char*>(image.data()), length).good();
+        if (ok && length > 0)
+            ok = file.read(reinterpret_cast<char*>(image.data()),
+                           static_cast<std::streamsize>(length))
+                     .good();
         if (!ok) {
             const int error = errno;
             result.reason = error != 0 ? std::generic_category().message(error) : std::string();
