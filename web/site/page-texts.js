@@ -23,7 +23,7 @@ export const PAGE_TEXTS = {
     bytes: 'bytes',
     fromOffset: 'from offset',
     relayedTo: 'relayed to',
-    fetchedBy: 'fetched by',
+    fetchedBy: 'Fetched by',
     speed: 'Speed',
     timeLeft: 'Time left',
     busy: 'An upgrade is running; it must end first.',

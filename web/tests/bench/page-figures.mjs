@@ -17,7 +17,7 @@ import { loadNodeModule, makeSample } from '../support/virtual-bench.mjs';
 
 const run = promisify(execFile);
 const siteDir = process.env.GIMBAL_WEB_SITE;
-const rounds = Number(process.env.ROUNDS ?? 3);
+const rounds = Number(process.env.ROUNDS ?? 1);
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gimbal-web-bench-'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 

@@ -15,7 +15,8 @@ const TYPES = {
   '.wasm': 'application/wasm',
 };
 
-export async function serveSite(root) {
+export async function serveSite(folder) {
+  const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));

@@ -1,6 +1,7 @@
 // The core's module on a virtual clock with the simulated gimbal of the Node
 // module: timers and device wake-ups stepped in time order, no sleeping.
 import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
 import { CoreApi } from '../../site/core-api.js';
 
 const require = createRequire(import.meta.url);
@@ -8,7 +9,7 @@ const require = createRequire(import.meta.url);
 export async function loadNodeModule(host = {}) {
   const path = process.env.GIMBAL_WEB_NODE_MODULE;
   if (!path) throw new Error('GIMBAL_WEB_NODE_MODULE names no module');
-  const create = require(path);
+  const create = require(resolve(path));
   return create({ host, print: () => {}, printErr: (line) => process.stderr.write(line + '\n') });
 }
 
