@@ -82,6 +82,16 @@ test('the page opens the port as the tool does and shows what a file holds', asy
     assert.ok(rows.some((row) => row.includes('ID1') && row.includes('1061')), rows.join('\n'));
     assert.ok(rows.some((row) => row.includes('ID3, ID2, ID1')), rows.join('\n'));
     assert.equal(await r.page.$eval('#download', (b) => b.disabled), false);
+    // A file dropped on the page takes the chosen one's place.
+    const dropped = makeSample(samples, 3);
+    await r.page.evaluate((bytes, name) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.querySelector('#drop-zone').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, Array.from(dropped.file), dropped.name);
+    await r.page.waitForFunction(() => document.querySelector('#info').textContent.includes('0x03'));
+    assert.match(await text(r.page, '#info'), /ID3.*relayed to ID2, ID1/);
     assert.deepEqual(r.page.errors, []);
   } finally {
     await r.close();
