@@ -4,6 +4,7 @@
 // below the log. The exit status comes from the upgrade's result alone.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/flash.h"
 #include "apps/gimbalctl/fleet_runner.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/progress_bar.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
@@ -72,13 +74,16 @@ int RunFlash(const Args& args, Io& io) {
     if (options.port.empty()) return UsageError(io, "flash needs --port PORT");
     if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
 
-    std::unique_ptr<ReportWriter> report;
+    const std::string& file = operands.front();
+    if (!ReportPathAccepted(io, report_path, file, {options.port})) return kExitUsage;
+    if (const std::string why = FirmwareFileRefusal(file); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return kExitBadFile;
+    }
+    std::unique_ptr<ReportFile> report;
     if (!report_path.empty()) {
-        report = std::make_unique<ReportWriter>(report_path);
-        if (!report->ok()) {
-            io.err << "gimbalctl: " << report->error() << "\n";
-            return kExitUsage;
-        }
+        report = OpenReportFile(io, report_path);
+        if (!report) return kExitUsage;
     }
 
     Session session(io, options);
@@ -87,6 +92,11 @@ int RunFlash(const Args& args, Io& io) {
 
     RunRecord record;
     record.port = options.port;
+    if (options.port != kSimulatedPort) {
+        std::error_code ec;
+        const std::filesystem::path device = std::filesystem::canonical(options.port, ec);
+        if (!ec) record.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
+    }
     record.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
     const auto start = std::chrono::steady_clock::now();
     LogRecorder recorder(&record.log);
@@ -127,7 +137,7 @@ int RunFlash(const Args& args, Io& io) {
     }
 
     SessionFlashBench bench(session);
-    const int status = RunFlashProcedure(bench, operands.front(), io.err, hooks);
+    const int status = RunFlashProcedure(bench, file, io.err, hooks);
     if (report) {
         session.core().RemoveListener(&recorder);
         // A file that cannot be flashed touches no port and leaves no line,
@@ -135,13 +145,14 @@ int RunFlash(const Args& args, Io& io) {
         const RunResult result = ended ? RunResultOf(*ended) : RunResult::aborted;
         if (ended && result != RunResult::aborted) {
             record.result = result;
+            record.reason = ReasonOf(*ended);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const FirmwareFacts facts =
-                DescribeFirmware(operands.front(), session.core().link().m_image);
-            if (!report->Append(record, facts)) io.err << "gimbalctl: " << report->error() << "\n";
+            const FirmwareFacts facts = DescribeFirmware(file, session.core().link().m_image);
+            AppendReportLine(io, *report, record, facts);
         }
     }
+    if (status == kExitOk && report && report->any_failed()) return kExitReportError;
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -131,10 +132,14 @@ int RunInfo(const Args& args, Io& io) {
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (operands.size() != 1) return UsageError(io, "info takes one firmware file");
 
+    const std::string& path = operands.front();
+    if (const std::string why = FirmwareFileRefusal(path); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return kExitBadFile;
+    }
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     gimbal::MainWindowCore& core = session.core();
-    const std::string& path = operands.front();
     // The document stands alone on standard output: no log lines around it.
     if (json) session.view().SetPrintLog(false);
     const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
@@ -152,7 +157,8 @@ int RunInfo(const Args& args, Io& io) {
             if (outcome == gimbal::LoadOutcome::too_large)
                 doc["error"] = OneLine(core.LoadText(116));
         }
-        io.out << doc.dump(2) << "\n";
+        // A file name is whatever bytes the file system holds.
+        io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
     }
     if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)

@@ -1,6 +1,7 @@
 #include "apps/gimbalctl/port_run.h"
 
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 
 #include "core/firmware/firmware_loader.h"
@@ -90,10 +91,15 @@ void PortRun::Start() {
         if (!simulated_) {
             io_.err << "gimbalctl: " << record_.port
                     << ": cannot start the simulated gimbal: " << reason << "\n";
-            End(RunResult::open_failed);
+            End(RunResult::open_failed, "cannot start the simulated gimbal: " + reason);
             return;
         }
         path = simulated_->path();
+    } else {
+        // By its device's own name: a link (/dev/serial/by-id/...) says nothing.
+        std::error_code ec;
+        const std::filesystem::path device = std::filesystem::canonical(record_.port, ec);
+        if (!ec) record_.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
     }
     view_->SetPort(path);
 
@@ -113,25 +119,25 @@ void PortRun::Start() {
 
     const gimbal::FirmwareLoadResult loaded = core_->LoadFirmware(settings_.firmware_path);
     if (!loaded.ok()) {
-        // The file was checked before any port was touched; it changed since.
-        End(RunResult::aborted);
+        End(RunResult::aborted, "the firmware file could not be loaded again");
         return;
     }
     core_->StartUpgrade();
 }
 
-void PortRun::Abort() {
-    if (started_ && !ended_) End(RunResult::aborted);
+void PortRun::Abort(const std::string& reason) {
+    if (started_ && !ended_) End(RunResult::aborted, reason);
 }
 
 bool PortRun::Poll() {
     if (ended_ || !started_) return ended_;
-    if (result_) End(RunResultOf(*result_));
+    if (result_) End(RunResultOf(*result_), ReasonOf(*result_));
     return ended_;
 }
 
-void PortRun::End(RunResult result) {
+void PortRun::End(RunResult result, std::string reason) {
     record_.result = result;
+    record_.reason = std::move(reason);
     record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     ended_ = true;
     Release();
@@ -164,6 +170,13 @@ RunRow PortRun::Row(Clock::time_point now) const {
                 break;
             case gimbal::UpgradeState::relay:
                 row.state = "relay";
+                break;
+            // The result follows on the next poll; the row says it already.
+            case gimbal::UpgradeState::complete:
+                row.state = "complete";
+                break;
+            case gimbal::UpgradeState::failed:
+                row.state = "failed";
                 break;
             default:
                 row.state = "starting";

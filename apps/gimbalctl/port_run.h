@@ -56,8 +56,9 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     // Opens the port and starts the upgrade; the run may have ended when this
     // returns (the port could not be opened).
     void Start();
-    // Ends a running upgrade now: the port is closed and the result is aborted.
-    void Abort();
+    // Ends a running upgrade now: the port is closed and the result is
+    // aborted, for `reason`.
+    void Abort(const std::string& reason);
     // Loop thread, after every event: notices an end; true once ended.
     bool Poll();
     bool ended() const { return ended_; }
@@ -78,7 +79,7 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
 
   private:
     class LogView;
-    void End(RunResult result);
+    void End(RunResult result, std::string reason);
     void Release();
 
     PortFleet& fleet_;

@@ -1,12 +1,12 @@
 #include "apps/gimbalctl/run_report.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/exit_status.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/sha256.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -15,7 +15,7 @@ namespace gimbalctl {
 FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const gimbal::FirmwareSummary summary = gimbal::InspectFirmware(path, bytes);
     FirmwareFacts facts;
-    facts.path = path;
+    facts.path = AbsolutePath(path);
     facts.sha256 = Sha256Hex(bytes.data(), bytes.size());
     char text[32];
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
@@ -100,10 +100,26 @@ std::string UtcTimestamp(std::int64_t seconds_since_epoch) {
     return text;
 }
 
+std::string ReasonOf(const gimbal::UpgradeResult& result) {
+    return DescribeResult(result);
+}
+
 std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
+    const auto field = [](const std::string& value) {
+        return value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+    };
+    const gimbal::PortIdentity& id = record.device;
     const nlohmann::ordered_json line = {
         {"port", record.port},
+        {"device",
+         {{"vendor_id", field(id.vendor_id)},
+          {"product_id", field(id.product_id)},
+          {"serial", field(id.serial)},
+          {"manufacturer", field(id.manufacturer)},
+          {"product", field(id.product)}}},
         {"result", RunResultName(record.result)},
+        {"reason", record.result == RunResult::complete ? nlohmann::ordered_json(nullptr)
+                                                        : field(record.reason)},
         {"exit", ExitStatusOf(record.result)},
         {"seconds",
          static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
@@ -117,18 +133,6 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
     };
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-ReportWriter::ReportWriter(const std::string& path) {
-    out_.open(path, std::ios::app | std::ios::binary);
-    ok_ = out_.is_open();
-    if (!ok_) error_ = "cannot open the report " + path + ": " + std::strerror(errno);
-}
-
-bool ReportWriter::Append(const RunRecord& record, const FirmwareFacts& file) {
-    out_ << ReportLine(record, file) << '\n';
-    out_.flush();
-    return static_cast<bool>(out_);
 }
 
 }  // namespace gimbalctl

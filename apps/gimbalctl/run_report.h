@@ -1,20 +1,20 @@
 #pragma once
 // The line a production run leaves behind: one JSON object per port and run,
-// appended to the report file (JSON Lines) and flushed as soon as that port's
-// run ends, so a crash loses no finished line.
+// appended to the report file (JSON Lines) as soon as that port's run ends,
+// so a crash loses no finished line.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/ops/outcomes.h"
+#include "core/serial/port_discovery.h"
 
 namespace gimbalctl {
 
 // What a report says about the firmware file, worked out once per command.
 struct FirmwareFacts {
-    std::string path;
+    std::string path;  // absolute
     std::string sha256;
     std::string kind;      // "0x13"
     std::string hardware;  // the version strings as logged: "1.005"
@@ -41,7 +41,9 @@ int ExitStatusOf(RunResult result);
 
 struct RunRecord {
     std::string port;
+    gimbal::PortIdentity device;  // what the system knows of the port's device
     RunResult result = RunResult::aborted;
+    std::string reason;  // why, for any result but complete
     double seconds = 0;
     std::string started;  // UTC, ISO 8601
     std::vector<std::string> log;
@@ -53,19 +55,7 @@ std::string UtcTimestamp(std::int64_t seconds_since_epoch);
 // The report's line for a record, without the line end.
 std::string ReportLine(const RunRecord& record, const FirmwareFacts& file);
 
-class ReportWriter {
-  public:
-    // Opens `path` for appending; `error()` says why when it cannot.
-    explicit ReportWriter(const std::string& path);
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
-    // Appends the record's line and flushes it; false when the write failed.
-    bool Append(const RunRecord& record, const FirmwareFacts& file);
-
-  private:
-    std::ofstream out_;
-    bool ok_ = false;
-    std::string error_;
-};
+// Why the run ended as it did, for the report's `reason`; empty for complete.
+std::string ReasonOf(const gimbal::UpgradeResult& result);
 
 }  // namespace gimbalctl

@@ -21,6 +21,7 @@
 #include "core/res/string_table.h"
 #include "core/serial/com_class.h"
 #include "core/serial/port_name.h"
+#include "core/serial/terminal_device.h"
 #include "core/shell/timing.h"
 
 namespace gimbal {
@@ -244,6 +245,10 @@ bool _asyn_com::open_port() {
     if (is_open()) close();
     _error = {};
 
+    if (std::string why = NotATerminalDevice(_device); !why.empty()) {
+        _error = {SerialErrc::invalid_name, 0, std::move(why), {}, {}};
+        return false;
+    }
     UniqueFd device(::open(_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!device) {
         _error = OpenError(errno, _device);
