@@ -75,7 +75,8 @@ function onEvent(e) {
       $('port-status').textContent = texts().portLost;
       break;
     case 'message':
-      $('result').textContent = lines(e.text) + (e.detail ? '\n' + e.detail : '');
+      // The core's message boxes (no file chosen, port not open, ...), on every page.
+      $('message').textContent = lines(e.text) + (e.detail ? '\n' + e.detail : '');
       break;
   }
 }
@@ -241,6 +242,7 @@ function download() {
     state.quiet = false;
   }
   $('result').textContent = '';
+  $('message').textContent = '';
   $('progress').value = 0;
   $('percent').textContent = '0 %';
   $('speed').textContent = $('time-left').textContent = '–';
@@ -252,6 +254,7 @@ function download() {
 
 function calibrate(name) {
   if (state.core.running()) return;
+  $('message').textContent = '';
   if (name === 'joystick-middle') {
     state.stepIndex = 0;
     showSteps();

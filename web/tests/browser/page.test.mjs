@@ -184,6 +184,10 @@ test('a Chinese browser gets the Chinese texts, and the switch changes them', as
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), '姿态校正');
     assert.equal(await text(page, '#choose-port'), '选择串口');
     assert.match(await text(page, '#log'), /1、请先选择串口/);
+    // No port chosen yet: the command is refused with the core's own text.
+    await page.click('#tabs [data-tab="attitude"]');
+    await page.click('[data-command="read-acc"]');
+    assert.equal(await text(page, '#message'), '请先打开串口!');
     await page.select('#language', 'en');
     assert.equal(await text(page, '#download'), 'Download');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), 'Attitude Calibration');
