@@ -21,15 +21,6 @@
 namespace gimbalctl {
 namespace {
 
-// Image bytes that a full bar stands for.
-std::uint64_t BytesAtFull(const gimbal::FirmwareSummary& s) {
-    if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
-    if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
-    std::uint64_t total = 0;
-    for (const gimbal::PacketPlan& plan : s.board) total += plan.size;
-    return total;
-}
-
 class SessionFlashBench : public FlashBench {
   public:
     explicit SessionFlashBench(Session& session) : session_(session) {}
@@ -112,7 +103,7 @@ int RunFlash(const Args& args, Io& io) {
             if (bar) bar->Redraw();
         });
         hooks.started = [&](const gimbal::FirmwareSummary& summary) {
-            bar = std::make_unique<ProgressBar>(io.err, BytesAtFull(summary));
+            bar = std::make_unique<ProgressBar>(io.err, ImageBytesAtFull(summary));
             bar->Update(0, summary.progress_upper, 0);
             bar->Redraw();
         };
@@ -148,7 +139,7 @@ int RunFlash(const Args& args, Io& io) {
             record.reason = ReasonOf(*ended);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const FirmwareFacts facts = DescribeFirmware(file, session.core().link().m_image);
+            const FirmwareFacts facts = DescribeFirmware(file, *session.core().firmware());
             AppendReportLine(io, *report, record, facts);
         }
     }

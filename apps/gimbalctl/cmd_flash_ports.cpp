@@ -20,19 +20,21 @@ namespace {
 // loop that never hears from a port again.
 constexpr std::chrono::hours kSafetyLimit{4};
 
-std::size_t CountPorts(const Args& args) {
+// Several ports, or versions to read (kept in the report), take the fleet's way.
+bool NeedsFleet(const Args& args) {
     std::size_t ports = 0;
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--port" || arg.rfind("--port=", 0) == 0) ++ports;
+        if (arg == "--read-versions") return true;
     }
-    return ports;
+    return ports > 1;
 }
 
 }  // namespace
 
 int RunFlashCommand(const Args& args, Io& io) {
-    return CountPorts(args) > 1 ? RunFlashPorts(args, io) : RunFlash(args, io);
+    return NeedsFleet(args) ? RunFlashPorts(args, io) : RunFlash(args, io);
 }
 
 int RunFlashPorts(const Args& args, Io& io) {
@@ -47,6 +49,7 @@ int RunFlashPorts(const Args& args, Io& io) {
         return std::nullopt;
     });
     AddReportOption(parser, options.report);
+    AddReadVersionsOption(parser, options.read_versions);
     std::vector<std::string> operands;
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (ports.empty()) return UsageError(io, "flash needs --port PORT");

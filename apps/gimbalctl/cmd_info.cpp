@@ -152,7 +152,7 @@ int RunInfo(const Args& args, Io& io) {
         } else if (outcome == gimbal::LoadOutcome::illegal) {
             doc = {{"file", path}, {"legal", false}, {"error", OneLine(core.LoadText(107))}};
         } else {
-            doc = SummaryJson(path, loaded.summary);
+            doc = SummaryJson(path, loaded.firmware->summary());
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
             if (outcome == gimbal::LoadOutcome::too_large)
                 doc["error"] = OneLine(core.LoadText(116));
@@ -165,7 +165,7 @@ int RunInfo(const Args& args, Io& io) {
         return kExitBadFile;
 
     io.out << "\n";
-    PrintSummary(io.out, path, loaded.summary);
+    PrintSummary(io.out, path, loaded.firmware->summary());
     return loaded.ok() ? kExitOk : kExitBadFile;
 }
 

@@ -136,6 +136,7 @@ int RunStation(const Args& args, Io& io) {
     OptionParser parser;
     AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
     AddReportOption(parser, options.report);
+    AddReadVersionsOption(parser, options.read_versions);
     parser.AddValue("--match", [&patterns](const std::string& value) -> std::optional<std::string> {
         if (value.empty()) return "empty pattern";
         patterns.push_back(value);

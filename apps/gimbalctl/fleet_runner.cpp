@@ -32,11 +32,14 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
         io.out << std::flush;
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& bytes = core.link().m_image;
     LoadedFirmware firmware;
-    firmware.facts = DescribeFirmware(path, bytes);
-    firmware.image_bytes = ImageBytesAtFull(path, bytes);
+    firmware.facts = DescribeFirmware(path, *loaded.firmware);
+    firmware.image_bytes = ImageBytesAtFull(loaded.firmware->summary());
     return firmware;
+}
+
+void AddReadVersionsOption(OptionParser& parser, bool& read_versions) {
+    parser.AddFlag("--read-versions", [&read_versions] { read_versions = true; });
 }
 
 void AddReportOption(OptionParser& parser, std::string& report) {
@@ -102,6 +105,7 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.pace = options_.pace;
     settings_.trace = options_.trace;
     settings_.print_log = options_.print_log;
+    settings_.read_versions = options_.read_versions;
     settings_.firmware_path = firmware_.facts.path;
     settings_.image_bytes = firmware_.image_bytes;
     if (io_.err_is_terminal) {

@@ -36,6 +36,8 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
 class OptionParser;
 // --report FILE.
 void AddReportOption(OptionParser& parser, std::string& report);
+// --read-versions.
+void AddReadVersionsOption(OptionParser& parser, bool& read_versions);
 // Says on standard error why `report` may not be the report file, and
 // returns false, when it is the firmware file, one of `ports` or no regular
 // file.
@@ -56,6 +58,7 @@ struct FleetOptions {
     bool print_log = true;          // each port's log on standard output, prefixed
     std::string report;             // empty: no report
     bool table_keeps_ended = true;  // ended runs stay in the live table
+    bool read_versions = false;     // the gimbal's versions before and after, in the report
     // A port whose open fails is tried again until this long after its first
     // try; unset: not tried again.
     std::optional<std::chrono::milliseconds> settle;

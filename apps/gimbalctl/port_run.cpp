@@ -1,14 +1,27 @@
 #include "apps/gimbalctl/port_run.h"
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
 
+#include "apps/gimbalctl/calibrate.h"
+#include "core/calibration/commands.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/serial/com_class.h"
 #include "sim/simulated_gimbal.h"
 
 namespace gimbalctl {
+namespace {
+
+// A timer id of the run's own, above those the core uses.
+constexpr int kVersionTimer = PortFleet::kSlotSpan - 1;
+constexpr int kFirmwareTab = 0;
+constexpr std::chrono::milliseconds kVersionAttempt{1000};
+constexpr std::chrono::milliseconds kBeforeWait{3000};
+constexpr std::chrono::milliseconds kAfterWait{10000};
+
+}  // namespace
 
 // The terminal's controls for one of many ports: log lines are kept for the
 // report and printed with the port in front; message boxes likewise on
@@ -119,10 +132,66 @@ void PortRun::Start() {
 
     const gimbal::FirmwareLoadResult loaded = core_->LoadFirmware(settings_.firmware_path);
     if (!loaded.ok()) {
+        // The file was checked before any port was touched; it changed since.
         End(RunResult::aborted, "the firmware file could not be loaded again");
         return;
     }
+    if (settings_.read_versions) {
+        phase_ = Phase::before;
+        versions_deadline_ = Clock::now() + kBeforeWait;
+        AskVersions();
+        return;
+    }
     core_->StartUpgrade();
+}
+
+void PortRun::AskVersions() {
+    versions_.reset();
+    if (core_->link().m_open != 1) core_->OnBnClickedOpenSerial();
+    if (core_->link().m_open == 1) {
+        const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
+        core_->SetCurrentTab(command.tab);
+        ((*core_).*command.click)();
+    }
+    fleet_.loop().SetTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer, kVersionAttempt);
+}
+
+void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply) {
+    if (phase_ != Phase::before && phase_ != Phase::after) return;
+    const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
+    if (!Answers(reply, command)) return;
+    char hardware[32];
+    char firmware[32];
+    // As string 143 shows them on the attitude page.
+    std::snprintf(hardware, sizeof hardware, "%.3f", reply.hardware_version);
+    std::snprintf(firmware, sizeof firmware, "%.3f", reply.firmware_version);
+    versions_ = GimbalVersions{hardware, firmware, {}};
+}
+
+void PortRun::OnVersionTimer() {
+    if (versions_) return VersionsDone(*versions_);
+    if (Clock::now() + kVersionAttempt <= versions_deadline_) return AskVersions();
+    VersionsDone(GimbalVersions{{},
+                                {},
+                                phase_ == Phase::before
+                                    ? "no answer to the read-version command within 3 s"
+                                    : "no answer to the read-version command within 10 s "
+                                      "after the upgrade"});
+}
+
+void PortRun::VersionsDone(GimbalVersions read) {
+    fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
+    if (phase_ == Phase::before) {
+        record_.before = std::move(read);
+        phase_ = Phase::upgrade;
+        // The upgrade's replies reach it only while the firmware page is selected.
+        core_->SetCurrentTab(kFirmwareTab);
+        core_->StartUpgrade();
+        return;
+    }
+    record_.after = std::move(read);
+    phase_ = Phase::ended;
+    End(RunResultOf(*result_), ReasonOf(*result_));
 }
 
 void PortRun::Abort(const std::string& reason) {
@@ -131,11 +200,26 @@ void PortRun::Abort(const std::string& reason) {
 
 bool PortRun::Poll() {
     if (ended_ || !started_) return ended_;
-    if (result_) End(RunResultOf(*result_), ReasonOf(*result_));
+    if ((phase_ == Phase::before || phase_ == Phase::after) && versions_) {
+        VersionsDone(*versions_);
+        return ended_;
+    }
+    if (!result_ || phase_ != Phase::upgrade) return ended_;
+    if (settings_.read_versions && result_->outcome != gimbal::UpgradeOutcome::port_failed &&
+        result_->outcome != gimbal::UpgradeOutcome::device_lost) {
+        // The gimbal restarts after an upgrade: asked again until it answers.
+        phase_ = Phase::after;
+        versions_deadline_ = Clock::now() + kAfterWait;
+        AskVersions();
+        return ended_;
+    }
+    if (settings_.read_versions) record_.after = GimbalVersions{{}, {}, ReasonOf(*result_)};
+    End(RunResultOf(*result_), ReasonOf(*result_));
     return ended_;
 }
 
 void PortRun::End(RunResult result, std::string reason) {
+    if (slot_ != 0) fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
     record_.result = result;
     record_.reason = std::move(reason);
     record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -201,6 +285,7 @@ RunRow PortRun::Row(Clock::time_point now) const {
 }
 
 void PortRun::OnFleetTimer(int id) {
+    if (id == kVersionTimer) return OnVersionTimer();
     if (core_) core_->OnTimer(id);
 }
 
@@ -224,8 +309,7 @@ void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {
     result_ = result;
 }
 
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary s = gimbal::InspectFirmware(path, bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s) {
     if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
     if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
     std::uint64_t total = 0;

@@ -14,6 +14,7 @@
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_summary.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal::sim {
@@ -26,7 +27,8 @@ struct RunSettings {
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
     bool trace = false;
-    bool print_log = true;  // "PORT: line" on standard output
+    bool print_log = true;       // "PORT: line" on standard output
+    bool read_versions = false;  // ask the gimbal's versions before and after the upgrade
     std::string firmware_path;
     std::uint64_t image_bytes = 0;  // what a full progress bar stands for
     // Runs before and after anything is printed (the live table steps aside).
@@ -76,10 +78,19 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
     void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
+    void OnCalibrationReply(const gimbal::CalibrationReply& reply) override;
 
   private:
     class LogView;
     void End(RunResult result, std::string reason);
+    // The read-version command: sent, answered or given up.
+    void AskVersions();
+    void OnVersionTimer();
+    void VersionsDone(GimbalVersions read);
+    enum class Phase { before, upgrade, after, ended };
+    Phase phase_ = Phase::upgrade;
+    Clock::time_point versions_deadline_;
+    std::optional<GimbalVersions> versions_;
     void Release();
 
     PortFleet& fleet_;
@@ -104,6 +115,6 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s);
 
 }  // namespace gimbalctl

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
+
+#include "core/files/utf8_path.h"
 #else
 #include <unistd.h>
 #endif
@@ -16,7 +18,7 @@ namespace {
 
 #ifdef _WIN32
 int OpenAppend(const char* path) {
-    return _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+    return _wopen(gimbal::PathFromUtf8(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
 }
 long long WriteOnce(int fd, const char* data, std::size_t size) {

@@ -7,16 +7,15 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/exit_status.h"
 #include "apps/gimbalctl/path_checks.h"
-#include "apps/gimbalctl/sha256.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 
-FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary summary = gimbal::InspectFirmware(path, bytes);
+FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware) {
+    const gimbal::FirmwareSummary& summary = firmware.summary();
     FirmwareFacts facts;
     facts.path = AbsolutePath(path);
-    facts.sha256 = Sha256Hex(bytes.data(), bytes.size());
+    if (firmware.sha256()) facts.sha256 = gimbal::ToHex(*firmware.sha256());
     char text[32];
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
     facts.kind = text;
@@ -109,7 +108,7 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         return value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
     };
     const gimbal::PortIdentity& id = record.device;
-    const nlohmann::ordered_json line = {
+    nlohmann::ordered_json line = {
         {"port", record.port},
         {"device",
          {{"vendor_id", field(id.vendor_id)},
@@ -131,6 +130,13 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         {"started", record.started},
         {"log", record.log},
     };
+    const auto versions = [&field](const GimbalVersions& read) {
+        return nlohmann::ordered_json{{"hardware", field(read.hardware)},
+                                      {"firmware", field(read.firmware)},
+                                      {"reason", field(read.reason)}};
+    };
+    if (record.before) line["before"] = versions(*record.before);
+    if (record.after) line["after"] = versions(*record.after);
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -3,10 +3,12 @@
 // appended to the report file (JSON Lines) as soon as that port's run ends,
 // so a crash loses no finished line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
 #include "core/serial/port_discovery.h"
 
@@ -21,7 +23,7 @@ struct FirmwareFacts {
     std::string firmware;
 };
 
-FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes);
+FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware);
 
 // How one port's run ended, in the report's words.
 enum class RunResult {
@@ -39,6 +41,14 @@ RunResult RunResultOf(const gimbal::UpgradeResult& result);
 // The exit status a one-port flash would have had.
 int ExitStatusOf(RunResult result);
 
+// The gimbal's versions read back with the read-version command, as the
+// attitude page shows them ("1.005"), or why they could not be read.
+struct GimbalVersions {
+    std::string hardware;
+    std::string firmware;
+    std::string reason;  // set when they could not be read
+};
+
 struct RunRecord {
     std::string port;
     gimbal::PortIdentity device;  // what the system knows of the port's device
@@ -47,6 +57,9 @@ struct RunRecord {
     double seconds = 0;
     std::string started;  // UTC, ISO 8601
     std::vector<std::string> log;
+    // With --read-versions: before the upgrade and after it ended.
+    std::optional<GimbalVersions> before;
+    std::optional<GimbalVersions> after;
 };
 
 // "2026-12-16T05:01:24Z"

@@ -195,20 +195,6 @@ _base_com::~_base_com() {
     _base_com::close();
 }
 
-bool _base_com::open(int port, [[maybe_unused]] int baud) {
-    if (port < kMinComPort || port > kMaxComPort) {
-        _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
-        return false;
-    }
-    // COMn names a device on Windows only; here ports are opened by path.
-    _error = {SerialErrc::invalid_name,
-              0,
-              {},
-              "COM" + std::to_string(port) + " is not a device on this system; use its path",
-              {}};
-    return false;
-}
-
 bool _base_com::open(std::string_view name, int baud) {
     if (name.empty()) {
         _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};

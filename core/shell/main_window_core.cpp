@@ -1,5 +1,7 @@
 #include "core/shell/main_window_core.h"
 
+#include <algorithm>
+
 #include "core/firmware/firmware_loader.h"
 #include "core/serial/port_name.h"
 #include "core/shell/messages.h"
@@ -8,6 +10,9 @@ namespace gimbal {
 namespace {
 
 constexpr int kStringDeviceGone = 180;
+constexpr int kStringIllegal = 107;
+constexpr int kStringTooLarge = 116;
+constexpr int kStringVersions = 143;
 
 }  // namespace
 
@@ -57,16 +62,52 @@ void MainWindowCore::OpenFirmwareFile() {
 
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     view_.SetPathText(path);
-    m_pLink->m_firmwarePath = std::move(path);
+    firmware_path_ = std::move(path);
     return ReloadFirmware();
 }
 
-FirmwareLoadResult MainWindowCore::ReloadFirmware() {
-    FirmwareLoadResult result =
-        LoadFirmwareFile(*m_pLink, view_, log_, m_firmwareKind, m_totalPackets);
-    firmware_loaded_ = result.ok();
-    if (result.ok()) upgrade_.SetProgressUpper(result.summary.progress_upper);
+FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {
+    FirmwareLoadResult result = LoadResultFor(std::move(firmware));
+    if (!result.firmware) return result;
+    view_.SetPathText(result.firmware->path());
+    firmware_path_ = result.firmware->path();
+    ApplyLoad(result);
     return result;
+}
+
+FirmwareLoadResult MainWindowCore::ReloadFirmware() {
+    FirmwareLoadResult result = ReadFirmwareFile(firmware_path_);
+    ApplyLoad(result);
+    return result;
+}
+
+void MainWindowCore::ApplyLoad(const FirmwareLoadResult& result) {
+    firmware_loaded_ = result.ok();
+    if (result.outcome == LoadOutcome::file_error) {
+        // The previous file stays; the kind is what the name alone gives.
+        m_firmwareKind = KindFromName(firmware_path_);
+        view_.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
+        return;
+    }
+    firmware_ = result.firmware;
+    const FirmwareSummary& s = firmware_->summary();
+    m_firmwareKind = s.kind;
+    if (result.outcome == LoadOutcome::illegal) {
+        view_.SetPathText("");
+        log_.AppendLog(LoadText(kStringIllegal));
+        return;
+    }
+    const std::string format(LoadText(kStringVersions));
+    log_.AppendLogFormat(format.c_str(), s.hardware_version(), s.firmware_version());
+    if (result.outcome == LoadOutcome::too_large) {
+        // The packet index is one byte on the wire: such an image cannot be sent.
+        log_.AppendLog(LoadText(kStringTooLarge));
+        return;
+    }
+    m_totalPackets = s.total_packets;
+    view_.SetProgressRange(0, s.progress_upper);
+    view_.SetProgressPos(0);
+    upgrade_.SetProgressUpper(s.progress_upper);
 }
 
 void MainWindowCore::StartUpgrade() {
@@ -83,8 +124,32 @@ void MainWindowCore::StartUpgrade() {
 
 void MainWindowCore::EnumSerialPorts() {
     // The registry's list on Windows, the serial devices that exist on Linux.
-    const auto names = SortPortNames(discovery_.EnumSerialPorts());
-    view_.SetPortList(names, names.empty() ? -1 : 0);
+    listed_ports_ = SortPortNames(discovery_.EnumSerialPorts());
+    view_.SetPortList(listed_ports_, listed_ports_.empty() ? -1 : 0);
+}
+
+void MainWindowCore::OnPortsChanged() {
+    // An open port keeps the list as it was (it is disabled then).
+    if (m_pLink->m_open == 1) return;
+    std::vector<std::string> names = SortPortNames(discovery_.EnumSerialPorts());
+    if (names == listed_ports_) return;
+    // A port that appeared is the gimbal just plugged in: it is chosen.
+    // Otherwise the chosen port stays chosen while it is there.
+    const auto index_of = [&names](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    };
+    int selected = -1;
+    for (std::size_t i = 0; i < names.size() && selected < 0; ++i)
+        if (std::find(listed_ports_.begin(), listed_ports_.end(), names[i]) == listed_ports_.end())
+            selected = static_cast<int>(i);
+    if (selected < 0) {
+        const std::optional<std::string> chosen = view_.SelectedPort();
+        selected = chosen ? index_of(*chosen) : -1;
+        if (selected < 0 && !names.empty()) selected = 0;
+    }
+    listed_ports_ = std::move(names);
+    view_.SetPortList(listed_ports_, selected);
 }
 
 void MainWindowCore::OnBnClickedSearchSerial() {

@@ -88,6 +88,10 @@ class MainWindowCore {
     // ---- Serial bar.
     void EnumSerialPorts();
     void OnBnClickedSearchSerial();
+    // The system says that serial ports came or went (a device was plugged
+    // in or out): while no port is open the list follows, and a port that
+    // appeared is selected.
+    void OnPortsChanged();
     void OnBnClickedOpenSerial();
 
     // ---- Receive path.
@@ -114,6 +118,9 @@ class MainWindowCore {
     // Loads `path` as the firmware file: the path display shows it, the log
     // its version line (or why it cannot be sent). The front ends' one way in.
     FirmwareLoadResult LoadFirmware(std::string path);
+    // The same for a file read already (one load shared by several ports):
+    // the path display shows its path, the log its version line.
+    FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);
     void DownloadFirmware() { upgrade_.DownloadFirmware(); }
     // Download of the file LoadFirmware just loaded, without reading it
     // again; ends at once with no_file when the last load failed.
@@ -165,12 +172,17 @@ class MainWindowCore {
 
     // ---- State the front ends and tests read.
     CGimbalLink& link() { return *m_pLink; }
+    // The path Open File stored, and the last file read from it (kept when a
+    // later read fails); null until a read succeeded.
+    const std::string& firmware_path() const { return firmware_path_; }
+    const std::shared_ptr<const LoadedFirmware>& firmware() const { return firmware_; }
     LogConsole& log() { return log_; }
     Language language() const { return language_; }
     bool receive_paused() const { return receive_paused_; }
     bool hung_up() const { return hung_up_; }
 
     std::unique_ptr<CGimbalLink> m_pLink;
+    std::vector<std::string> listed_ports_;  // the port list as last shown
     int m_currentTab = 0;
     int m_baudRate = 0;
     // The loaded file's kind and packet total (see firmware/firmware_loader.h).
@@ -181,9 +193,12 @@ class MainWindowCore {
   private:
     friend class UpgradeProcedure;
 
-    // Loads m_firmwarePath again (Download does, so a file changed on disk is
-    // sent as it is now).
+    // Loads the stored path again (Download does, so a file changed on disk
+    // is sent as it is now).
     FirmwareLoadResult ReloadFirmware();
+    // Takes a load's result into the window: message box or log lines, kind,
+    // packet total and progress range.
+    void ApplyLoad(const FirmwareLoadResult& result);
     // Reads what the driver holds into the ring, as far as it has room.
     void ReadAvailable();
     // One poll of the ring: at most one frame, dispatched by the selected tab.
@@ -215,11 +230,13 @@ class MainWindowCore {
 
     ReceiveRing m_rxRing;
     FrameAssembler m_frame;
-    bool receive_paused_ = false;   // between a served packet and the end of its pause
-    bool read_pending_ = false;     // bytes left in the driver because the ring was full
-    bool hung_up_ = false;          // the device went away while the port was open
-    TimerIdSet held_timers_;        // timers that fell due during the packet pause
-    bool firmware_loaded_ = false;  // the last load of m_firmwarePath succeeded
+    bool receive_paused_ = false;  // between a served packet and the end of its pause
+    bool read_pending_ = false;    // bytes left in the driver because the ring was full
+    bool hung_up_ = false;         // the device went away while the port was open
+    TimerIdSet held_timers_;       // timers that fell due during the packet pause
+    std::string firmware_path_;
+    std::shared_ptr<const LoadedFirmware> firmware_;
+    bool firmware_loaded_ = false;  // the last load of firmware_path_ succeeded
     UpgradeProcedure upgrade_{*this};
 };
 

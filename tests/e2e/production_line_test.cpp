@@ -194,6 +194,51 @@ TEST(FlashPorts, ABadFileTouchesNoPortAndABadPortStopsNoOther) {
     }
 }
 
+// The versions the gimbal gives before and after, beside whatever the upgrade
+// did: read back, never judged.
+TEST(FlashPorts, ReadVersionsRecordsTheGimbalsVersionsBeforeAndAfter) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    gimbal::sim::SimulationOptions given;
+    given.readings.hardware_version[0] = 1;
+    given.readings.hardware_version[1] = 7;
+    given.readings.firmware_version[0] = 3;
+    given.readings.firmware_version[1] = 40;
+    gimbal::sim::SimulationOptions refusing;
+    refusing.refuse = 1;
+    gimbal::sim::SimulationOptions unplugged;
+    unplugged.hangup_after = 1500;
+    HeldGimbal a(given);
+    HeldGimbal b(refusing);
+    HeldGimbal c(unplugged);
+    const ProcessRun run =
+        Gimbalctl(dir, {"flash", "--read-versions", "--pace", "0", "--report", report, "--port",
+                        a.path(), "--port", b.path(), "--port", c.path(), SampleFile(dir, kKind)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const auto versions = [](const char* hardware, const char* firmware) {
+        return json{{"hardware", hardware}, {"firmware", firmware}, {"reason", nullptr}};
+    };
+    std::map<std::string, json> lines;
+    for (const json& line : ReportLines(report)) lines[line["port"]] = line;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[a.path()]["result"], "complete");
+    EXPECT_EQ(lines[a.path()]["before"], versions("1.007", "3.040"));
+    EXPECT_EQ(lines[a.path()]["after"], versions("1.007", "3.040"));
+    EXPECT_EQ(lines[b.path()]["result"], "refused");
+    EXPECT_EQ(lines[b.path()]["before"], versions("1.005", "2.020"));
+    EXPECT_EQ(lines[b.path()]["after"], versions("1.005", "2.020"));
+    EXPECT_EQ(lines[c.path()]["result"], "device-lost");
+    EXPECT_EQ(lines[c.path()]["before"], versions("1.005", "2.020"));
+    EXPECT_TRUE(lines[c.path()]["after"]["hardware"].is_null());
+    EXPECT_TRUE(lines[c.path()]["after"]["reason"].is_string());
+    // Without the option the lines carry neither.
+    const ProcessRun plain = Gimbalctl(dir, {"flash", "--pace", "0", "--report", report, "--port",
+                                             a.path(), SampleFile(dir, kKind)});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    const json last = ReportLines(report).back();
+    EXPECT_FALSE(last.contains("before") || last.contains("after")) << last;
+}
+
 // On a terminal, standard error carries the live table, one row per port.
 TEST(FlashPorts, LiveTableOnATerminal) {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
+#include "core/firmware/loaded_firmware.h"
 
 namespace gimbal::web {
 namespace {
@@ -121,7 +122,7 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
         doc["error"] = LoadString(107, language);
         return Dump(doc);
     }
-    const FirmwareSummary& s = loaded.summary;
+    const FirmwareSummary& s = loaded.firmware->summary();
     if (loaded.outcome == LoadOutcome::too_large) doc["error"] = LoadString(116, language);
     doc["kind"] = Hex(s.kind);
     doc["brand"] = s.brand;
