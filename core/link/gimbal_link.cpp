@@ -2,13 +2,12 @@
 
 #include "core/link/frame.h"
 #include "core/res/string_table.h"
-#include "core/serial/com_class.h"
 #include "core/shell/view.h"
 
 namespace gimbal {
 
 CGimbalLink::CGimbalLink(std::unique_ptr<SerialPort> port)
-    : m_com(port ? std::move(port) : std::make_unique<_thread_com>()) {}
+    : m_com(port ? std::move(port) : MakeSystemSerialPort()) {}
 
 void CGimbalLink::ToggleOpen(SerialNotify* window, std::string_view port, int baud, View& view) {
     if (m_com->is_open()) {

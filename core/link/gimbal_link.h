@@ -18,7 +18,7 @@ class CGimbalLink {
   public:
     static constexpr int kTxBufferSize = 1200;
 
-    // `port` replaces the real serial port (tests); null builds a _thread_com.
+    // `port` replaces the real serial port (tests); null builds the system one.
     explicit CGimbalLink(std::unique_ptr<SerialPort> port = nullptr);
 
     // Opens the port if it is closed, closes it if it is open. A failed open
