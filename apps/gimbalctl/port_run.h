@@ -1,6 +1,6 @@
 #pragma once
-// One port's upgrade among many: its own core, port, receive ring, parser,
-// timers and state on the fleet's shared loop. Its log lines are kept for the
+// One port's upgrade among many: its own device session (port, receive ring,
+// parser, timers and state) on the fleet's shared loop. Its log lines are kept for the
 // report and, when asked, printed with the port in front ("PORT: line").
 #include <chrono>
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/terminal_log.h"
+#include "core/device/device_session.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal::sim {
@@ -44,7 +46,7 @@ struct RunRow {
     std::optional<double> seconds_left;
 };
 
-class PortRun : public FleetMember, public gimbal::CoreListener {
+class PortRun : public FleetMember, public gimbal::DeviceListener {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -71,13 +73,13 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     void OnFleetSerialData() override;
     void OnFleetSerialHangUp() override;
 
-    // ---- gimbal::CoreListener
+    // ---- gimbal::DeviceListener
+    void OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) override;
     void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
     void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
 
   private:
-    class LogView;
     void End(RunResult result);
     void Release();
 
@@ -92,14 +94,15 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     int board_ = 0;
     gimbal::UpgradeState state_ = gimbal::UpgradeState::idle;
     std::optional<gimbal::UpgradeResult> result_;
+    int progress_pos_ = 0;
+    int progress_upper_ = 0;
 
     std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
-    std::unique_ptr<LogView> view_;
+    TerminalLog log_;
     std::unique_ptr<SlotTimers> timers_;
     std::unique_ptr<SlotNotify> notify_;
-    std::unique_ptr<gimbal::PortDiscovery> discovery_;
     // Last: destroyed first, which closes the port and stops its watcher.
-    std::unique_ptr<gimbal::MainWindowCore> core_;
+    std::unique_ptr<gimbal::DeviceSession> device_;
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.

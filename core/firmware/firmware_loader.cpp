@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "core/link/gimbal_link.h"
-#include "core/res/string_table.h"
-#include "core/shell/log_console.h"
-#include "core/shell/view.h"
 
 namespace gimbal {
 namespace {
@@ -25,10 +22,6 @@ constexpr std::uint8_t kTagThreeBoards = 0x10;
 constexpr std::uint8_t kTagTwoBoards = 0x12;
 constexpr std::uint8_t kTagOldThreeBoards = 0x00;
 constexpr std::uint8_t kTagImages = 0x20;
-
-constexpr int kStringIllegal = 107;
-constexpr int kStringTooLarge = 116;
-constexpr int kStringVersions = 143;
 
 bool HasTuvoName(std::string_view path) {
     return path.size() >= kTuvoEnding.size() &&
@@ -141,11 +134,10 @@ UpgradeResult FirmwareLoadResult::AsUpgradeResult() const {
     return result;
 }
 
-FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log,
-                                    int& m_firmwareKind, int& m_totalPackets) {
+FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, const std::string& path, int& firmware_kind,
+                                    int& total_packets) {
     FirmwareLoadResult result;
-    const std::string& path = link.m_firmwarePath;
-    m_firmwareKind = HasTuvoName(path) ? kKindThreeBoards : kKindIllegal;
+    firmware_kind = HasTuvoName(path) ? kKindThreeBoards : kKindIllegal;
 
     // Read into a fresh buffer: a failed read leaves the previous image whole.
     std::vector<std::uint8_t> image;
@@ -175,7 +167,6 @@ FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& l
         if (!ok) {
             const int error = errno;
             result.reason = error != 0 ? std::generic_category().message(error) : std::string();
-            view.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
             result.outcome = LoadOutcome::file_error;
             return result;
         }
@@ -184,27 +175,18 @@ FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& l
     result.summary = InspectFirmware(path, image);
     const FirmwareSummary& s = result.summary;
     link.m_image = std::move(image);
-    link.m_hasImage = true;
     // The plans describe the previous file's bytes, which are gone now.
     link.m_singlePlanValid = false;
     link.m_boardPlanValid = false;
-    m_firmwareKind = s.kind;
+    firmware_kind = s.kind;
     // A file without a kind stops before its image area is measured.
     if (s.kind != kKindIllegal && s.trailer_fits) link.m_imageSize = s.trailer_offset;
 
     if (!s.legal) {
-        view.SetPathText("");
-        log.AppendLog(log.LoadText(kStringIllegal));
         result.outcome = LoadOutcome::illegal;
         return result;
     }
-
-    const std::string format(log.LoadText(kStringVersions));
-    log.AppendLogFormat(format.c_str(), s.hardware_version(), s.firmware_version());
-
     if (s.too_large) {
-        // The packet index is one byte on the wire: such an image cannot be sent.
-        log.AppendLog(log.LoadText(kStringTooLarge));
         result.outcome = LoadOutcome::too_large;
         return result;
     }
@@ -221,9 +203,7 @@ FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& l
         }
         link.m_boardPlanValid = true;
     }
-    m_totalPackets = s.total_packets;
-    view.SetProgressRange(0, s.progress_upper);
-    view.SetProgressPos(0);
+    total_packets = s.total_packets;
     result.outcome = LoadOutcome::loaded;
     return result;
 }

@@ -13,8 +13,6 @@
 namespace gimbal {
 
 class CGimbalLink;
-class LogConsole;
-class View;
 
 enum FirmwareKind : int {
     kKindIllegal = 0,
@@ -34,9 +32,9 @@ constexpr bool IsThreeImageKind(int kind) {
 
 enum class LoadOutcome {
     loaded,
-    illegal,     // string 107 logged, path display emptied
-    too_large,   // more than 255 data packets: string 116 logged
-    file_error,  // "File Open Error!" shown
+    illegal,     // not a firmware file of the tool (string 107)
+    too_large,   // more than 255 data packets (string 116)
+    file_error,  // unreadable ("File Open Error!")
 };
 
 // Everything the loader decides about a file's bytes, without side effects.
@@ -74,10 +72,9 @@ struct FirmwareLoadResult {
     UpgradeResult AsUpgradeResult() const;
 };
 
-// The main window's load of m_firmwarePath into the link object: logs the
-// version line (string 143) or string 107/116, sets the progress bar's range,
-// m_firmwareKind and m_totalPackets.
-FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, View& view, LogConsole& log,
-                                    int& m_firmwareKind, int& m_totalPackets);
+// Reads `path` into the link object and sets its packet plans, the kind and
+// the packet total. A failed read leaves the previous image whole.
+FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, const std::string& path, int& firmware_kind,
+                                    int& total_packets);
 
 }  // namespace gimbal

@@ -1,7 +1,6 @@
 #pragma once
 // The link object: the serial port, the transmit buffer, the parser state
-// and the loaded firmware. The main window
-// creates one and keeps it for the life of the program.
+// and the loaded firmware. A device session owns one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,8 +12,6 @@
 
 namespace gimbal {
 
-class View;
-
 class CGimbalLink {
   public:
     static constexpr int kTxBufferSize = 1200;
@@ -22,16 +19,16 @@ class CGimbalLink {
     // `port` replaces the real serial port (tests); null builds a _thread_com.
     explicit CGimbalLink(std::unique_ptr<SerialPort> port = nullptr);
 
-    // Opens the port if it is closed, closes it if it is open. A failed open
-    // shows the set-up message (if any) and "-----Open serial fail-----",
-    // with the system's reason as detail text.
-    void ToggleOpen(SerialNotify* window, std::string_view port, int baud, View& view);
+    // Opens `port`; on failure the port's last_error() says why.
+    bool Open(SerialNotify* window, std::string_view port, int baud);
+    void Close();
 
     // Completes the frame around the payload at buf[4 .. 4 + n) and writes its
     // n + 6 bytes. Returns what write returns (0 on a closed port).
     int SendFrame(std::uint8_t* buf, int payload_len);
 
     SerialPort& com() { return *m_com; }
+    const SerialPort& com() const { return *m_com; }
 
     // Serial side.
     std::uint8_t m_open = 0;
@@ -40,9 +37,7 @@ class CGimbalLink {
     ParserState m_parser;
 
     // Loaded firmware (see firmware/firmware_loader.h).
-    std::string m_firmwarePath;
     std::vector<std::uint8_t> m_image;  // the whole file as read
-    bool m_hasImage = false;            // false until a load read a file
     std::uint32_t m_imageSize = 0;      // image area: file length - 16 or - 32
     std::uint32_t m_fullPackets = 0;
     std::uint32_t m_partialPacket = 0;

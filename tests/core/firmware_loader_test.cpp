@@ -113,12 +113,17 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
     const LoaderCase& c = GetParam();
     TempDir dir;
     VirtualBench bench;
+    // A file loaded before: what a refused file must leave as it was.
+    bench.view.next_file = dir.Write("before.tuvo", SingleImageFile(7 * 1056));
+    bench.core->OpenFirmwareFile();
+    const int total_before = bench.core->device().total_packets();
+    ASSERT_GT(total_before, 0);
+    bench.view.entries.clear();
     bench.view.next_file = dir.Write(c.name, c.bytes);
-    bench.core->m_totalPackets = -7;
     bench.core->OpenFirmwareFile();
 
-    MainWindowCore& core = *bench.core;
-    EXPECT_EQ(core.m_firmwareKind, c.kind);
+    const DeviceSession& core = bench.core->device();
+    EXPECT_EQ(core.firmware_kind(), c.kind);
     EXPECT_EQ(core.link().m_image, c.bytes) << "the whole file is kept";
     EXPECT_TRUE(bench.view.boxes.empty());
     const std::vector<std::string>& log = bench.view.entries;
@@ -126,20 +131,19 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
         case LoadOutcome::loaded:
             ASSERT_EQ(log, std::vector<std::string>{kVersions});
             EXPECT_EQ(bench.view.path_text, *bench.view.next_file);
-            EXPECT_EQ(core.m_totalPackets, c.total_packets);
+            EXPECT_EQ(core.total_packets(), c.total_packets);
             EXPECT_EQ(bench.view.progress_range, std::make_pair(0, c.progress_upper));
             EXPECT_EQ(bench.view.progress_pos, 0);
             break;
         case LoadOutcome::illegal:
             ASSERT_EQ(log, std::vector<std::string>{kIllegal});
             EXPECT_EQ(bench.view.path_text, "") << "an illegal file empties the path display";
-            EXPECT_EQ(core.link().m_firmwarePath, *bench.view.next_file)
-                << "but the path stays stored";
-            EXPECT_EQ(core.m_totalPackets, -7);
+            EXPECT_EQ(core.firmware_path(), *bench.view.next_file) << "but the path stays stored";
+            EXPECT_EQ(core.total_packets(), total_before);
             break;
         case LoadOutcome::too_large:
             ASSERT_EQ(log, (std::vector<std::string>{kVersions, kTooLarge}));
-            EXPECT_EQ(core.m_totalPackets, -7);
+            EXPECT_EQ(core.total_packets(), total_before);
             break;
         case LoadOutcome::file_error:
             FAIL() << "not a table case";
@@ -170,7 +174,7 @@ class Loader : public ::testing::Test {
                    ? LoadOutcome::illegal
                    : LoadOutcome::loaded;
     }
-    CGimbalLink& link() { return bench.core->link(); }
+    CGimbalLink& link() { return bench.core->device().link(); }
 
     TempDir dir;
     VirtualBench bench;
@@ -201,7 +205,7 @@ TEST_F(Loader, PacketPlansOfEachLayout) {
               (std::vector<std::uint32_t>{2, 0, 3}));
     EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardPartial, link().m_boardPartial + 3),
               (std::vector<std::uint32_t>{0, 1, 1}));
-    EXPECT_EQ(bench.core->m_totalPackets, 2 + 1 + 4);
+    EXPECT_EQ(bench.core->device().total_packets(), 2 + 1 + 4);
     // The single-image fields are the previous file's.
     EXPECT_EQ(link().m_fullPackets, 2u);
     EXPECT_EQ(link().m_partialPacket, 1u);
@@ -225,7 +229,7 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
         EXPECT_EQ(link().m_image, good);
     }
     // The kind is what the name alone gave.
-    EXPECT_EQ(bench.core->m_firmwareKind, 0);
+    EXPECT_EQ(bench.core->device().firmware_kind(), 0);
 
     bench.view.boxes.clear();
     bench.view.next_file = dir.path().string();  // a directory is no file
@@ -238,11 +242,11 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
 
 TEST_F(Loader, CancelledDialogChangesNothing) {
     ASSERT_EQ(Load("good.tuvo", SingleImageFile(100)), LoadOutcome::loaded);
-    const std::string path = link().m_firmwarePath;
+    const std::string path = bench.core->device().firmware_path();
     bench.view.next_file.reset();
     bench.view.entries.clear();
     bench.core->OpenFirmwareFile();
-    EXPECT_EQ(link().m_firmwarePath, path);
+    EXPECT_EQ(bench.core->device().firmware_path(), path);
     EXPECT_EQ(bench.view.path_text, path);
     EXPECT_TRUE(bench.view.entries.empty());
     EXPECT_EQ(bench.view.last_filter,
