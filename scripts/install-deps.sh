@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libgl-dev                            # the desktop window
   xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk  # window tests and screenshots
   nlohmann-json3-dev libcli11-dev                   # JSON reports and outputs, gimbalctl's options
+  nettle-dev pkgconf                                # SHA-256 of firmware files (Windows: BCrypt)
   dpkg-dev fakeroot lintian desktop-file-utils appstream  # the .deb and its checks
 )
 if [[ "${1:-}" == "windows" ]]; then

@@ -57,8 +57,10 @@ HWND FindMainWindow(HWND page) {
     return tab ? GetParent(tab) : nullptr;
 }
 
-MainDialog::MainDialog(HINSTANCE instance, PortDiscovery& discovery)
-    : instance_(instance), core_(std::make_unique<MainWindowCore>(*this, *this, discovery)) {
+MainDialog::MainDialog(HINSTANCE instance, PortDiscovery& discovery, std::uint8_t language)
+    : instance_(instance),
+      initial_language_(language),
+      core_(std::make_unique<MainWindowCore>(*this, *this, discovery)) {
     core_->SetSerialNotify(this);
 }
 
@@ -104,11 +106,19 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND hwnd, UINT message, WPARAM wparam, 
 INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SYSCOMMAND:
-            if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
-                OnSysCommand(wparam);
-                return TRUE;
+            switch (wparam & 0xFFF0) {
+                case IDM_ABOUTBOX:
+                    OnSysCommand(wparam);
+                    return TRUE;
+                case IDM_LANGUAGE_ENGLISH:
+                    SetLanguage(LANG_ENGLISH);
+                    return TRUE;
+                case IDM_LANGUAGE_CHINESE:
+                    SetLanguage(LANG_CHINESE);
+                    return TRUE;
+                default:
+                    return FALSE;
             }
-            return FALSE;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(icon_);
         case WM_SERIAL_DATA:
@@ -116,6 +126,13 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return TRUE;
         case WM_SERIAL_HANGUP:
             core_->OnSerialHangUp();
+            return TRUE;
+        case WM_DEVICECHANGE:
+            // A device came or went; the port list follows while no port is open.
+            if (wparam == DBT_DEVICEARRIVAL || wparam == DBT_DEVICEREMOVECOMPLETE ||
+                wparam == DBT_DEVNODES_CHANGED)
+                core_->OnPortsChanged();
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
             return TRUE;
         case WM_TIMER:
             core_->OnTimer(static_cast<int>(wparam));
@@ -155,7 +172,7 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
             } else if (id == IDOK || id == IDCANCEL) {
                 // The dialog's own OK and Cancel: Enter and Escape end the tool.
-                DestroyWindow(hwnd_);
+                RequestClose();
             } else if (id == static_cast<int>(ID_ACCEL_CTRL_A)) {
                 // Ctrl+A has no action; the accelerator only keeps the key
                 // from the focused control.
@@ -164,8 +181,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return TRUE;
         }
-        case WM_CLOSE:
-            DestroyWindow(hwnd_);
+        case WM_CLOSE:  // the close box, Alt+F4 and the system menu's Close
+            RequestClose();
             return TRUE;
         case WM_DESTROY:
             for (int id : {TIMER_UPGRADE, TIMER_RECEIVE, TIMER_CONNECT, TIMER_PACKET_PAUSE})
@@ -186,6 +203,15 @@ void MainDialog::OnInitDialog() {
                                              ? Language::Chinese
                                              : Language::English;
         const std::wstring about = Widen(LoadString(101, system_language));
+        // The language switch, reachable though the selector stays hidden.
+        language_menu_ = CreatePopupMenu();
+        AppendMenuW(language_menu_, MF_STRING, IDM_LANGUAGE_ENGLISH,
+                    Widen(fixed_text::kEnglishItem).c_str());
+        AppendMenuW(language_menu_, MF_STRING, IDM_LANGUAGE_CHINESE,
+                    Widen(fixed_text::kChineseItem).c_str());
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(language_menu_),
+                    Widen(fixed_text::kLanguageMenu).c_str());
         if (!about.empty()) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
@@ -202,8 +228,8 @@ void MainDialog::OnInitDialog() {
     SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"\x4E2D\x6587"));
     SetWindowTextW(hwnd_, Widen(fixed_text::kWindowTitle).c_str());
     ShowWindow(language, SW_HIDE);
-    SetLanguage(LANG_ENGLISH);
-    core_->InitMainWindow();  // labels, port list, the three instruction lines
+    SetLanguage(initial_language_);
+    core_->InitMainWindow(initial_language_);  // labels, port list, the three instruction lines
     ShowWindow(Item(idc::Axis), SW_HIDE);
     // The joystick page's Help goes from wide to narrow: the two widths are
     // captured now, at the template's size, and the window starts narrow.
@@ -307,8 +333,11 @@ void MainDialog::SetLanguage(std::uint8_t language) {
     SetThreadUILanguage(LanguageFromId(language) == Language::English
                             ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
                             : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-    SendMessageW(Item(idc::Language), CB_SETCURSEL,
-                 LanguageFromId(language) == Language::English ? 0 : 1, 0);
+    const bool english = LanguageFromId(language) == Language::English;
+    SendMessageW(Item(idc::Language), CB_SETCURSEL, english ? 0 : 1, 0);
+    if (language_menu_ != nullptr)
+        CheckMenuRadioItem(language_menu_, IDM_LANGUAGE_ENGLISH, IDM_LANGUAGE_CHINESE,
+                           english ? IDM_LANGUAGE_ENGLISH : IDM_LANGUAGE_CHINESE, MF_BYCOMMAND);
     HWND tab = Item(idc::TabControl);
     WriteTabTexts(tab, TCM_SETITEMW);
     // Shorter texts leave the old ones' pixels behind unless the row is redrawn.
@@ -346,6 +375,18 @@ void MainDialog::WriteHelpText() {
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
     stream.pfnCallback = ReadStream;
     SendMessageW(Item(idc::HelpPanel), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+}
+
+void MainDialog::RequestClose() {
+    if (core_->upgrade().running()) {
+        // A board left half-written is lost: ask first, and No leaves the
+        // upgrade running untouched (its timers go on under the box).
+        const int answer = ::MessageBoxW(hwnd_, Widen(core_->LoadText(kStringStopUpgrade)).c_str(),
+                                         Widen(fixed_text::kWindowTitle).c_str(),
+                                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDYES || !IsWindow(hwnd_)) return;
+    }
+    DestroyWindow(hwnd_);
 }
 
 void MainDialog::OnSysCommand(WPARAM) {

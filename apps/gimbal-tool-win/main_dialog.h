@@ -20,7 +20,8 @@ inline constexpr UINT WM_SERIAL_HANGUP = WM_USER + 619;
 
 class MainDialog : public View, public Timers, public SerialNotify {
   public:
-    MainDialog(HINSTANCE instance, PortDiscovery& discovery);
+    // `language` is the one the window starts in (LANG_ENGLISH or LANG_CHINESE).
+    MainDialog(HINSTANCE instance, PortDiscovery& discovery, std::uint8_t language = LANG_ENGLISH);
     ~MainDialog() override;
 
     // Creates the window from template 102 and runs the initialisation; the
@@ -72,10 +73,14 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void ApplySize(const RECT& rect);
     void WriteHelpText();
     void OnSysCommand(WPARAM command);
+    // Enter, Escape, the close box, Alt+F4 and the system menu's Close.
+    void RequestClose();
     HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
     HINSTANCE instance_;
+    std::uint8_t initial_language_;
     HWND hwnd_ = nullptr;
+    HMENU language_menu_ = nullptr;
     HWND pages_[3] = {};
     HACCEL accel_ = nullptr;
     HICON icon_ = nullptr;

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dbt.h>
 #include <richedit.h>
 #include <shellapi.h>
 // clang-format on

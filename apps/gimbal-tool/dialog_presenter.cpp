@@ -24,6 +24,13 @@ std::optional<QString> QtDialogPresenter::ChooseOpenFile(QWidget* parent, const 
     return path;
 }
 
+bool QtDialogPresenter::AskYesNo(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(fixed_text::kWindowTitle), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString QtFileFilter(std::string_view windows_filter) {
     const QStringList parts =
         QString::fromUtf8(windows_filter.data(), static_cast<qsizetype>(windows_filter.size()))

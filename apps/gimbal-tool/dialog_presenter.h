@@ -20,6 +20,8 @@ class DialogPresenter {
     // A file to open, or nothing when the user cancels. `filter` is in Qt's
     // form ("Name (*.a *.b);;All Files (*)").
     virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) = 0;
+    // Asks `question` with Yes and No, No the default; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
 };
 
 // QMessageBox and QFileDialog.
@@ -27,6 +29,7 @@ class QtDialogPresenter : public DialogPresenter {
   public:
     void ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) override;
     std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override;
+    bool AskYesNo(QWidget* parent, const QString& question) override;
 };
 
 // Converts the tool's file filter ("Name|*.a;*.b|All Files (*.*)|*.*||") into

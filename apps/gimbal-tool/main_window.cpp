@@ -1,5 +1,7 @@
 #include "apps/gimbal-tool/main_window.h"
 
+#include <tuple>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -41,6 +43,11 @@ CZevraFirewareupdateDlg::CZevraFirewareupdateDlg(PortDiscovery& discovery, MainW
                                              std::move(setup.core))),
       initial_language_(setup.language) {
     core_->SetSerialNotify(this);
+    // A device plugged in or out adds or removes its node: the port list
+    // follows while no port is open.
+    port_watcher_.addPaths(setup.port_folders);
+    connect(&port_watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { core_->OnPortsChanged(); });
     BuildFromTemplate();
     OnInitDialog();
 }
@@ -243,6 +250,12 @@ void CZevraFirewareupdateDlg::OnSysCommand(unsigned command) {
             break;
         case kScClose:
             close();
+            break;
+        case IDM_LANGUAGE_ENGLISH:
+            SetLanguage(LANG_ENGLISH);
+            break;
+        case IDM_LANGUAGE_CHINESE:
+            SetLanguage(LANG_CHINESE);
             break;
         default:
             break;
@@ -453,10 +466,31 @@ void CZevraFirewareupdateDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void CZevraFirewareupdateDlg::done(int result) {
+    // A board left half-written is lost; No leaves the upgrade running, and
+    // a close event that finds the window still shown is ignored.
+    if (core_->upgrade().running() &&
+        !presenter_.AskYesNo(this, Utf8(core_->LoadText(kStringStopUpgrade))))
+        return;
+    QDialog::done(result);
+}
+
 void CZevraFirewareupdateDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(tr("Minimize"), this, [this] { OnSysCommand(kScMinimize); });
     menu.addAction(tr("Close"), this, [this] { OnSysCommand(kScClose); });
+    // The language switch, reachable though the selector stays hidden.
+    menu.addSeparator();
+    QMenu* language = menu.addMenu(Utf8(fixed_text::kLanguageMenu));
+    const bool english = core_->language() == Language::English;
+    for (const auto& [text, command, current] :
+         {std::tuple{fixed_text::kEnglishItem, IDM_LANGUAGE_ENGLISH, english},
+          std::tuple{fixed_text::kChineseItem, IDM_LANGUAGE_CHINESE, !english}}) {
+        QAction* item =
+            language->addAction(Utf8(text), this, [this, id = command] { OnSysCommand(id); });
+        item->setCheckable(true);
+        item->setChecked(current);
+    }
     if (!strAboutMenu.isEmpty()) {
         menu.addSeparator();
         menu.addAction(strAboutMenu, this, [this] { OnSysCommand(IDM_ABOUTBOX); });

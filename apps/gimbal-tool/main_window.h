@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
@@ -36,6 +37,8 @@ struct MainWindowSetup {
     DialogPresenter* presenter = nullptr;
     // The language the interface starts in (LANG_ENGLISH or LANG_CHINESE).
     std::uint8_t language = LANG_ENGLISH;
+    // Folders whose entries coming and going mean that serial ports did.
+    QStringList port_folders = {QStringLiteral("/dev")};
 };
 
 class CZevraFirewareupdateDlg : public QDialog,
@@ -119,6 +122,11 @@ class CZevraFirewareupdateDlg : public QDialog,
     // The selected tab; the core keeps its own copy for the reply routing.
     int m_currentTab = 0;
 
+  public:
+    // Every way out (Enter, Escape, the close box, the window menu's Close)
+    // ends here: in the middle of an upgrade it asks first.
+    void done(int result) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -150,6 +158,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     bool rects_captured_ = false;
     QString strAboutMenu;
     std::uint8_t initial_language_;
+    QFileSystemWatcher port_watcher_;
 };
 
 }  // namespace gimbal::gui

@@ -46,6 +46,10 @@ void PrintUsage(std::ostream& out) {
            "  --match GLOB    station: the ports to watch (default /dev/ttyUSB* and\n"
            "                  /dev/ttyACM*; COM* on Windows); may be repeated\n"
            "  --count N       station: end after N units\n"
+           "  --settle MS     station: try a port that does not open again for MS\n"
+           "                  (default 3000)\n"
+           "  --read-versions flash, station: read the gimbal's versions before and\n"
+           "                  after the upgrade into the report\n"
            "  --json          info, calibrate: one JSON document instead of the text\n"
            "  -h, --help      this text\n"
            "\n"
@@ -70,7 +74,8 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened; with several ports and for the\n"
-           "             station: 0 all complete, 1 otherwise, 3 bad firmware file\n";
+           "             station: 0 all complete, 1 otherwise, 3 bad firmware file;\n"
+           "             5 all else went well but the report could not be written\n";
 }
 
 int UsageError(Io& io, const std::string& reason) {

@@ -11,8 +11,9 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // refused, timed out, watchdog, erase failure, no reply
     kExitUsage = 2,
-    kExitBadFile = 3,    // illegal or unreadable firmware file
-    kExitPortError = 4,  // the port cannot be opened
+    kExitBadFile = 3,      // illegal or unreadable firmware file
+    kExitPortError = 4,    // the port cannot be opened
+    kExitReportError = 5,  // all else went well but the report could not be written
 };
 
 struct Io {

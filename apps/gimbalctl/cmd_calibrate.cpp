@@ -110,7 +110,10 @@ int RunCalibrate(const Args& args, Io& io) {
 
     const CommandOutcome outcome = RunCalibrationCommand(bench, *command);
     if (json) {
-        io.out << OutcomeJson(name, outcome).dump(2) << "\n";
+        // The port's name is whatever bytes the user typed.
+        io.out << OutcomeJson(name, outcome)
+                      .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+               << "\n";
     } else {
         // A timed request that failed shows its page's failure text.
         if (!outcome.status.empty()) io.out << StatusLines(outcome.status);

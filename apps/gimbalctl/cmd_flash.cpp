@@ -4,6 +4,7 @@
 // below the log. The exit status comes from the upgrade's result alone.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,21 +13,13 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/flash.h"
 #include "apps/gimbalctl/fleet_runner.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/progress_bar.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 namespace {
-
-// Image bytes that a full bar stands for.
-std::uint64_t BytesAtFull(const gimbal::FirmwareSummary& s) {
-    if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
-    if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
-    std::uint64_t total = 0;
-    for (const gimbal::PacketPlan& plan : s.board) total += plan.size;
-    return total;
-}
 
 class SessionFlashBench : public FlashBench {
   public:
@@ -53,13 +46,16 @@ int RunFlash(const Args& args, Io& io) {
     if (options.port.empty()) return UsageError(io, "flash needs --port PORT");
     if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
 
-    std::unique_ptr<ReportWriter> report;
+    const std::string& file = operands.front();
+    if (!ReportPathAccepted(io, report_path, file, {options.port})) return kExitUsage;
+    if (const std::string why = FirmwareFileRefusal(file); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return kExitBadFile;
+    }
+    std::unique_ptr<ReportFile> report;
     if (!report_path.empty()) {
-        report = std::make_unique<ReportWriter>(report_path);
-        if (!report->ok()) {
-            io.err << "gimbalctl: " << report->error() << "\n";
-            return kExitUsage;
-        }
+        report = OpenReportFile(io, report_path);
+        if (!report) return kExitUsage;
     }
 
     Session session(io, options);
@@ -68,6 +64,11 @@ int RunFlash(const Args& args, Io& io) {
 
     RunRecord record;
     record.port = options.port;
+    if (options.port != kSimulatedPort) {
+        std::error_code ec;
+        const std::filesystem::path device = std::filesystem::canonical(options.port, ec);
+        if (!ec) record.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
+    }
     record.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
     const auto start = std::chrono::steady_clock::now();
 
@@ -83,7 +84,7 @@ int RunFlash(const Args& args, Io& io) {
                 if (bar) bar->Redraw();
             });
         hooks.started = [&](const gimbal::FirmwareSummary& summary) {
-            bar = std::make_unique<ProgressBar>(io.err, BytesAtFull(summary));
+            bar = std::make_unique<ProgressBar>(io.err, ImageBytesAtFull(summary));
             shown.upper = summary.progress_upper;
             bar->Update(0, shown.upper, 0);
             bar->Redraw();
@@ -110,7 +111,7 @@ int RunFlash(const Args& args, Io& io) {
     }
 
     SessionFlashBench bench(session);
-    const int status = RunFlashProcedure(bench, operands.front(), io.err, hooks);
+    const int status = RunFlashProcedure(bench, file, io.err, hooks);
     if (report) {
         record.log = log.lines();
         // A file that cannot be flashed touches no port and leaves no line,
@@ -118,13 +119,14 @@ int RunFlash(const Args& args, Io& io) {
         const RunResult result = ended ? RunResultOf(*ended) : RunResult::aborted;
         if (ended && result != RunResult::aborted) {
             record.result = result;
+            record.reason = ReasonOf(*ended);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const FirmwareFacts facts =
-                DescribeFirmware(operands.front(), session.device().link().m_image);
-            if (!report->Append(record, facts)) io.err << "gimbalctl: " << report->error() << "\n";
+            const FirmwareFacts facts = DescribeFirmware(file, *session.device().firmware());
+            AppendReportLine(io, *report, record, facts);
         }
     }
+    if (status == kExitOk && report && report->any_failed()) return kExitReportError;
     return status;
 }
 

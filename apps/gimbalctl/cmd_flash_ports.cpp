@@ -1,7 +1,8 @@
 // gimbalctl flash --port P1 --port P2 ... FILE: one upgrade per port, all at
 // once from one loop. Each port's log goes to standard output with the port in
 // front; at the end a line per port on standard error. One port is the plain
-// flash.
+// flash. An interrupt or terminate request lets the running ports end; a
+// second aborts them.
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/fleet_runner.h"
+#include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
@@ -18,19 +20,21 @@ namespace {
 // loop that never hears from a port again.
 constexpr std::chrono::hours kSafetyLimit{4};
 
-std::size_t CountPorts(const Args& args) {
+// Several ports, or versions to read (kept in the report), take the fleet's way.
+bool NeedsFleet(const Args& args) {
     std::size_t ports = 0;
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--port" || arg.rfind("--port=", 0) == 0) ++ports;
+        if (arg == "--read-versions") return true;
     }
-    return ports;
+    return ports > 1;
 }
 
 }  // namespace
 
 int RunFlashCommand(const Args& args, Io& io) {
-    return CountPorts(args) > 1 ? RunFlashPorts(args, io) : RunFlash(args, io);
+    return NeedsFleet(args) ? RunFlashPorts(args, io) : RunFlash(args, io);
 }
 
 int RunFlashPorts(const Args& args, Io& io) {
@@ -45,6 +49,7 @@ int RunFlashPorts(const Args& args, Io& io) {
         return std::nullopt;
     });
     AddReportOption(parser, options.report);
+    AddReadVersionsOption(parser, options.read_versions);
     std::vector<std::string> operands;
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (ports.empty()) return UsageError(io, "flash needs --port PORT");
@@ -54,6 +59,8 @@ int RunFlashPorts(const Args& args, Io& io) {
             if (ports[i] == ports[j] && ports[i] != kSimulatedPort)
                 return UsageError(io, "port '" + ports[i] + "' given twice");
 
+    if (!ReportPathAccepted(io, options.report, operands.front(), ports)) return kExitUsage;
+
     const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
     if (!firmware) return kExitBadFile;
 
@@ -62,12 +69,19 @@ int RunFlashPorts(const Args& args, Io& io) {
     options.trace = common.trace;
     FleetRunner runner(io, options, *firmware);
     if (!runner.OpenReport()) return kExitUsage;
+    gimbal::EventLoop& loop = runner.loop();
+    const auto signals = CatchStopSignals([&loop, &runner](int count) {
+        // Every port started at once: the first request has nothing to hold back.
+        if (count >= 2)
+            loop.Post([&runner] { runner.AbortAll("stopped by a second interrupt request"); });
+    });
     for (const std::string& port : ports) runner.Launch(port);
-    runner.loop().RunUntil([&runner] { return runner.Poll() == 0; }, kSafetyLimit);
+    loop.RunUntil([&runner] { return runner.Poll() == 0; }, kSafetyLimit);
     if (runner.running() != 0) {
         io.err << "gimbalctl: the upgrades did not end within " << kSafetyLimit.count()
                << " hours\n";
-        runner.AbortAll();
+        runner.AbortAll("the upgrade did not end within " + std::to_string(kSafetyLimit.count()) +
+                        " hours");
     }
     runner.FinishTable();
     bool all_complete = true;
@@ -76,7 +90,8 @@ int RunFlashPorts(const Args& args, Io& io) {
         all_complete = all_complete && record.result == RunResult::complete;
     }
     io.err << std::flush;
-    return all_complete ? kExitOk : kExitFailed;
+    if (!all_complete) return kExitFailed;
+    return runner.report_failed() ? kExitReportError : kExitOk;
 }
 
 }  // namespace gimbalctl

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -131,10 +132,14 @@ int RunInfo(const Args& args, Io& io) {
     if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
     if (operands.size() != 1) return UsageError(io, "info takes one firmware file");
 
+    const std::string& path = operands.front();
+    if (const std::string why = FirmwareFileRefusal(path); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return kExitBadFile;
+    }
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     const gimbal::Language language = session.language();
-    const std::string& path = operands.front();
     // The document stands alone on standard output: no log lines around it.
     if (json) session.log().SetPrintLog(false);
     const gimbal::FirmwareLoadResult loaded = session.device().LoadFirmware(path);
@@ -149,19 +154,20 @@ int RunInfo(const Args& args, Io& io) {
                    {"legal", false},
                    {"error", OneLine(gimbal::LoadString(107, language))}};
         } else {
-            doc = SummaryJson(path, loaded.summary);
+            doc = SummaryJson(path, loaded.firmware->summary());
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
             if (outcome == gimbal::LoadOutcome::too_large)
                 doc["error"] = OneLine(gimbal::LoadString(116, language));
         }
-        io.out << doc.dump(2) << "\n";
+        // A file name is whatever bytes the file system holds.
+        io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
     }
     if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)
         return kExitBadFile;
 
     io.out << "\n";
-    PrintSummary(io.out, path, loaded.summary);
+    PrintSummary(io.out, path, loaded.firmware->summary());
     return loaded.ok() ? kExitOk : kExitBadFile;
 }
 

@@ -1,8 +1,11 @@
 // gimbalctl station [--match GLOB]... [--count N] FILE: flashes every port
 // that appears and matches, each as soon as it appears, any number at once.
 // A port is flashed once while it stays present; gone and back, it is a new
-// unit. One line per finished unit on standard output.
+// unit. A port whose open fails is tried again for the settle time (udev may
+// not have given it its permissions yet). One line per finished unit on
+// standard output.
 #include <limits>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@ namespace {
 
 // Runs until told to stop; the loop needs some end.
 constexpr std::chrono::hours kForever{24 * 365};
+constexpr std::chrono::milliseconds kDefaultSettle{3000};
 
 class Station {
   public:
@@ -29,28 +33,37 @@ class Station {
     void SetWatcher(PortWatcher* watcher) { watcher_ = watcher; }
 
     // Loop thread: the ports may have changed; `removed` went away meanwhile.
+    // A device is known by its key, so its second name is not a second unit.
     void Rescan(const std::vector<std::string>& removed = {}) {
         for (const std::string& port : removed) {
-            waiting_.erase(port);
-            present_.erase(port);
+            const auto it = keys_.find(port);
+            if (it == keys_.end()) continue;
+            waiting_.erase(it->second);
+            present_.erase(it->second);
         }
-        const std::vector<std::string> now = watcher_->Scan();
-        const std::set<std::string> present(now.begin(), now.end());
+        std::map<std::string, std::string> now;  // key -> the first name
+        keys_.clear();
+        for (const std::string& port : watcher_->Scan()) {
+            std::string key = DeviceKey(port);
+            if (key.empty()) continue;  // no serial port, or gone already
+            keys_[port] = key;
+            now.emplace(std::move(key), port);
+        }
         for (auto it = present_.begin(); it != present_.end();) {
-            if (present.count(*it) == 0) {
-                waiting_.erase(*it);
+            if (now.count(it->first) == 0) {
+                waiting_.erase(it->first);
                 it = present_.erase(it);
             } else {
                 ++it;
             }
         }
-        for (const std::string& port : now) {
-            if (!present_.insert(port).second) continue;
+        for (const auto& [key, port] : now) {
+            if (!present_.emplace(key, port).second) continue;
             // Back while its last run still ends: the new unit waits for it.
-            if (busy_.count(port) != 0)
-                waiting_.insert(port);
+            if (busy_.count(key) != 0)
+                waiting_.insert(key);
             else
-                Launch(port);
+                Launch(port, key);
         }
     }
 
@@ -58,7 +71,7 @@ class Station {
     void OnSignal(int count) {
         stopping_ = true;
         waiting_.clear();
-        if (count >= 2) runner_.AbortAll();
+        if (count >= 2) runner_.AbortAll("stopped by a second interrupt request");
     }
 
     bool Done() {
@@ -67,15 +80,19 @@ class Station {
         return stopping_ && runner_.running() == 0;
     }
 
-    int ExitStatus() const { return all_complete_ ? kExitOk : kExitFailed; }
+    int ExitStatus() const {
+        if (!all_complete_) return kExitFailed;
+        return runner_.report_failed() ? kExitReportError : kExitOk;
+    }
 
   private:
     bool MayStart() const { return !stopping_ && (!count_ || started_ < *count_); }
 
-    void Launch(const std::string& port) {
+    void Launch(const std::string& port, const std::string& key) {
         if (!MayStart()) return;
         ++started_;
-        busy_.insert(port);
+        busy_.insert(key);
+        run_keys_[port] = key;
         runner_.Launch(port);
     }
 
@@ -83,11 +100,13 @@ class Station {
         io_.out << SummaryLine(record) << "\n" << std::flush;
         ++finished_;
         all_complete_ = all_complete_ && record.result == RunResult::complete;
-        busy_.erase(record.port);
-        if (waiting_.erase(record.port) != 0) {
+        const std::string key = run_keys_[record.port];
+        run_keys_.erase(record.port);
+        busy_.erase(key);
+        if (waiting_.erase(key) != 0) {
             // Not from inside the runner's own poll.
-            const std::string port = record.port;
-            runner_.loop().Post([this, port] { Launch(port); });
+            const std::string port = present_[key];
+            runner_.loop().Post([this, port, key] { Launch(port, key); });
         }
     }
 
@@ -95,9 +114,12 @@ class Station {
     FleetRunner& runner_;
     std::optional<long long> count_;
     PortWatcher* watcher_ = nullptr;
-    std::set<std::string> present_;  // flashed or being flashed, and still there
-    std::set<std::string> busy_;     // a run is going on this port
-    std::set<std::string> waiting_;  // came back while its last run still went on
+    // Devices by key (see DeviceKey).
+    std::map<std::string, std::string> present_;  // flashed or being flashed, still there: its name
+    std::map<std::string, std::string> keys_;     // every name present now -> its key
+    std::map<std::string, std::string> run_keys_;  // the name of a running unit -> its key
+    std::set<std::string> busy_;                   // a run is going on this device
+    std::set<std::string> waiting_;                // came back while its last run still went on
     long long started_ = 0;
     long long finished_ = 0;
     bool stopping_ = false;
@@ -114,9 +136,16 @@ int RunStation(const Args& args, Io& io) {
     OptionParser parser;
     AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
     AddReportOption(parser, options.report);
+    AddReadVersionsOption(parser, options.read_versions);
     parser.AddValue("--match", [&patterns](const std::string& value) -> std::optional<std::string> {
         if (value.empty()) return "empty pattern";
         patterns.push_back(value);
+        return std::nullopt;
+    });
+    parser.AddValue("--settle", [&options](const std::string& value) -> std::optional<std::string> {
+        const auto ms = ParseInteger(value, 0, 600'000);
+        if (!ms) return "expected milliseconds from 0 to 600000, not '" + value + "'";
+        options.settle = std::chrono::milliseconds(*ms);
         return std::nullopt;
     });
     parser.AddValue("--count", [&count](const std::string& value) -> std::optional<std::string> {
@@ -129,6 +158,8 @@ int RunStation(const Args& args, Io& io) {
     if (operands.size() != 1) return UsageError(io, "station takes one firmware file");
     if (patterns.empty()) patterns = DefaultPortPatterns();
 
+    if (!ReportPathAccepted(io, options.report, operands.front(), {})) return kExitUsage;
+
     const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
     if (!firmware) return kExitBadFile;
 
@@ -137,6 +168,7 @@ int RunStation(const Args& args, Io& io) {
     options.trace = common.trace;
     options.print_log = false;
     options.table_keeps_ended = false;
+    if (!options.settle) options.settle = kDefaultSettle;
     FleetRunner runner(io, options, *firmware);
     if (!runner.OpenReport()) return kExitUsage;
     Station station(io, runner, count);
@@ -159,7 +191,7 @@ int RunStation(const Args& args, Io& io) {
     });
     station.Rescan();
     loop.RunUntil([&station] { return station.Done(); }, kForever);
-    runner.AbortAll();
+    runner.AbortAll("the station ended");
     return station.ExitStatus();
 }
 

@@ -66,7 +66,7 @@ int RunFlashProcedure(FlashBench& bench, const std::string& path, std::ostream& 
     if (!loaded.ok()) return Ended(loaded.AsUpgradeResult(), err, hooks);
 
     device.Upgrade();
-    if (!listener.result && hooks.started) hooks.started(loaded.summary);
+    if (!listener.result && hooks.started) hooks.started(loaded.firmware->summary());
     if (!bench.RunUntil([&listener] { return listener.result.has_value(); }, kSafetyLimit)) {
         err << "gimbalctl: the upgrade did not end within " << kSafetyLimit.count() << " hours\n";
         return kExitFailed;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -11,6 +12,10 @@ namespace gimbalctl {
 
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
                                                std::uint8_t language) {
+    if (const std::string why = FirmwareFileRefusal(path); !why.empty()) {
+        io.err << "gimbalctl: " << why << "\n";
+        return std::nullopt;
+    }
     CommonOptions options;
     options.language = language;
     Session session(io, options);
@@ -23,11 +28,14 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
         io.out << std::flush;
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& bytes = session.device().link().m_image;
     LoadedFirmware firmware;
-    firmware.facts = DescribeFirmware(path, bytes);
-    firmware.image_bytes = ImageBytesAtFull(path, bytes);
+    firmware.facts = DescribeFirmware(path, *loaded.firmware);
+    firmware.image_bytes = ImageBytesAtFull(loaded.firmware->summary());
     return firmware;
+}
+
+void AddReadVersionsOption(OptionParser& parser, bool& read_versions) {
+    parser.AddFlag("--read-versions", [&read_versions] { read_versions = true; });
 }
 
 void AddReportOption(OptionParser& parser, std::string& report) {
@@ -38,14 +46,54 @@ void AddReportOption(OptionParser& parser, std::string& report) {
     });
 }
 
+bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
+                        const std::vector<std::string>& ports) {
+    if (report.empty()) return true;
+    const std::string why = ReportFileRefusal(report, firmware, ports);
+    if (why.empty()) return true;
+    io.err << "gimbalctl: " << why << "\n";
+    return false;
+}
+
+std::unique_ptr<ReportFile> OpenReportFile(Io& io, const std::string& report) {
+    std::string reason;
+    auto file = ReportFile::Open(report, &reason);
+    if (!file) io.err << "gimbalctl: " << reason << "\n";
+    return file;
+}
+
+void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
+                      const FirmwareFacts& facts) {
+    if (const auto error = report.Append(ReportLine(record, facts)))
+        io.err << "gimbalctl: " << *error << "\n" << std::flush;
+}
+
 std::string SummaryLine(const RunRecord& record) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", record.seconds);
     return record.port + " " + std::string(RunResultName(record.result)) + " " + seconds + " s";
 }
 
+// The runner's own timer on the fleet's loop.
+class FleetRunner::RetryMember : public FleetMember {
+  public:
+    explicit RetryMember(FleetRunner& runner) : runner_(runner) {}
+    void OnFleetTimer(int) override { runner_.OnRetryTimer(); }
+    void OnFleetSerialData() override {}
+    void OnFleetSerialHangUp() override {}
+
+  private:
+    FleetRunner& runner_;
+};
+
+namespace {
+constexpr std::chrono::milliseconds kRetryEvery{250};
+}  // namespace
+
 FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmware& firmware)
     : io_(io), options_(options), firmware_(firmware), fleet_(loop_) {
+    retry_member_ = std::make_unique<RetryMember>(*this);
+    retry_slot_ = fleet_.Register(retry_member_.get());
     // Every core polls its receive ring each 5 ms: on a common grid the polls
     // of all ports share one wake-up.
     loop_.SetTimerGrid(gimbal::timing::kReceivePoll);
@@ -53,6 +101,7 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.pace = options_.pace;
     settings_.trace = options_.trace;
     settings_.print_log = options_.print_log;
+    settings_.read_versions = options_.read_versions;
     settings_.firmware_path = firmware_.facts.path;
     settings_.image_bytes = firmware_.image_bytes;
     if (io_.err_is_terminal) {
@@ -65,19 +114,18 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
 FleetRunner::~FleetRunner() {
     // The runs close their ports while the loop and the fleet still exist.
     runs_.clear();
+    loop_.KillTimer(retry_slot_ * PortFleet::kSlotSpan);
+    fleet_.Unregister(retry_slot_);
 }
 
 bool FleetRunner::OpenReport() {
     if (options_.report.empty()) return true;
-    report_ = std::make_unique<ReportWriter>(options_.report);
-    if (!report_->ok()) {
-        io_.err << "gimbalctl: " << report_->error() << "\n";
-        return false;
-    }
-    return true;
+    report_ = OpenReportFile(io_, options_.report);
+    return report_ != nullptr;
 }
 
 void FleetRunner::Launch(const std::string& port) {
+    first_tries_.emplace(port, PortRun::Clock::now());
     runs_.push_back({std::make_unique<PortRun>(fleet_, io_, port, settings_), false});
     ++running_;
     runs_.back().run->Start();
@@ -93,13 +141,16 @@ std::size_t FleetRunner::Poll() {
             continue;
         }
         it->reported = true;
-        --running_;
-        if (report_ && !report_->Append(run.record(), firmware_.facts))
-            io_.err << "gimbalctl: cannot write the report " << options_.report << "\n";
-        if (on_end_) {
-            if (table_) table_->Clear();
-            on_end_(run.record());
+        if (TryAgainLater(run)) {
+            it = runs_.erase(it);
+            changed = true;
+            continue;
         }
+        first_tries_.erase(run.port());
+        --running_;
+        if (table_) table_->Clear();
+        if (report_) AppendReportLine(io_, *report_, run.record(), firmware_.facts);
+        if (on_end_) on_end_(run.record());
         it = options_.table_keeps_ended ? std::next(it) : runs_.erase(it);
         changed = true;
     }
@@ -107,8 +158,42 @@ std::size_t FleetRunner::Poll() {
     return running_;
 }
 
-void FleetRunner::AbortAll() {
-    for (const Entry& entry : runs_) entry.run->Abort();
+bool FleetRunner::TryAgainLater(const PortRun& run) {
+    if (!options_.settle || run.record().result != RunResult::open_failed ||
+        run.port() == kSimulatedPort)
+        return false;
+    const auto now = PortRun::Clock::now();
+    const auto first = first_tries_.count(run.port()) ? first_tries_[run.port()] : now;
+    if (now + kRetryEvery > first + *options_.settle) return false;
+    if (retries_.empty()) loop_.SetTimer(retry_slot_ * PortFleet::kSlotSpan, kRetryEvery);
+    retries_.push_back({run.port(), first, now + kRetryEvery});
+    return true;
+}
+
+void FleetRunner::OnRetryTimer() {
+    const auto now = PortRun::Clock::now();
+    std::vector<Retry> due;
+    for (auto it = retries_.begin(); it != retries_.end();) {
+        if (it->due <= now) {
+            due.push_back(*it);
+            it = retries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (retries_.empty()) loop_.KillTimer(retry_slot_ * PortFleet::kSlotSpan);
+    for (const Retry& retry : due) {
+        --running_;  // counted again by Launch
+        Launch(retry.port);
+        first_tries_[retry.port] = retry.first_try;
+    }
+}
+
+void FleetRunner::AbortAll(const std::string& reason) {
+    // Ports waiting to be tried again end as they are: they never opened.
+    running_ -= retries_.size();
+    retries_.clear();
+    for (const Entry& entry : runs_) entry.run->Abort(reason);
     Poll();
 }
 

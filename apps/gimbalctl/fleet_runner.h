@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
+#include "apps/gimbalctl/report_file.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/status_table.h"
 #include "core/runtime/event_loop.h"
@@ -34,6 +36,18 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
 class OptionParser;
 // --report FILE.
 void AddReportOption(OptionParser& parser, std::string& report);
+// --read-versions.
+void AddReadVersionsOption(OptionParser& parser, bool& read_versions);
+// Says on standard error why `report` may not be the report file, and
+// returns false, when it is the firmware file, one of `ports` or no regular
+// file.
+bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
+                        const std::vector<std::string>& ports);
+// Opens the report for appending; null (having said why) when it cannot.
+std::unique_ptr<ReportFile> OpenReportFile(Io& io, const std::string& report);
+// Appends a run's line; a failure is said on standard error.
+void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
+                      const FirmwareFacts& facts);
 // "PORT RESULT SECONDS s", as flash and station print a run that ended.
 std::string SummaryLine(const RunRecord& record);
 
@@ -44,6 +58,10 @@ struct FleetOptions {
     bool print_log = true;          // each port's log on standard output, prefixed
     std::string report;             // empty: no report
     bool table_keeps_ended = true;  // ended runs stay in the live table
+    bool read_versions = false;     // the gimbal's versions before and after, in the report
+    // A port whose open fails is tried again until this long after its first
+    // try; unset: not tried again.
+    std::optional<std::chrono::milliseconds> settle;
 };
 
 class FleetRunner {
@@ -62,12 +80,16 @@ class FleetRunner {
     gimbal::EventLoop& loop() { return loop_; }
     // Starts an upgrade on `port` now.
     void Launch(const std::string& port);
+    // The loop's timer for the ports waiting to be tried again.
+    void OnRetryTimer();
     // Loop thread, after every event: reports the runs that ended (and drops
     // them) and keeps the table current. Returns the number still running.
     std::size_t Poll();
     std::size_t running() const { return running_; }
-    // Ends every running upgrade as aborted.
-    void AbortAll();
+    // Ends every running upgrade as aborted, for `reason`.
+    void AbortAll(const std::string& reason);
+    // A report line could not be written.
+    bool report_failed() const { return report_ && report_->any_failed(); }
     // The records of the ended runs the runner kept (table_keeps_ended), in launch order.
     std::vector<RunRecord> EndedRecords() const;
     // The table's final drawing (a terminal only).
@@ -75,6 +97,8 @@ class FleetRunner {
 
   private:
     void DrawTable(bool force);
+    bool TryAgainLater(const PortRun& run);
+    class RetryMember;
 
     Io& io_;
     FleetOptions options_;
@@ -86,10 +110,19 @@ class FleetRunner {
         std::unique_ptr<PortRun> run;
         bool reported = false;
     };
-    std::list<Entry> runs_;  // in launch order
-    std::size_t running_ = 0;
+    std::list<Entry> runs_;    // in launch order
+    std::size_t running_ = 0;  // including the ports waiting to be tried again
+    struct Retry {
+        std::string port;
+        PortRun::Clock::time_point first_try;
+        PortRun::Clock::time_point due;
+    };
+    std::vector<Retry> retries_;
+    std::map<std::string, PortRun::Clock::time_point> first_tries_;  // of the runs going on
+    std::unique_ptr<RetryMember> retry_member_;
+    int retry_slot_ = 0;
     std::unique_ptr<StatusTable> table_;
-    std::unique_ptr<ReportWriter> report_;
+    std::unique_ptr<ReportFile> report_;
     OnEnd on_end_;
 };
 

@@ -1,13 +1,26 @@
 #include "apps/gimbalctl/port_run.h"
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 
+#include "apps/gimbalctl/calibrate.h"
+#include "core/calibration/commands.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/serial/com_class.h"
 #include "sim/simulated_gimbal.h"
 
 namespace gimbalctl {
+namespace {
+
+// A timer id of the run's own, above those the core uses.
+constexpr int kVersionTimer = PortFleet::kSlotSpan - 1;
+constexpr std::chrono::milliseconds kVersionAttempt{1000};
+constexpr std::chrono::milliseconds kBeforeWait{3000};
+constexpr std::chrono::milliseconds kAfterWait{10000};
+
+}  // namespace
 
 PortRun::PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings)
     : fleet_(fleet),
@@ -38,10 +51,15 @@ void PortRun::Start() {
         if (!simulated_) {
             io_.err << "gimbalctl: " << record_.port
                     << ": cannot start the simulated gimbal: " << reason << "\n";
-            End(RunResult::open_failed);
+            End(RunResult::open_failed, "cannot start the simulated gimbal: " + reason);
             return;
         }
         path = simulated_->path();
+    } else {
+        // By its device's own name: a link (/dev/serial/by-id/...) says nothing.
+        std::error_code ec;
+        const std::filesystem::path device = std::filesystem::canonical(record_.port, ec);
+        if (!ec) record_.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
     }
 
     std::unique_ptr<gimbal::SerialPort> serial;
@@ -57,24 +75,94 @@ void PortRun::Start() {
     const gimbal::FirmwareLoadResult loaded = device_->LoadFirmware(settings_.firmware_path);
     if (!loaded.ok()) {
         // The file was checked before any port was touched; it changed since.
-        End(RunResult::aborted);
+        End(RunResult::aborted, "the firmware file could not be loaded again");
+        return;
+    }
+    if (settings_.read_versions) {
+        phase_ = Phase::before;
+        versions_deadline_ = Clock::now() + kBeforeWait;
+        AskVersions();
         return;
     }
     device_->Upgrade();
 }
 
-void PortRun::Abort() {
-    if (started_ && !ended_) End(RunResult::aborted);
+void PortRun::AskVersions() {
+    versions_.reset();
+    if (!device_->is_open()) device_->Open(device_->port_name());
+    if (device_->is_open()) {
+        device_->SetReplyRoute(gimbal::ReplyRoute::calibration);
+        device_->ReadVersions();
+    }
+    fleet_.loop().SetTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer, kVersionAttempt);
+}
+
+void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply,
+                                 const gimbal::CalibrationCommand*) {
+    if (phase_ != Phase::before && phase_ != Phase::after) return;
+    const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
+    if (!Answers(reply, command)) return;
+    char hardware[32];
+    char firmware[32];
+    // As string 143 shows them on the attitude page.
+    std::snprintf(hardware, sizeof hardware, "%.3f", reply.hardware_version);
+    std::snprintf(firmware, sizeof firmware, "%.3f", reply.firmware_version);
+    versions_ = GimbalVersions{hardware, firmware, {}};
+}
+
+void PortRun::OnVersionTimer() {
+    if (versions_) return VersionsDone(*versions_);
+    if (Clock::now() + kVersionAttempt <= versions_deadline_) return AskVersions();
+    VersionsDone(GimbalVersions{{},
+                                {},
+                                phase_ == Phase::before
+                                    ? "no answer to the read-version command within 3 s"
+                                    : "no answer to the read-version command within 10 s "
+                                      "after the upgrade"});
+}
+
+void PortRun::VersionsDone(GimbalVersions read) {
+    fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
+    if (phase_ == Phase::before) {
+        record_.before = std::move(read);
+        phase_ = Phase::upgrade;
+        device_->SetReplyRoute(gimbal::ReplyRoute::upgrade);
+        device_->Upgrade();
+        return;
+    }
+    record_.after = std::move(read);
+    phase_ = Phase::ended;
+    End(RunResultOf(*result_), ReasonOf(*result_));
+}
+
+void PortRun::Abort(const std::string& reason) {
+    if (started_ && !ended_) End(RunResult::aborted, reason);
 }
 
 bool PortRun::Poll() {
     if (ended_ || !started_) return ended_;
-    if (result_) End(RunResultOf(*result_));
+    if ((phase_ == Phase::before || phase_ == Phase::after) && versions_) {
+        VersionsDone(*versions_);
+        return ended_;
+    }
+    if (!result_ || phase_ != Phase::upgrade) return ended_;
+    if (settings_.read_versions && result_->outcome != gimbal::UpgradeOutcome::port_failed &&
+        result_->outcome != gimbal::UpgradeOutcome::device_lost) {
+        // The gimbal restarts after an upgrade: asked again until it answers.
+        phase_ = Phase::after;
+        versions_deadline_ = Clock::now() + kAfterWait;
+        AskVersions();
+        return ended_;
+    }
+    if (settings_.read_versions) record_.after = GimbalVersions{{}, {}, ReasonOf(*result_)};
+    End(RunResultOf(*result_), ReasonOf(*result_));
     return ended_;
 }
 
-void PortRun::End(RunResult result) {
+void PortRun::End(RunResult result, std::string reason) {
+    if (slot_ != 0) fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
     record_.result = result;
+    record_.reason = std::move(reason);
     record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     record_.log = log_.lines();
     ended_ = true;
@@ -111,6 +199,13 @@ RunRow PortRun::Row(Clock::time_point now) const {
             case gimbal::UpgradeState::relay:
                 row.state = "relay";
                 break;
+            // The result follows on the next poll; the row says it already.
+            case gimbal::UpgradeState::complete:
+                row.state = "complete";
+                break;
+            case gimbal::UpgradeState::failed:
+                row.state = "failed";
+                break;
             default:
                 row.state = "starting";
                 break;
@@ -133,6 +228,7 @@ RunRow PortRun::Row(Clock::time_point now) const {
 }
 
 void PortRun::OnFleetTimer(int id) {
+    if (id == kVersionTimer) return OnVersionTimer();
     if (device_) device_->OnTimer(id);
 }
 
@@ -146,7 +242,7 @@ void PortRun::OnFleetSerialHangUp() {
 
 void PortRun::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
     if (!result.ok()) return;
-    progress_upper_ = result.summary.progress_upper;
+    progress_upper_ = result.firmware->summary().progress_upper;
     progress_pos_ = 0;
 }
 
@@ -164,8 +260,7 @@ void PortRun::OnUpgradeEnded(const gimbal::UpgradeResult& result) {
     result_ = result;
 }
 
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary s = gimbal::InspectFirmware(path, bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s) {
     if (s.kind == gimbal::kKindThreeBoards) return 3ull * s.single.size;
     if (s.kind == gimbal::kKindTwoBoards) return 2ull * s.single.size;
     std::uint64_t total = 0;

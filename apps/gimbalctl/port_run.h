@@ -1,6 +1,6 @@
 #pragma once
-// One port's upgrade among many: its own device session (port, receive ring,
-// parser, timers and state) on the fleet's shared loop. Its log lines are kept for the
+// One port's upgrade among many: its own core, port, receive ring, parser,
+// timers and state on the fleet's shared loop. Its log lines are kept for the
 // report and, when asked, printed with the port in front ("PORT: line").
 #include <chrono>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/terminal_log.h"
 #include "core/device/device_session.h"
+#include "core/firmware/firmware_summary.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal::sim {
@@ -28,7 +29,8 @@ struct RunSettings {
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
     bool trace = false;
-    bool print_log = true;  // "PORT: line" on standard output
+    bool print_log = true;       // "PORT: line" on standard output
+    bool read_versions = false;  // ask the gimbal's versions before and after the upgrade
     std::string firmware_path;
     std::uint64_t image_bytes = 0;  // what a full progress bar stands for
     // Runs before and after anything is printed (the live table steps aside).
@@ -58,8 +60,9 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     // Opens the port and starts the upgrade; the run may have ended when this
     // returns (the port could not be opened).
     void Start();
-    // Ends a running upgrade now: the port is closed and the result is aborted.
-    void Abort();
+    // Ends a running upgrade now: the port is closed and the result is
+    // aborted, for `reason`.
+    void Abort(const std::string& reason);
     // Loop thread, after every event: notices an end; true once ended.
     bool Poll();
     bool ended() const { return ended_; }
@@ -78,9 +81,19 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
     void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
+    void OnCalibrationReply(const gimbal::CalibrationReply& reply,
+                            const gimbal::CalibrationCommand* command) override;
 
   private:
-    void End(RunResult result);
+    void End(RunResult result, std::string reason);
+    // The read-version command: sent, answered or given up.
+    void AskVersions();
+    void OnVersionTimer();
+    void VersionsDone(GimbalVersions read);
+    enum class Phase { before, upgrade, after, ended };
+    Phase phase_ = Phase::upgrade;
+    Clock::time_point versions_deadline_;
+    std::optional<GimbalVersions> versions_;
     void Release();
 
     PortFleet& fleet_;
@@ -106,6 +119,6 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.
-std::uint64_t ImageBytesAtFull(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::uint64_t ImageBytesAtFull(const gimbal::FirmwareSummary& s);
 
 }  // namespace gimbalctl

@@ -22,9 +22,16 @@ class PortWatcher {
 // is in `removed` and in the next scan).
 using PortChange = std::function<void(std::vector<std::string> removed)>;
 
-// Starts watching. Null, with the reason, when the patterns cannot be watched.
+// Starts watching. A folder of a pattern that does not exist yet is waited
+// for. Null, with the reason, when the patterns cannot be watched.
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
                                         PortChange on_change, std::string* reason);
+
+// What makes `port` one device whatever name it appears under (a link in
+// /dev/serial/by-id and /dev/ttyUSB0 are one): its device number on Linux,
+// its name on Windows. Empty when `port` is no serial port (a match of
+// '/dev/*' that is a watchdog or a disk) or has gone.
+std::string DeviceKey(const std::string& port);
 
 // The patterns used when none is given.
 std::vector<std::string> DefaultPortPatterns();

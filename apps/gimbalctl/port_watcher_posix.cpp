@@ -11,9 +11,12 @@
 #include <glob.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "apps/gimbalctl/port_watcher.h"
+#include "core/serial/terminal_device.h"
 
 namespace gimbalctl {
 namespace {
@@ -39,26 +42,12 @@ class InotifyWatcher : public PortWatcher {
             reason->assign("cannot watch for ports: ").append(std::strerror(errno));
             return false;
         }
-        std::set<std::string> directories;
         for (const std::string& pattern : patterns_) {
             std::string directory = std::filesystem::path(pattern).parent_path().string();
             if (directory.empty()) directory = ".";
-            directories.insert(directory);
+            directories_.insert(directory);
         }
-        for (const std::string& directory : directories) {
-            constexpr std::uint32_t kEvents =
-                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
-            const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
-            if (watch < 0) {
-                reason->assign("cannot watch ")
-                    .append(directory)
-                    .append(": ")
-                    .append(std::strerror(errno));
-                return false;
-            }
-            // Names as the patterns' matches spell them.
-            prefixes_[watch] = directory == "." ? std::string() : directory + "/";
-        }
+        if (!Arm(reason)) return false;
         thread_ = std::thread([this] { Run(); });
         return true;
     }
@@ -76,6 +65,42 @@ class InotifyWatcher : public PortWatcher {
     }
 
   private:
+    // Watches every folder of the patterns; one that does not exist yet is
+    // waited for by watching the nearest folder above it that does (again
+    // each time something is created there).
+    bool Arm(std::string* reason) {
+        for (const std::string& directory : directories_) {
+            constexpr std::uint32_t kEvents =
+                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+            const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
+            if (watch >= 0) {
+                // Names as the patterns' matches spell them.
+                prefixes_[watch] = directory == "." ? std::string() : directory + "/";
+                continue;
+            }
+            if (errno != ENOENT) {
+                reason->assign("cannot watch ")
+                    .append(directory)
+                    .append(": ")
+                    .append(std::strerror(errno));
+                return false;
+            }
+            std::filesystem::path above = std::filesystem::path(directory).parent_path();
+            while (!above.empty() && above != above.root_path() &&
+                   !std::filesystem::is_directory(above))
+                above = above.parent_path();
+            if (above.empty()) above = ".";
+            if (inotify_add_watch(inotify_, above.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+                reason->assign("cannot watch ")
+                    .append(above.string())
+                    .append(": ")
+                    .append(std::strerror(errno));
+                return false;
+            }
+        }
+        return true;
+    }
+
     void Run() {
         alignas(inotify_event) char buffer[4096];
         for (;;) {
@@ -97,11 +122,16 @@ class InotifyWatcher : public PortWatcher {
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
             }
-            if (any) on_change_(std::move(removed));
+            if (!any) continue;
+            // A folder waited for may have appeared: watch it before scanning.
+            std::string ignored;
+            Arm(&ignored);
+            on_change_(std::move(removed));
         }
     }
 
     std::vector<std::string> patterns_;
+    std::set<std::string> directories_;
     PortChange on_change_;
     std::map<int, std::string> prefixes_;  // by watch descriptor
     int inotify_ = -1;
@@ -177,6 +207,12 @@ std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns
     auto watcher = std::make_unique<InotifyWatcher>(patterns, std::move(on_change));
     if (!watcher->Start(reason)) return nullptr;
     return watcher;
+}
+
+std::string DeviceKey(const std::string& port) {
+    struct stat info {};
+    if (::stat(port.c_str(), &info) != 0 || !gimbal::NotATerminalDevice(port).empty()) return {};
+    return std::to_string(::major(info.st_rdev)) + ":" + std::to_string(::minor(info.st_rdev));
 }
 
 std::vector<std::string> DefaultPortPatterns() {

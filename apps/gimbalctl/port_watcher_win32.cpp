@@ -2,6 +2,7 @@
 // the registry's port list is read twice a second instead.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
@@ -105,6 +106,12 @@ class ConsoleStopSignals : public StopSignals {
 };
 
 }  // namespace
+
+std::string DeviceKey(const std::string& port) {
+    std::string key = port;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
 
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
                                         PortChange on_change, std::string*) {

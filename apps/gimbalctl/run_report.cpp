@@ -1,22 +1,21 @@
 #include "apps/gimbalctl/run_report.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/sha256.h"
+#include "apps/gimbalctl/exit_status.h"
+#include "apps/gimbalctl/path_checks.h"
 #include "core/firmware/firmware_loader.h"
 
 namespace gimbalctl {
 
-FirmwareFacts DescribeFirmware(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const gimbal::FirmwareSummary summary = gimbal::InspectFirmware(path, bytes);
+FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirmware& firmware) {
+    const gimbal::FirmwareSummary& summary = firmware.summary();
     FirmwareFacts facts;
-    facts.path = path;
-    facts.sha256 = Sha256Hex(bytes.data(), bytes.size());
+    facts.path = AbsolutePath(path);
+    if (firmware.sha256()) facts.sha256 = gimbal::ToHex(*firmware.sha256());
     char text[32];
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
     facts.kind = text;
@@ -100,10 +99,26 @@ std::string UtcTimestamp(std::int64_t seconds_since_epoch) {
     return text;
 }
 
+std::string ReasonOf(const gimbal::UpgradeResult& result) {
+    return DescribeResult(result);
+}
+
 std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
-    const nlohmann::ordered_json line = {
+    const auto field = [](const std::string& value) {
+        return value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+    };
+    const gimbal::PortIdentity& id = record.device;
+    nlohmann::ordered_json line = {
         {"port", record.port},
+        {"device",
+         {{"vendor_id", field(id.vendor_id)},
+          {"product_id", field(id.product_id)},
+          {"serial", field(id.serial)},
+          {"manufacturer", field(id.manufacturer)},
+          {"product", field(id.product)}}},
         {"result", RunResultName(record.result)},
+        {"reason", record.result == RunResult::complete ? nlohmann::ordered_json(nullptr)
+                                                        : field(record.reason)},
         {"exit", ExitStatusOf(record.result)},
         {"seconds",
          static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
@@ -115,20 +130,15 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         {"started", record.started},
         {"log", record.log},
     };
+    const auto versions = [&field](const GimbalVersions& read) {
+        return nlohmann::ordered_json{{"hardware", field(read.hardware)},
+                                      {"firmware", field(read.firmware)},
+                                      {"reason", field(read.reason)}};
+    };
+    if (record.before) line["before"] = versions(*record.before);
+    if (record.after) line["after"] = versions(*record.after);
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-ReportWriter::ReportWriter(const std::string& path) {
-    out_.open(path, std::ios::app | std::ios::binary);
-    ok_ = out_.is_open();
-    if (!ok_) error_ = "cannot open the report " + path + ": " + std::strerror(errno);
-}
-
-bool ReportWriter::Append(const RunRecord& record, const FirmwareFacts& file) {
-    out_ << ReportLine(record, file) << '\n';
-    out_.flush();
-    return static_cast<bool>(out_);
 }
 
 }  // namespace gimbalctl

@@ -89,24 +89,45 @@ FirmwareLoadResult DeviceSession::LoadFirmware(std::string path) {
     return ReloadFirmware();
 }
 
-FirmwareLoadResult DeviceSession::ReloadFirmware() {
-    FirmwareLoadResult result =
-        LoadFirmwareFile(link_, firmware_path_, firmware_kind_, total_packets_);
-    firmware_loaded_ = result.ok();
-    const FirmwareSummary& s = result.summary;
-    if (result.outcome == LoadOutcome::illegal) {
-        Log(kStringIllegal);
-    } else if (result.outcome != LoadOutcome::file_error) {
-        Emit(LogEntry{.string_id = kStringVersions,
-                      .first = s.hardware_version(),
-                      .second = s.firmware_version(),
-                      .formatted = true});
-        // The packet index is one byte on the wire: such an image cannot be sent.
-        if (result.outcome == LoadOutcome::too_large) Log(kStringTooLarge);
-    }
-    if (result.ok()) upgrade_.SetProgressUpper(s.progress_upper);
-    Notify([&](DeviceListener& l) { l.OnFirmwareLoaded(result); });
+FirmwareLoadResult DeviceSession::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {
+    FirmwareLoadResult result = LoadResultFor(std::move(firmware));
+    if (!result.firmware) return result;
+    firmware_path_ = result.firmware->path();
+    ApplyLoad(result);
     return result;
+}
+
+FirmwareLoadResult DeviceSession::ReloadFirmware() {
+    FirmwareLoadResult result = ReadFirmwareFile(firmware_path_);
+    ApplyLoad(result);
+    return result;
+}
+
+void DeviceSession::ApplyLoad(const FirmwareLoadResult& result) {
+    firmware_loaded_ = result.ok();
+    if (result.outcome == LoadOutcome::file_error) {
+        // The previous file stays; the kind is what the name alone gives.
+        firmware_kind_ = KindFromName(firmware_path_);
+    } else {
+        firmware_ = result.firmware;
+        const FirmwareSummary& s = firmware_->summary();
+        firmware_kind_ = s.kind;
+        if (result.outcome == LoadOutcome::illegal) {
+            Log(kStringIllegal);
+        } else {
+            Emit(LogEntry{.string_id = kStringVersions,
+                          .first = s.hardware_version(),
+                          .second = s.firmware_version(),
+                          .formatted = true});
+            // The packet index is one byte on the wire: such an image cannot be sent.
+            if (result.outcome == LoadOutcome::too_large) Log(kStringTooLarge);
+        }
+        if (result.ok()) {
+            total_packets_ = s.total_packets;
+            upgrade_.SetProgressUpper(s.progress_upper);
+        }
+    }
+    Notify([&](DeviceListener& l) { l.OnFirmwareLoaded(result); });
 }
 
 void DeviceSession::Download(std::string_view path) {

@@ -90,6 +90,9 @@ class DeviceSession {
     // ---- Firmware.
     // Reads and checks `path` (logs its version line, or why it cannot be sent).
     FirmwareLoadResult LoadFirmware(std::string path);
+    // Takes a firmware read earlier (one load serves several ports) as
+    // LoadFirmware takes a file; nothing when `firmware` is null.
+    FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);
     // Loads `path` again, as Download does, and starts the upgrade; an empty
     // path ends at once with no_file.
     void Download(std::string_view path);
@@ -99,6 +102,8 @@ class DeviceSession {
     void Upgrade();
     // The file the last load read (also when it was refused).
     const std::string& firmware_path() const { return firmware_path_; }
+    // The last file read (kept when a later read fails); null before any.
+    const std::shared_ptr<const LoadedFirmware>& firmware() const { return firmware_; }
     int firmware_kind() const { return firmware_kind_; }
     int total_packets() const { return total_packets_; }
 
@@ -137,6 +142,8 @@ class DeviceSession {
     // Opens or closes as the serial bar's button does.
     void Toggle();
     FirmwareLoadResult ReloadFirmware();
+    // Takes a load's result as the firmware to send and tells of it.
+    void ApplyLoad(const FirmwareLoadResult& result);
     void ReadAvailable();
     void ParseOnce();
     void PollReceiveRing();
@@ -175,6 +182,7 @@ class DeviceSession {
     TimerIdSet held_timers_;       // timers that fell due during the packet pause
 
     std::string firmware_path_;
+    std::shared_ptr<const LoadedFirmware> firmware_;
     bool firmware_loaded_ = false;  // the last load of firmware_path_ succeeded
     int firmware_kind_ = kKindThreeBoards;
     int total_packets_ = 0;

@@ -1,117 +1,22 @@
 #include "core/firmware/firmware_loader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-#include <vector>
-
-#include "core/link/gimbal_link.h"
+#include <utility>
 
 namespace gimbal {
-namespace {
 
-constexpr std::string_view kTuvoEnding = ".tuvo";
-constexpr std::uint32_t kSingleTrailer = 16;
-constexpr std::uint32_t kBoardsTrailer = 32;
-constexpr std::streamoff kMaxFileLength = 0xFFFFFFFF;
-
-constexpr std::uint8_t kTagThreeBoards = 0x10;
-constexpr std::uint8_t kTagTwoBoards = 0x12;
-constexpr std::uint8_t kTagOldThreeBoards = 0x00;
-constexpr std::uint8_t kTagImages = 0x20;
-
-bool HasTuvoName(std::string_view path) {
-    return path.size() >= kTuvoEnding.size() &&
-           path.substr(path.size() - kTuvoEnding.size()) == kTuvoEnding;
+FirmwareLoadResult LoadResultFor(std::shared_ptr<const LoadedFirmware> firmware) {
+    FirmwareLoadResult result;
+    if (!firmware) return result;
+    const FirmwareSummary& s = firmware->summary();
+    result.outcome = !s.legal      ? LoadOutcome::illegal
+                     : s.too_large ? LoadOutcome::too_large
+                                   : LoadOutcome::loaded;
+    result.firmware = std::move(firmware);
+    return result;
 }
 
-int Classify(bool tuvo_name, std::uint8_t selector, std::uint8_t tag) {
-    if (tuvo_name) {
-        if ((tag == kTagOldThreeBoards && selector == 0x00) ||
-            (tag == kTagThreeBoards && selector == 0xFF))
-            return kKindThreeBoards;
-        if (tag == kTagTwoBoards && selector == 0xFF) return kKindTwoBoards;
-        // Any other tag stays a three-board image; the marker check decides.
-        return kKindThreeBoards;
-    }
-    if (tag == kTagThreeBoards) return selector == 0xFF ? kKindThreeBoards : kKindIllegal;
-    if (tag == kTagImages && selector >= 1 && selector <= 3) return kKindImages1 + (selector - 1);
-    return kKindIllegal;
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::string_view BrandAt(const std::uint8_t* p) {
-    static constexpr std::string_view kBrands[] = {"zevra", "kolpa"};
-    for (std::string_view brand : kBrands)
-        if (std::memcmp(p, brand.data(), brand.size()) == 0) return brand;
-    return {};
-}
-
-}  // namespace
-
-FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes) {
-    FirmwareSummary s;
-    const bool tuvo_name = HasTuvoName(path);
-    const std::size_t length = bytes.size();
-
-    // Too short to hold a selector and a tag: the name alone speaks.
-    if (length < 6) {
-        s.kind = tuvo_name ? kKindThreeBoards : kKindIllegal;
-        return s;
-    }
-    s.kind = Classify(tuvo_name, bytes[length - 6], bytes[length - 5]);
-    if (s.kind == kKindIllegal) return s;
-
-    const bool single = IsSingleImageKind(s.kind);
-    const std::uint32_t trailer = single ? kSingleTrailer : kBoardsTrailer;
-    // Files larger than 4 GiB cannot carry a sound image area either.
-    if (length < trailer || length > 0xFFFFFFFFu) return s;
-    s.trailer_fits = true;
-    s.trailer_offset = static_cast<std::uint32_t>(length - trailer);
-    const std::uint8_t* t = bytes.data() + s.trailer_offset;
-
-    s.brand = BrandAt(t);
-    if (s.brand.empty()) return s;
-
-    const std::uint8_t* version = t + (single ? 12 : 28);
-    for (int i = 0; i < 4; ++i) {
-        s.version[i] = static_cast<std::int8_t>(version[i]);
-        s.start_bytes[i] = t[12 + i];
-    }
-
-    if (single) {
-        s.single = MakePacketPlan(s.trailer_offset);
-        const int p = static_cast<int>(s.single.count());
-        s.total_packets = s.kind == kKindThreeBoards ? 3 * p : 2 * p;
-        s.progress_upper = s.kind == kKindThreeBoards ? 3 * (p + 1) : 2 * p + 2;
-        s.too_large = s.single.count() > kMaxDataPackets;
-    } else {
-        std::uint64_t offset = 0;
-        for (int board = 0; board < 3; ++board) {
-            const std::uint32_t size = ReadLe32(t + 8 + 4 * board);
-            s.board_offset[board] = static_cast<std::uint32_t>(offset);
-            s.board[board] = MakePacketPlan(size);
-            offset += size;
-            if (offset > s.trailer_offset) return s;  // images would reach past the image area
-        }
-        std::uint64_t total = 0;
-        for (const PacketPlan& plan : s.board) {
-            total += plan.count();
-            s.too_large = s.too_large || plan.count() > kMaxDataPackets;
-        }
-        // Sizes within a 4 GiB image area keep this far below int range.
-        s.total_packets = static_cast<int>(total);
-        s.progress_upper = s.total_packets + 1;
-    }
-    s.legal = true;
-    return s;
+FirmwareLoadResult LoadFirmwareBytes(std::string path, std::vector<std::uint8_t> bytes) {
+    return LoadResultFor(std::make_shared<const LoadedFirmware>(std::move(path), std::move(bytes)));
 }
 
 UpgradeResult FirmwareLoadResult::AsUpgradeResult() const {
@@ -131,80 +36,6 @@ UpgradeResult FirmwareLoadResult::AsUpgradeResult() const {
             result.reason = reason;
             break;
     }
-    return result;
-}
-
-FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, const std::string& path, int& firmware_kind,
-                                    int& total_packets) {
-    FirmwareLoadResult result;
-    firmware_kind = HasTuvoName(path) ? kKindThreeBoards : kKindIllegal;
-
-    // Read into a fresh buffer: a failed read leaves the previous image whole.
-    std::vector<std::uint8_t> image;
-    {
-        std::error_code kind_error;
-        // A directory opens and seeks like a file of absurd length here.
-        const bool directory = std::filesystem::is_directory(path, kind_error);
-        errno = directory ? EISDIR : 0;
-        std::ifstream file;
-        if (!directory) file.open(path, std::ios::binary);
-        bool ok = file.is_open() && file.seekg(0, std::ios::end).good();
-        std::streamoff length = ok ? static_cast<std::streamoff>(file.tellg()) : -1;
-        ok = ok && length >= 0 && file.seekg(0, std::ios::beg).good();
-        // The file length is a 32-bit number; no firmware comes near that.
-        if (ok && length > kMaxFileLength) {
-            ok = false;
-            errno = EFBIG;
-        }
-        if (ok) {
-            try {
-                image.resize(static_cast<std::size_t>(length));
-            } catch (const std::exception&) {
-                ok = false;
-            }
-        }
-        if (ok && length > 0) ok = file.read(reinterpret_cast<char*>(image.data()), length).good();
-        if (!ok) {
-            const int error = errno;
-            result.reason = error != 0 ? std::generic_category().message(error) : std::string();
-            result.outcome = LoadOutcome::file_error;
-            return result;
-        }
-    }
-
-    result.summary = InspectFirmware(path, image);
-    const FirmwareSummary& s = result.summary;
-    link.m_image = std::move(image);
-    // The plans describe the previous file's bytes, which are gone now.
-    link.m_singlePlanValid = false;
-    link.m_boardPlanValid = false;
-    firmware_kind = s.kind;
-    // A file without a kind stops before its image area is measured.
-    if (s.kind != kKindIllegal && s.trailer_fits) link.m_imageSize = s.trailer_offset;
-
-    if (!s.legal) {
-        result.outcome = LoadOutcome::illegal;
-        return result;
-    }
-    if (s.too_large) {
-        result.outcome = LoadOutcome::too_large;
-        return result;
-    }
-
-    if (IsSingleImageKind(s.kind)) {
-        link.m_fullPackets = s.single.full;
-        link.m_partialPacket = s.single.partial;
-        link.m_singlePlanValid = true;
-    } else {
-        for (int board = 0; board < 3; ++board) {
-            link.m_boardSize[board] = s.board[board].size;
-            link.m_boardFullPackets[board] = s.board[board].full;
-            link.m_boardPartial[board] = s.board[board].partial;
-        }
-        link.m_boardPlanValid = true;
-    }
-    total_packets = s.total_packets;
-    result.outcome = LoadOutcome::loaded;
     return result;
 }
 

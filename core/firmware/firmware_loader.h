@@ -1,70 +1,30 @@
 #pragma once
-// Firmware files: an image area and a 16- or 32-byte trailer carrying the
-// brand marker, the layout and the versions. The loader classifies a file,
-// checks it and works out its packet plan.
+// The loader: bytes in, a loaded firmware or the reason it cannot be sent
+// out. It shows, logs and displays nothing; callers turn results into texts.
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "core/firmware/packet_plan.h"
+#include "core/firmware/firmware_summary.h"
+#include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
 
 namespace gimbal {
 
-class CGimbalLink;
-
-enum FirmwareKind : int {
-    kKindIllegal = 0,
-    kKindTwoBoards = 2,    // one image for ID2 and ID1
-    kKindThreeBoards = 3,  // one image for all three boards
-    kKindImages1 = 0x11,   // three images, board count 1
-    kKindImages2 = 0x12,
-    kKindImages3 = 0x13,
-};
-
-constexpr bool IsSingleImageKind(int kind) {
-    return kind == kKindTwoBoards || kind == kKindThreeBoards;
-}
-constexpr bool IsThreeImageKind(int kind) {
-    return kind >= kKindImages1 && kind <= kKindImages3;
-}
-
 enum class LoadOutcome {
     loaded,
-    illegal,     // not a firmware file of the tool (string 107)
-    too_large,   // more than 255 data packets (string 116)
-    file_error,  // unreadable ("File Open Error!")
+    illegal,     // no kind, no trailer room or no brand marker
+    too_large,   // more than 255 data packets
+    file_error,  // the file could not be read
 };
 
-// Everything the loader decides about a file's bytes, without side effects.
-struct FirmwareSummary {
-    int kind = kKindIllegal;
-    bool legal = false;                // a kind, a trailer that fits, a brand marker
-    bool too_large = false;            // some image needs more than 255 data packets
-    std::string_view brand;            // "zevra" or "kolpa" when legal
-    bool trailer_fits = false;         // the file is long enough for its kind's trailer
-    std::uint32_t trailer_offset = 0;  // = the image area's size
-    std::int8_t version[4] = {};       // hardware whole, thousandths, firmware whole, thousandths
-    std::uint8_t start_bytes[4] = {};  // trailer bytes 12..15, sent in the start command
-    PacketPlan single;                 // kinds 2 and 3
-    PacketPlan board[3];               // kinds 0x11..0x13: ID1, ID2, ID3
-    std::uint32_t board_offset[3] = {};
-    int total_packets = 0;   // m_totalPackets
-    int progress_upper = 0;  // progress range 0 .. progress_upper
-
-    double hardware_version() const { return version[0] + version[1] / 1000.0; }
-    double firmware_version() const { return version[2] + version[3] / 1000.0; }
-};
-
-// Classifies `bytes` as a file named `path` would be; never reads outside them.
-FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes);
-
-// What a load ended with: the file's description when loaded, or why not.
 struct FirmwareLoadResult {
     LoadOutcome outcome = LoadOutcome::file_error;
-    std::string reason;       // file_error: the system's words
-    FirmwareSummary summary;  // what the bytes held (meaningless after file_error)
+    std::string reason;  // file_error: the system's words
+    // The bytes and what they hold, also when illegal or too large; null
+    // after file_error.
+    std::shared_ptr<const LoadedFirmware> firmware;
 
     bool ok() const { return outcome == LoadOutcome::loaded; }
     // The failure as an upgrade that could not start (file_unreadable,
@@ -72,9 +32,14 @@ struct FirmwareLoadResult {
     UpgradeResult AsUpgradeResult() const;
 };
 
-// Reads `path` into the link object and sets its packet plans, the kind and
-// the packet total. A failed read leaves the previous image whole.
-FirmwareLoadResult LoadFirmwareFile(CGimbalLink& link, const std::string& path, int& firmware_kind,
-                                    int& total_packets);
+// What a firmware read earlier amounts to (loaded, illegal or too large).
+FirmwareLoadResult LoadResultFor(std::shared_ptr<const LoadedFirmware> firmware);
+
+// Pure: classifies `bytes` as the file `path` and says whether it can be sent.
+FirmwareLoadResult LoadFirmwareBytes(std::string path, std::vector<std::uint8_t> bytes);
+
+// Reads the whole file at `path`, then LoadFirmwareBytes. A file that cannot
+// be read ends as file_error with the system's reason.
+FirmwareLoadResult ReadFirmwareFile(const std::string& path);
 
 }  // namespace gimbal

@@ -1,11 +1,11 @@
 #pragma once
-// The link object: the serial port, the transmit buffer, the parser state
-// and the loaded firmware. A device session owns one.
+// The link object: the serial port, the transmit buffer and the parser
+// state. A device session owns one. The loaded firmware lives apart (firmware/loaded_firmware.h) so
+// that one load can serve several ports.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/link/frame_parser.h"
 #include "core/serial/serial_port.h"
@@ -35,18 +35,6 @@ class CGimbalLink {
     std::unique_ptr<SerialPort> m_com;
     std::uint8_t m_txBuffer[kTxBufferSize] = {};
     ParserState m_parser;
-
-    // Loaded firmware (see firmware/firmware_loader.h).
-    std::vector<std::uint8_t> m_image;  // the whole file as read
-    std::uint32_t m_imageSize = 0;      // image area: file length - 16 or - 32
-    std::uint32_t m_fullPackets = 0;
-    std::uint32_t m_partialPacket = 0;
-    std::uint32_t m_boardSize[3] = {};  // ID1, ID2, ID3
-    std::uint32_t m_boardFullPackets[3] = {};
-    std::uint32_t m_boardPartial[3] = {};
-    // Where each board's plan was taken from; false until a three-image load set it.
-    bool m_boardPlanValid = false;
-    bool m_singlePlanValid = false;
 };
 
 }  // namespace gimbal

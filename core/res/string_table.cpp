@@ -106,6 +106,8 @@ constexpr Entry kStrings[] = {
      "\n7、点击“保存”，软件提示保存成功，校准完毕\n"},
     {180, "The gimbal was disconnected; the serial port is closed.",
      "云台已断开连接，串口已关闭。"},
+    {181, "The gimbal's board is being written. Stop the upgrade and close the tool?",
+     "正在写入云台的主板。要停止升级并关闭工具吗？"},
 };
 
 constexpr bool SortedById() {

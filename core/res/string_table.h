@@ -19,6 +19,9 @@ constexpr Language LanguageFromId(std::uint8_t id) {
     return id == LANG_ENGLISH ? Language::English : Language::Chinese;
 }
 
+// The question asked before the tool closes in the middle of an upgrade.
+inline constexpr int kStringStopUpgrade = 181;
+
 // The text of string `id` in `language`; empty when the table has no such id.
 std::string_view LoadString(int id, Language language);
 
@@ -34,6 +37,10 @@ inline constexpr std::string_view kSetupBuffersFailed = "设置缓冲区失败!"
 inline constexpr std::string_view kSetupLineFailed = "设置串口参数：波特率，停止位失败!";
 inline constexpr std::string_view kSetupTimeoutsFailed = "设置超时时间失败!";
 inline constexpr std::string_view kPurgeFailed = "清空串口缓冲区失败!";
+// The system menu's language item, and its two choices, read in either language.
+inline constexpr std::string_view kLanguageMenu = "Language / 语言";
+inline constexpr std::string_view kEnglishItem = "English";
+inline constexpr std::string_view kChineseItem = "中文";
 inline constexpr std::string_view kWindowTitle =
     "QUORVANTI Gimbal Tool for Windows V" GIMBAL_VERSION_STRING;
 inline constexpr std::string_view kFirmwareFilter =

@@ -53,9 +53,8 @@ class _base_com : public SerialPort {
     _base_com(const _base_com&) = delete;
     _base_com& operator=(const _base_com&) = delete;
 
-    // Opens COMn (n = port, 1 .. 1024) at `baud`; false outside that range.
-    bool open(int port, int baud);
-    // Opens a port by name: a device path on Linux, "COMn" on Windows.
+    // Opens a port by name: a device path on Linux, "COMn" (n = 1 .. 1024)
+    // on Windows.
     bool open(std::string_view name, int baud) override;
     bool is_open() const override;
     // Always true; takes effect at the next open.

@@ -21,6 +21,7 @@
 #include "core/res/string_table.h"
 #include "core/serial/com_class.h"
 #include "core/serial/port_name.h"
+#include "core/serial/terminal_device.h"
 #include "core/shell/timing.h"
 
 namespace gimbal {
@@ -194,20 +195,6 @@ _base_com::~_base_com() {
     _base_com::close();
 }
 
-bool _base_com::open(int port, [[maybe_unused]] int baud) {
-    if (port < kMinComPort || port > kMaxComPort) {
-        _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
-        return false;
-    }
-    // COMn names a device on Windows only; here ports are opened by path.
-    _error = {SerialErrc::invalid_name,
-              0,
-              {},
-              "COM" + std::to_string(port) + " is not a device on this system; use its path",
-              {}};
-    return false;
-}
-
 bool _base_com::open(std::string_view name, int baud) {
     if (name.empty()) {
         _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
@@ -244,6 +231,10 @@ bool _asyn_com::open_port() {
     if (is_open()) close();
     _error = {};
 
+    if (std::string why = NotATerminalDevice(_device); !why.empty()) {
+        _error = {SerialErrc::invalid_name, 0, std::move(why), {}, {}};
+        return false;
+    }
     UniqueFd device(::open(_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!device) {
         _error = OpenError(errno, _device);

@@ -165,22 +165,6 @@ _base_com::~_base_com() {
     _base_com::close();
 }
 
-bool _base_com::open(int port, int baud) {
-    const std::optional<std::string> device = WindowsDeviceName(port);
-    if (!device) {
-        _error = {SerialErrc::invalid_name,
-                  0,
-                  {},
-                  "COM" + std::to_string(port) + " is not a port number from 1 to 1024",
-                  {}};
-        return false;
-    }
-    set_line_settings(baud, 8, 0, 0);
-    _port = port;
-    _device = *device;
-    return open_port();
-}
-
 bool _base_com::open(std::string_view name, int baud) {
     if (name.empty()) {
         _error = {SerialErrc::invalid_name, 0, {}, "no port selected", {}};
@@ -195,7 +179,19 @@ bool _base_com::open(std::string_view name, int baud) {
                   {}};
         return false;
     }
-    return open(*port, baud);
+    const std::optional<std::string> device = WindowsDeviceName(*port);
+    if (!device) {
+        _error = {SerialErrc::invalid_name,
+                  0,
+                  {},
+                  "COM" + std::to_string(*port) + " is not a port number from 1 to 1024",
+                  {}};
+        return false;
+    }
+    set_line_settings(baud, 8, 0, 0);
+    _port = *port;
+    _device = *device;
+    return open_port();
 }
 
 bool _base_com::is_open() const {

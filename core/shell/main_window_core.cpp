@@ -1,5 +1,7 @@
 #include "core/shell/main_window_core.h"
 
+#include <algorithm>
+
 #include "core/serial/port_name.h"
 #include "core/shell/messages.h"
 
@@ -57,6 +59,11 @@ FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     return session_.LoadFirmware(std::move(path));
 }
 
+FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {
+    if (firmware) view_.SetPathText(firmware->path());
+    return session_.UseFirmware(std::move(firmware));
+}
+
 void MainWindowCore::DownloadFirmware() {
     const std::string path = view_.PathText();
     if (path.empty()) view_.MessageBox({std::string(LoadText(kStringEmptyPath)), {}, {}});
@@ -78,7 +85,7 @@ void MainWindowCore::OnFirmwareLoaded(const FirmwareLoadResult& result) {
             view_.SetPathText("");
             break;
         case LoadOutcome::loaded:
-            view_.SetProgressRange(0, result.summary.progress_upper);
+            view_.SetProgressRange(0, result.firmware->summary().progress_upper);
             view_.SetProgressPos(0);
             break;
         case LoadOutcome::too_large:
@@ -90,8 +97,32 @@ void MainWindowCore::OnFirmwareLoaded(const FirmwareLoadResult& result) {
 
 void MainWindowCore::EnumSerialPorts() {
     // The registry's list on Windows, the serial devices that exist on Linux.
-    const auto names = SortPortNames(discovery_.EnumSerialPorts());
-    view_.SetPortList(names, names.empty() ? -1 : 0);
+    listed_ports_ = SortPortNames(discovery_.EnumSerialPorts());
+    view_.SetPortList(listed_ports_, listed_ports_.empty() ? -1 : 0);
+}
+
+void MainWindowCore::OnPortsChanged() {
+    // An open port keeps the list as it was (it is disabled then).
+    if (session_.is_open()) return;
+    std::vector<std::string> names = SortPortNames(discovery_.EnumSerialPorts());
+    if (names == listed_ports_) return;
+    // A port that appeared is the gimbal just plugged in: it is chosen.
+    // Otherwise the chosen port stays chosen while it is there.
+    const auto index_of = [&names](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    };
+    int selected = -1;
+    for (std::size_t i = 0; i < names.size() && selected < 0; ++i)
+        if (std::find(listed_ports_.begin(), listed_ports_.end(), names[i]) == listed_ports_.end())
+            selected = static_cast<int>(i);
+    if (selected < 0) {
+        const std::optional<std::string> chosen = view_.SelectedPort();
+        selected = chosen ? index_of(*chosen) : -1;
+        if (selected < 0 && !names.empty()) selected = 0;
+    }
+    listed_ports_ = std::move(names);
+    view_.SetPortList(listed_ports_, selected);
 }
 
 void MainWindowCore::OnBnClickedSearchSerial() {

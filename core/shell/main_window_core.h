@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/calibration/commands.h"
 #include "core/device/device_session.h"
@@ -62,6 +63,10 @@ class MainWindowCore : private DeviceListener {
     void EnumSerialPorts();
     void OnBnClickedSearchSerial();
     void OnBnClickedOpenSerial();
+    // The system says that serial ports came or went (a device was plugged
+    // in or out): while no port is open the list follows, and a port that
+    // appeared is selected.
+    void OnPortsChanged();
 
     // ---- The port's watcher and the timers.
     void OnSerialData() { session_.OnSerialData(); }
@@ -80,6 +85,8 @@ class MainWindowCore : private DeviceListener {
     // Loads `path`: the path display shows it, the log its version line (or
     // why it cannot be sent).
     FirmwareLoadResult LoadFirmware(std::string path);
+    // A firmware read earlier, taken as LoadFirmware takes a file.
+    FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);
     // Download: the file the path display names, loaded again.
     void DownloadFirmware();
     // Download of the file LoadFirmware just loaded, without reading it again.
@@ -95,6 +102,7 @@ class MainWindowCore : private DeviceListener {
     // ---- State the front ends and tests read.
     DeviceSession& device() { return session_; }
     const DeviceSession& device() const { return session_; }
+    const std::shared_ptr<const LoadedFirmware>& firmware() const { return session_.firmware(); }
     const UpgradeProcedure& upgrade() const { return session_.upgrade(); }
     const CalibrationProcedure& calibration() const { return session_.calibration(); }
     LogConsole& log() { return log_; }
@@ -124,6 +132,7 @@ class MainWindowCore : private DeviceListener {
     Language language_ = Language::English;
     LogConsole log_;
     int current_tab_ = 0;
+    std::vector<std::string> listed_ports_;  // the port list as last shown
     DeviceSession session_;
 };
 

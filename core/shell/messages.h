@@ -13,6 +13,9 @@ inline constexpr unsigned WM_SEND_COMMAND = WM_USER + 1008;        // 2032, cali
 inline constexpr unsigned WM_SHOW_HELP = WM_USER + 1011;           // 2035, joystick page
 
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The system menu's "Language / 语言" items.
+inline constexpr unsigned IDM_LANGUAGE_ENGLISH = 0x0020;
+inline constexpr unsigned IDM_LANGUAGE_CHINESE = 0x0030;
 inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no action
 
 // The windows whose controls the core addresses by id.

@@ -35,18 +35,13 @@ constexpr int kPacketHeader = 5;  // board, code, index, data length (2)
 // Board, code and argument: every upgrade reply needs L >= 4 + 3.
 constexpr int kReplyLength = 7;
 
-// The single image's plan, or none when the loaded file did not set it.
-PacketPlan SinglePlan(const CGimbalLink& link) {
-    if (!link.m_singlePlanValid) return {};
-    return {link.m_imageSize, link.m_fullPackets, link.m_partialPacket};
+// The plans of the last file read; the kind decides which of them counts.
+std::uint32_t SinglePacketCount(const LoadedFirmware* firmware) {
+    return firmware ? firmware->summary().single.count() : 0;
 }
 
-std::uint32_t SinglePacketCount(const CGimbalLink& link) {
-    return link.m_fullPackets + link.m_partialPacket;
-}
-
-std::uint32_t BoardPacketCount(const CGimbalLink& link, int board_index) {
-    return link.m_boardFullPackets[board_index] + link.m_boardPartial[board_index];
+std::uint32_t BoardPacketCount(const LoadedFirmware* firmware, int board_index) {
+    return firmware ? firmware->summary().board[board_index].count() : 0;
 }
 
 UpgradeResult Result(UpgradeOutcome outcome) {
@@ -139,14 +134,14 @@ void UpgradeProcedure::ShowProgress(int position) {
 // stored as a float, the expressions in between are evaluated in double, so
 // the bar stops where the gimbal's own display expects it.
 void UpgradeProcedure::ProgressThreeBoards() {
-    const CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
     const int kind = session_.firmware_kind_;
     if (kind != kKindThreeBoards || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
     const int s = m_boardStage;
     const int t = session_.total_packets_;
-    const double p1 = static_cast<double>(SinglePacketCount(link)) + 1.0;
+    const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 3.0 * (t + 3));
     const float w = static_cast<float>(s / 3.0 * (t + 3));
@@ -170,13 +165,13 @@ void UpgradeProcedure::ProgressThreeBoards() {
 }
 
 void UpgradeProcedure::ProgressTwoBoards() {
-    const CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
     if (session_.firmware_kind_ != kKindTwoBoards || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
     const int s = m_boardStage;
     const int t = session_.total_packets_;
-    const double p1 = static_cast<double>(SinglePacketCount(link)) + 1.0;
+    const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 2.0 * (t + 2));
     const float w = static_cast<float>((s - 1) / 2.0 * (t + 2));
@@ -192,15 +187,15 @@ void UpgradeProcedure::ProgressTwoBoards() {
 }
 
 void UpgradeProcedure::ProgressThreeImages() {
-    const CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
     const int kind = session_.firmware_kind_;
     if (!IsThreeImageKind(kind) || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
     const int s = m_boardStage;
-    const int p1 = static_cast<int>(BoardPacketCount(link, 0));
-    const int p2 = static_cast<int>(BoardPacketCount(link, 1));
-    const int p3 = static_cast<int>(BoardPacketCount(link, 2));
+    const int p1 = static_cast<int>(BoardPacketCount(firmware, 0));
+    const int p2 = static_cast<int>(BoardPacketCount(firmware, 1));
+    const int p3 = static_cast<int>(BoardPacketCount(firmware, 2));
     int base = 0;
     if (s == 1) {
         base = p3 + (kind == kKindImages3 ? 1 : 0);
@@ -370,6 +365,7 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
 
 void UpgradeProcedure::SendStartCommand() {
     CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
     const int kind = session_.firmware_kind_;
     std::uint8_t sendbuf[kStartBufferSize] = {};
     std::uint8_t* payload = sendbuf + frame::kPayloadOffset;
@@ -378,23 +374,23 @@ void UpgradeProcedure::SendStartCommand() {
     payload[2] = static_cast<std::uint8_t>(kind);
     // Trailer bytes 12..15: the versions of a single image, the ID2 size of
     // a three-image file.
-    const std::uint64_t trailer_bytes = static_cast<std::uint64_t>(link.m_imageSize) + 12;
-    if (trailer_bytes + 4 <= link.m_image.size())
-        std::memcpy(payload + 3, link.m_image.data() + trailer_bytes, 4);
+    if (firmware) std::memcpy(payload + 3, firmware->summary().start_bytes, 4);
     int length = 8;
     if (IsThreeImageKind(kind)) {
         for (int board = 0; board < 3; ++board)
-            payload[7 + board] = static_cast<std::uint8_t>(BoardPacketCount(link, board) & 0xFF);
+            payload[7 + board] =
+                static_cast<std::uint8_t>(BoardPacketCount(firmware, board) & 0xFF);
         length = 10;
     } else {
-        payload[7] = static_cast<std::uint8_t>(SinglePacketCount(link) & 0xFF);
+        payload[7] = static_cast<std::uint8_t>(SinglePacketCount(firmware) & 0xFF);
     }
     errno = 0;
     Sent(link.SendFrame(sendbuf, length), length + frame::kOverhead);
 }
 
-// Frames packet `index` of `plan` (image bytes from `base` on) for `board`.
-PacketResult UpgradeProcedure::SendPlanPacket(const PacketPlan& plan, std::uint64_t base, int board,
+// Frames packet `index` of `plan` (bytes of `image` from `base` on) for `board`.
+PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> image,
+                                              const PacketPlan& plan, std::uint64_t base, int board,
                                               std::uint32_t index) {
     CGimbalLink& link = session_.link();
     const std::uint32_t count = plan.count();
@@ -402,7 +398,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(const PacketPlan& plan, std::uint6
     const std::uint32_t data_length = index < count ? plan.length(index) : 0;
     // The loader guarantees this; the check keeps any other caller inside the
     // file. An end packet carries no data and reads nothing.
-    if (data_length > 0 && base + plan.offset(index) + data_length > link.m_image.size())
+    if (data_length > 0 && base + plan.offset(index) + data_length > image.size())
         return PacketResult::out_of_range;
 
     std::uint8_t* payload = link.m_txBuffer + frame::kPayloadOffset;
@@ -412,8 +408,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(const PacketPlan& plan, std::uint6
     payload[3] = static_cast<std::uint8_t>(data_length & 0xFF);
     payload[4] = static_cast<std::uint8_t>(data_length >> 8);
     if (data_length > 0)
-        std::memcpy(payload + kPacketHeader, link.m_image.data() + base + plan.offset(index),
-                    data_length);
+        std::memcpy(payload + kPacketHeader, image.data() + base + plan.offset(index), data_length);
     const int payload_length = kPacketHeader + static_cast<int>(data_length);
     errno = 0;
     if (!Sent(link.SendFrame(link.m_txBuffer, payload_length), payload_length + frame::kOverhead))
@@ -422,24 +417,22 @@ PacketResult UpgradeProcedure::SendPlanPacket(const PacketPlan& plan, std::uint6
 }
 
 PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
-    const CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
     // A request the loaded file cannot answer gets no answer at all: an end
     // packet would tell the board that an empty image is complete.
-    if (!link.m_singlePlanValid) return PacketResult::out_of_range;
-    const PacketResult result = SendPlanPacket(SinglePlan(link), 0, board, index);
+    const PacketPlan* plan = firmware ? firmware->single_plan() : nullptr;
+    if (plan == nullptr) return PacketResult::out_of_range;
+    const PacketResult result = SendPlanPacket(firmware->bytes(), *plan, 0, board, index);
     if (result == PacketResult::end_sent && m_upgradeState == UpgradeState::transfer)
         SetState(UpgradeState::relay);
     return result;
 }
 
 PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
-    const CGimbalLink& link = session_.link();
-    if (board < 1 || board > 3 || !link.m_boardPlanValid) return PacketResult::out_of_range;
-    const int i = board - 1;
-    std::uint64_t base = 0;
-    for (int before = 0; before < i; ++before) base += link.m_boardSize[before];
-    const PacketPlan plan{link.m_boardSize[i], link.m_boardFullPackets[i], link.m_boardPartial[i]};
-    return SendPlanPacket(plan, base, board, index);
+    const LoadedFirmware* firmware = session_.firmware().get();
+    const PacketPlan* plan = firmware ? firmware->board_plan(board) : nullptr;
+    if (plan == nullptr) return PacketResult::out_of_range;
+    return SendPlanPacket(firmware->bytes(), *plan, firmware->board_offset(board), board, index);
 }
 
 // ---------------------------------------------------------------- outcomes

@@ -4,6 +4,7 @@
 // pace; the host answers each request. The procedure owns its state and ends
 // every run with one typed result, told to the session's listeners.
 #include <cstdint>
+#include <span>
 
 #include "core/firmware/packet_plan.h"
 #include "core/ops/outcomes.h"
@@ -56,8 +57,8 @@ class UpgradeProcedure {
     void ProgressTwoBoards();
     void ProgressThreeImages();
     void ShowProgress(int position);
-    PacketResult SendPlanPacket(const PacketPlan& plan, std::uint64_t base, int board,
-                                std::uint32_t index);
+    PacketResult SendPlanPacket(std::span<const std::uint8_t> image, const PacketPlan& plan,
+                                std::uint64_t base, int board, std::uint32_t index);
 
     DeviceSession& session_;
     UpgradeState m_upgradeState = UpgradeState::idle;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ struct LoaderCase {
     int total_packets = -1;   // checked when loaded
     int progress_upper = -1;  // checked when loaded
 };
+
+// The bytes of the last file the core read.
+Bytes Image(const MainWindowCore& core) {
+    if (!core.firmware()) return {};
+    const std::span<const std::uint8_t> bytes = core.firmware()->bytes();
+    return Bytes(bytes.begin(), bytes.end());
+}
 
 Bytes Sized(std::size_t n) {
     return Bytes(n, 0x10);
@@ -122,28 +131,30 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
     bench.view.next_file = dir.Write(c.name, c.bytes);
     bench.core->OpenFirmwareFile();
 
-    const DeviceSession& core = bench.core->device();
-    EXPECT_EQ(core.firmware_kind(), c.kind);
-    EXPECT_EQ(core.link().m_image, c.bytes) << "the whole file is kept";
+    const MainWindowCore& core = *bench.core;
+    EXPECT_EQ(LoadFirmwareBytes(c.name, c.bytes).outcome, c.outcome) << "the pure loader agrees";
+    EXPECT_EQ(core.device().firmware_kind(), c.kind);
+    EXPECT_EQ(Image(core), c.bytes) << "the whole file is kept";
     EXPECT_TRUE(bench.view.boxes.empty());
     const std::vector<std::string>& log = bench.view.entries;
     switch (c.outcome) {
         case LoadOutcome::loaded:
             ASSERT_EQ(log, std::vector<std::string>{kVersions});
             EXPECT_EQ(bench.view.path_text, *bench.view.next_file);
-            EXPECT_EQ(core.total_packets(), c.total_packets);
+            EXPECT_EQ(core.device().total_packets(), c.total_packets);
             EXPECT_EQ(bench.view.progress_range, std::make_pair(0, c.progress_upper));
             EXPECT_EQ(bench.view.progress_pos, 0);
             break;
         case LoadOutcome::illegal:
             ASSERT_EQ(log, std::vector<std::string>{kIllegal});
             EXPECT_EQ(bench.view.path_text, "") << "an illegal file empties the path display";
-            EXPECT_EQ(core.firmware_path(), *bench.view.next_file) << "but the path stays stored";
-            EXPECT_EQ(core.total_packets(), total_before);
+            EXPECT_EQ(core.device().firmware_path(), *bench.view.next_file)
+                << "but the path stays stored";
+            EXPECT_EQ(core.device().total_packets(), total_before);
             break;
         case LoadOutcome::too_large:
             ASSERT_EQ(log, (std::vector<std::string>{kVersions, kTooLarge}));
-            EXPECT_EQ(core.total_packets(), total_before);
+            EXPECT_EQ(core.device().total_packets(), total_before);
             break;
         case LoadOutcome::file_error:
             FAIL() << "not a table case";
@@ -174,7 +185,7 @@ class Loader : public ::testing::Test {
                    ? LoadOutcome::illegal
                    : LoadOutcome::loaded;
     }
-    CGimbalLink& link() { return bench.core->device().link(); }
+    const LoadedFirmware& firmware() { return *bench.core->firmware(); }
 
     TempDir dir;
     VirtualBench bench;
@@ -193,22 +204,31 @@ TEST_F(Loader, VersionBytesAreSignedThousandths) {
 
 TEST_F(Loader, PacketPlansOfEachLayout) {
     Load("a.tuvo", SingleImageFile(2113, {.tag = 0x12}));
-    EXPECT_EQ(link().m_imageSize, 2113u);
-    EXPECT_EQ(link().m_fullPackets, 2u);
-    EXPECT_EQ(link().m_partialPacket, 1u);
+    EXPECT_EQ(firmware().summary().trailer_offset, 2113u);
+    ASSERT_NE(firmware().single_plan(), nullptr);
+    EXPECT_EQ(firmware().single_plan()->size, 2113u);
+    EXPECT_EQ(firmware().single_plan()->full, 2u);
+    EXPECT_EQ(firmware().single_plan()->partial, 1u);
+    EXPECT_EQ(firmware().board_plan(1), nullptr) << "a single image has no board plans";
 
     Load("a.bin", ThreeImageFile({2112, 1, 1056 * 3 + 5}));
-    EXPECT_EQ(link().m_imageSize, 2112u + 1 + 1056 * 3 + 5);
-    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardSize, link().m_boardSize + 3),
-              (std::vector<std::uint32_t>{2112, 1, 1056 * 3 + 5}));
-    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardFullPackets, link().m_boardFullPackets + 3),
-              (std::vector<std::uint32_t>{2, 0, 3}));
-    EXPECT_EQ(std::vector<std::uint32_t>(link().m_boardPartial, link().m_boardPartial + 3),
-              (std::vector<std::uint32_t>{0, 1, 1}));
+    EXPECT_EQ(firmware().summary().trailer_offset, 2112u + 1 + 1056 * 3 + 5);
+    const std::uint32_t sizes[] = {2112, 1, 1056 * 3 + 5};
+    const std::uint32_t full[] = {2, 0, 3};
+    const std::uint32_t partial[] = {0, 1, 1};
+    const std::uint32_t offsets[] = {0, 2112, 2113};
+    for (int board = 1; board <= 3; ++board) {
+        SCOPED_TRACE(board);
+        const PacketPlan* plan = firmware().board_plan(board);
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->size, sizes[board - 1]);
+        EXPECT_EQ(plan->full, full[board - 1]);
+        EXPECT_EQ(plan->partial, partial[board - 1]);
+        EXPECT_EQ(firmware().board_offset(board), offsets[board - 1]);
+    }
     EXPECT_EQ(bench.core->device().total_packets(), 2 + 1 + 4);
-    // The single-image fields are the previous file's.
-    EXPECT_EQ(link().m_fullPackets, 2u);
-    EXPECT_EQ(link().m_partialPacket, 1u);
+    // The previous file's single plan went with its bytes.
+    EXPECT_EQ(firmware().single_plan(), nullptr);
 }
 
 TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
@@ -226,7 +246,7 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
         EXPECT_NE(bench.view.boxes[0].detail, "") << "the system's reason goes with it";
         EXPECT_TRUE(bench.view.entries.empty());
         EXPECT_EQ(bench.view.path_text, *bench.view.next_file) << "the path stays shown";
-        EXPECT_EQ(link().m_image, good);
+        EXPECT_EQ(Image(*bench.core), good);
     }
     // The kind is what the name alone gave.
     EXPECT_EQ(bench.core->device().firmware_kind(), 0);
@@ -237,7 +257,29 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
     ASSERT_EQ(bench.view.boxes.size(), 1u);
     EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
     EXPECT_EQ(bench.view.boxes[0].detail, "Is a directory");
-    EXPECT_EQ(link().m_image, good);
+    EXPECT_EQ(Image(*bench.core), good);
+}
+
+// The dialog and the command line hand over UTF-8; the system's calls must
+// get the same name, not its bytes read in a code page.
+TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
+    // Made through the system's own form of the name, apart from the loader.
+    const std::filesystem::path folder = dir.path() / std::u8string(u8"固件");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::filesystem::path file = folder / std::u8string(u8"云台 V3.tuvo");
+    const Bytes bytes = SingleImageFile(2112);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::u8string name = file.u8string();
+    bench.view.next_file = std::string(name.begin(), name.end());
+    bench.core->OpenFirmwareFile();
+    EXPECT_TRUE(bench.view.boxes.empty()) << bench.view.boxes[0].detail;
+    EXPECT_EQ(Outcome(), LoadOutcome::loaded);
+    EXPECT_EQ(Image(*bench.core), bytes);
+    EXPECT_EQ(bench.core->device().firmware_kind(), 3);
 }
 
 TEST_F(Loader, CancelledDialogChangesNothing) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,34 @@ TEST_F(Upgrade, RequestsForFieldsTheFileDoesNotSetAreNotAnswered) {
     Load(SingleImageFile(10));  // kind 3: board 2 is routed to the three-image plan
     EXPECT_EQ(Request(2, 40), Bytes{});
     EXPECT_EQ(Request(2, 0), Bytes{});
+}
+
+// One read of the file serves several ports: each core sends from the shared
+// bytes, even once the file is gone from the disk.
+TEST(SharedFirmware, EachCoreSendsFromOneRead) {
+    TempDir dir;
+    const Bytes file = SingleImageFile(2113);
+    const std::string path = dir.Write("fw.bin", file);
+    const FirmwareLoadResult loaded = ReadFirmwareFile(path);
+    ASSERT_TRUE(loaded.ok());
+    std::filesystem::remove(path);
+
+    VirtualBench benches[2];
+    for (VirtualBench& bench : benches) {
+        bench.core->InitMainWindow();
+        ASSERT_TRUE(bench.core->UseFirmware(loaded.firmware).ok());
+        EXPECT_EQ(bench.core->firmware(), loaded.firmware);
+        EXPECT_EQ(bench.view.path_text, path);
+        EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 12));
+        bench.core->StartUpgrade();
+        bench.Advance(50ms);
+        bench.port().Deliver(frame::Encode({0, kStart, 0xFF}));
+        bench.Advance(200ms);
+        bench.port().Deliver(frame::Encode({3, kRequest, 2}));
+        bench.Advance(200ms);
+        ASSERT_FALSE(bench.port().written.empty());
+        EXPECT_EQ(Payload(bench.port().written.back()), PacketPayload(3, 2, file, 2112, 1));
+    }
 }
 
 TEST_F(Upgrade, EmptyImageGetsTheEndPacketAtOnce) {

@@ -11,7 +11,6 @@
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/sha256.h"
 
 namespace {
 
@@ -83,42 +82,6 @@ TEST(Options, RepeatedValuesKeepTheirOrderAndOperandsMayComeAnywhere) {
     EXPECT_EQ(ports, (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(flag);
     EXPECT_EQ(operands, (std::vector<std::string>{"one", "--port", "-x"}));
-}
-
-// The digest of the firmware file, against the published test vectors.
-TEST(Sha256, PublishedVectors) {
-    struct Case {
-        std::string message;
-        std::size_t repeat;
-        std::string digest;
-    };
-    const Case cases[] = {
-        {"", 1, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", 1, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1,
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"a", 1'000'000, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-        // 55, 56 and 64 bytes: the length field's boundaries.
-        {std::string(55, 'x'), 1,
-         "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
-        {std::string(56, 'x'), 1,
-         "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
-        {std::string(64, 'x'), 1,
-         "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message.substr(0, 8) + " x" + std::to_string(c.repeat));
-        gimbalctl::Sha256 hash;
-        for (std::size_t i = 0; i < c.repeat; ++i)
-            hash.Update(reinterpret_cast<const std::uint8_t*>(c.message.data()), c.message.size());
-        std::string hex;
-        for (const std::uint8_t byte : hash.Finish()) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            hex += kDigits[byte >> 4];
-            hex += kDigits[byte & 15];
-        }
-        EXPECT_EQ(hex, c.digest);
-    }
 }
 
 TEST(RunReport, OneParsableLineWithEveryField) {

@@ -8,24 +8,28 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
+#include "tests/support/background_process.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/gimbalctl_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using gimbal::testing::Background;
 using gimbal::testing::Bytes;
 using gimbal::testing::Gimbalctl;
 using gimbal::testing::HeldGimbal;
@@ -34,6 +38,7 @@ using gimbal::testing::ProcessRun;
 using gimbal::testing::SampleFile;
 using gimbal::testing::Slurp;
 using gimbal::testing::TempDir;
+using gimbal::testing::WaitFor;
 using nlohmann::json;
 
 constexpr int kKind = 0x13;
@@ -111,6 +116,14 @@ TEST(FlashPorts, EightGimbalsTwoFaultyEachKeepsItsOwnRun) {
         results[port] = line["result"];
         EXPECT_EQ(line["exit"], line["result"] == "complete" ? 0 : 1);
         ExpectFileFacts(line, file);
+        // A pseudo-terminal has no USB identity: every field is there, null.
+        EXPECT_EQ(line["device"], json::parse(R"({"vendor_id": null, "product_id": null,
+            "serial": null, "manufacturer": null, "product": null})"));
+        if (line["result"] == "complete")
+            EXPECT_TRUE(line["reason"].is_null());
+        else
+            EXPECT_TRUE(line["reason"].is_string() && !line["reason"].get<std::string>().empty())
+                << line["reason"];
         // Standard output holds the same lines, in the port's own order.
         const std::vector<std::string> log = line["log"];
         EXPECT_EQ(LinesOf(run.out, port), log);
@@ -181,6 +194,51 @@ TEST(FlashPorts, ABadFileTouchesNoPortAndABadPortStopsNoOther) {
     }
 }
 
+// The versions the gimbal gives before and after, beside whatever the upgrade
+// did: read back, never judged.
+TEST(FlashPorts, ReadVersionsRecordsTheGimbalsVersionsBeforeAndAfter) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    gimbal::sim::SimulationOptions given;
+    given.readings.hardware_version[0] = 1;
+    given.readings.hardware_version[1] = 7;
+    given.readings.firmware_version[0] = 3;
+    given.readings.firmware_version[1] = 40;
+    gimbal::sim::SimulationOptions refusing;
+    refusing.refuse = 1;
+    gimbal::sim::SimulationOptions unplugged;
+    unplugged.hangup_after = 1500;
+    HeldGimbal a(given);
+    HeldGimbal b(refusing);
+    HeldGimbal c(unplugged);
+    const ProcessRun run =
+        Gimbalctl(dir, {"flash", "--read-versions", "--pace", "0", "--report", report, "--port",
+                        a.path(), "--port", b.path(), "--port", c.path(), SampleFile(dir, kKind)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const auto versions = [](const char* hardware, const char* firmware) {
+        return json{{"hardware", hardware}, {"firmware", firmware}, {"reason", nullptr}};
+    };
+    std::map<std::string, json> lines;
+    for (const json& line : ReportLines(report)) lines[line["port"]] = line;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[a.path()]["result"], "complete");
+    EXPECT_EQ(lines[a.path()]["before"], versions("1.007", "3.040"));
+    EXPECT_EQ(lines[a.path()]["after"], versions("1.007", "3.040"));
+    EXPECT_EQ(lines[b.path()]["result"], "refused");
+    EXPECT_EQ(lines[b.path()]["before"], versions("1.005", "2.020"));
+    EXPECT_EQ(lines[b.path()]["after"], versions("1.005", "2.020"));
+    EXPECT_EQ(lines[c.path()]["result"], "device-lost");
+    EXPECT_EQ(lines[c.path()]["before"], versions("1.005", "2.020"));
+    EXPECT_TRUE(lines[c.path()]["after"]["hardware"].is_null());
+    EXPECT_TRUE(lines[c.path()]["after"]["reason"].is_string());
+    // Without the option the lines carry neither.
+    const ProcessRun plain = Gimbalctl(dir, {"flash", "--pace", "0", "--report", report, "--port",
+                                             a.path(), SampleFile(dir, kKind)});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    const json last = ReportLines(report).back();
+    EXPECT_FALSE(last.contains("before") || last.contains("after")) << last;
+}
+
 // On a terminal, standard error carries the live table, one row per port.
 TEST(FlashPorts, LiveTableOnATerminal) {
     TempDir dir;
@@ -191,75 +249,11 @@ TEST(FlashPorts, LiveTableOnATerminal) {
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(sim +complete +(ID\d|-) +100%)")))
         << run.err;
     EXPECT_NE(run.err.find("\x1b[2A\x1b[J"), std::string::npos) << "redrawn in place";
+    EXPECT_FALSE(std::regex_search(run.err, std::regex(R"(starting +\S+ +100%)"))) << run.err;
     EXPECT_EQ(run.out.find('%'), std::string::npos);
 }
 
 // ------------------------------------------------------------------ station
-
-// gimbalctl running in the background while the test plugs gimbals in.
-class Background {
-  public:
-    Background(const TempDir& dir, std::vector<std::string> args)
-        : out_((dir.path() / "station.out").string()), err_((dir.path() / "station.err").string()) {
-        args.insert(args.begin(), GIMBALCTL_PATH);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, STDIN_FILENO);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Background() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    void Signal(int signo) { kill(pid_, signo); }
-    // The exit status, or -1 when it has not ended within `limit`.
-    int Wait(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-    bool running() {
-        int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0;
-    }
-    std::string out() const { return Slurp(out_); }
-    std::string err() const { return Slurp(err_); }
-
-  private:
-    std::string out_;
-    std::string err_;
-    pid_t pid_ = -1;
-};
-
-// Waits (polling; real processes, real time) until `done` or the limit.
-template <typename F>
-bool WaitFor(F done, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 std::unique_ptr<gimbal::sim::SimulatedGimbal> PlugIn(const std::string& link,
                                                      gimbal::sim::SimulationOptions options = {}) {
@@ -325,38 +319,140 @@ TEST(Station, FlashesEachUnitAsItAppearsAndAgainWhenItComesBack) {
             << out[i];
 }
 
-TEST(Station, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
-    for (const int signals : {1, 2}) {
-        SCOPED_TRACE(std::to_string(signals) + " signals");
+// The station and multi-port flash end alike: the first interrupt or
+// terminate request lets the running units end, the second aborts them; the
+// aborted lines and the summaries are written either way.
+TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
+    struct Case {
+        bool station;
+        int signo;
+        int signals;
+    };
+    for (const Case& c : {Case{true, SIGTERM, 1}, Case{true, SIGTERM, 2}, Case{false, SIGINT, 1},
+                          Case{false, SIGINT, 2}}) {
+        SCOPED_TRACE(std::string(c.station ? "station, " : "flash, ") + std::to_string(c.signals) +
+                     " signals");
         TempDir dir;
         const std::string report = (dir.path() / "report.jsonl").string();
         const std::filesystem::path links = dir.path() / "links";
         std::filesystem::create_directory(links);
-        Background station(dir, {"station", "--match", (links / "g*").string(), "--pace", "0",
-                                 "--report", report, SampleFile(dir, kKind)});
+        const std::string stalled = (links / "g1").string();
+        const std::string healthy = (links / "g2").string();
         // Inside its first image the gimbal stalls long enough to be signalled.
         gimbal::sim::SimulationOptions options;
         options.stall_after = 1500;
-        options.stall = 1500ms;
-        auto gimbal = PlugIn((links / "g1").string(), options);
+        options.stall = 3000ms;
+        std::unique_ptr<gimbal::sim::SimulatedGimbal> gimbal;
+        std::unique_ptr<gimbal::sim::SimulatedGimbal> other;
+        std::vector<std::string> args = {"--pace", "0", "--report", report, SampleFile(dir, kKind)};
+        if (c.station) {
+            args.insert(args.begin(), {"station", "--match", (links / "g*").string()});
+        } else {
+            gimbal = PlugIn(stalled, options);
+            other = PlugIn(healthy);
+            args.insert(args.begin(), {"flash", "--port", stalled, "--port", healthy});
+        }
+        Background line(dir, args);
+        if (c.station) gimbal = PlugIn(stalled, options);
         ASSERT_TRUE(WaitFor([&gimbal] { return gimbal->wire().counters().from_host >= 1500; }))
-            << station.err();
-        for (int i = 0; i < signals; ++i) {
+            << line.err();
+        // The healthy port of the flash has ended by itself before any signal.
+        if (!c.station) {
+            ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
+                << line.err();
+        }
+        for (int i = 0; i < c.signals; ++i) {
             // Signals of one kind are not queued: one at a time.
             if (i > 0) std::this_thread::sleep_for(200ms);
-            station.Signal(SIGTERM);
+            line.Signal(c.signo);
         }
         // Not a new unit: the station takes none after the first signal (given
         // a moment to arrive; the two reach the station on different paths).
         std::this_thread::sleep_for(200ms);
-        auto late = PlugIn((links / "g2").string());
-        EXPECT_EQ(station.Wait(20s), signals == 1 ? 0 : 1) << station.err();
+        if (c.station) other = PlugIn(healthy);
+        EXPECT_EQ(line.Wait(20s), c.signals == 1 ? 0 : 1) << line.err();
+        std::map<std::string, std::string> results;
+        for (const json& record : ReportLines(report)) results[record["port"]] = record["result"];
+        std::map<std::string, std::string> expected = {
+            {stalled, c.signals == 1 ? "complete" : "aborted"}};
+        if (!c.station) expected[healthy] = "complete";
+        EXPECT_EQ(results, expected);
+        // A summary line per unit: the station's on standard output, flash's on standard error.
+        std::size_t summaries = 0;
+        for (const std::string& text : Lines(c.station ? line.out() : line.err()))
+            summaries += std::regex_match(text, std::regex(R"(\S+ (complete|aborted) \d+\.\d s)"));
+        EXPECT_EQ(summaries, expected.size()) << line.err();
+    }
+}
+
+// Real adapters: udev may still hold back a new port's permissions, or another
+// program may probe it, when the station first opens it.
+TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
+    for (const bool settle : {true, false}) {
+        SCOPED_TRACE(settle ? "default settle time" : "--settle 0");
+        TempDir dir;
+        const std::string report = (dir.path() / "report.jsonl").string();
+        const std::filesystem::path links = dir.path() / "links";
+        std::filesystem::create_directory(links);
+        auto gimbal = PlugIn((links / "g1").string());
+        // Held by another program for a second.
+        const int held = open((links / "g1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        std::vector<std::string> args = {
+            "station",  "--match", (links / "g*").string(), "--count", "1", "--pace", "0",
+            "--report", report,    SampleFile(dir, kKind)};
+        if (!settle) args.insert(args.begin() + 1, {"--settle", "0"});
+        Background station(dir, args);
+        std::this_thread::sleep_for(1s);
+        close(held);
+        EXPECT_EQ(station.Wait(20s), settle ? 0 : 1) << station.err();
         const std::vector<json> lines = ReportLines(report);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0]["port"], (links / "g1").string());
-        EXPECT_EQ(lines[0]["result"], signals == 1 ? "complete" : "aborted");
-        EXPECT_EQ(Lines(station.out()).size(), 1u);
+        EXPECT_EQ(lines[0]["result"], settle ? "complete" : "open-failed");
     }
+}
+
+TEST(Station, OneDeviceUnderTwoNamesIsOneUnit) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "links";
+    std::filesystem::create_directory(links);
+    auto first = PlugIn((links / "by-id-a").string());
+    auto second = PlugIn((links / "by-id-b").string());
+    // The same device as a, under the name the kernel gave it.
+    std::filesystem::create_symlink(first->path(), links / "tty-a");
+    // Were a and its other name two units, one of them could not open it
+    // (no settle time to wait for the other) and would leave an open-failed line.
+    Background station(dir, {"station", "--match", (links / "*").string(), "--settle", "0",
+                             "--pace", "0", "--report", report, SampleFile(dir, kKind)});
+    ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() >= 2; })) << station.err();
+    station.Signal(SIGTERM);
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+    std::set<std::string> ports;
+    for (const json& line : ReportLines(report)) {
+        EXPECT_EQ(line["result"], "complete");
+        ports.insert(line["port"]);
+    }
+    EXPECT_EQ(ports,
+              (std::set<std::string>{(links / "by-id-a").string(), (links / "by-id-b").string()}));
+}
+
+// /dev/serial/by-id exists only once the first adapter is in.
+TEST(Station, WaitsForAMatchFolderThatDoesNotExistYet) {
+    TempDir dir;
+    const std::string report = (dir.path() / "report.jsonl").string();
+    const std::filesystem::path links = dir.path() / "serial" / "by-id";
+    Background station(dir, {"station", "--match", (links / "*").string(), "--count", "1", "--pace",
+                             "0", "--report", report, SampleFile(dir, kKind)});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(station.running()) << station.err();
+    std::filesystem::create_directories(links);
+    auto gimbal = PlugIn((links / "g1").string());
+    EXPECT_EQ(station.Wait(20s), 0) << station.err();
+    const std::vector<json> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["result"], "complete");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,8 +53,14 @@ class FakePresenter : public gimbal::gui::DialogPresenter {
         last_filter = filter;
         return next_file;
     }
+    bool AskYesNo(QWidget*, const QString& question) override {
+        questions << question;
+        return answer_yes;
+    }
 
     std::vector<MessageBoxRequest> boxes;
+    QStringList questions;
+    bool answer_yes = false;
     std::optional<QString> next_file;  // nullopt: the user cancels
     QString last_filter;
     int file_dialogs = 0;
@@ -71,11 +78,15 @@ class IdentifiedPorts : public gimbal::testing::StaticPorts {
 
 // A window over the given port names.
 struct Harness {
-    explicit Harness(std::vector<std::string> names, std::uint8_t language = gimbal::LANG_ENGLISH) {
+    // `port_folders`: folders watched for ports that come and go (none by
+    // default, so /dev's traffic stays out of the tests).
+    explicit Harness(std::vector<std::string> names, std::uint8_t language = gimbal::LANG_ENGLISH,
+                     QStringList port_folders = {}) {
         ports.names = std::move(names);
         gimbal::gui::MainWindowSetup setup;
         setup.presenter = &presenter;
         setup.language = language;
+        setup.port_folders = std::move(port_folders);
         window = std::make_unique<CZevraFirewareupdateDlg>(ports, std::move(setup));
     }
     CZevraFirewareupdateDlg& w() { return *window; }
@@ -238,11 +249,55 @@ class MainWindowTest : public QObject {
         });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
         QVERIFY2(items.size() >= 2, qPrintable(items.join(QLatin1Char('|'))));
+        QVERIFY(items.contains(QStringLiteral("Language / 语言")));
         QCOMPARE(items.back(), w.AboutMenuText());
         QVERIFY(items[items.size() - 2].isEmpty());  // the separator before it
         QCOMPARE(title, QStringLiteral("关于 Zevra Fireware update"));
         QVERIFY(QApplication::activePopupWidget() == nullptr);
         QVERIFY(w.isVisible());
+    }
+
+    void languageFromTheWindowMenuSwitchesLive() {
+        Harness h({});
+        auto& w = h.w();
+        const struct {
+            unsigned command;
+            QString open_serial;
+            int selector;
+        } cases[] = {{gimbal::IDM_LANGUAGE_CHINESE, QStringLiteral("打开串口"), 1},
+                     {gimbal::IDM_LANGUAGE_ENGLISH, QStringLiteral("Open Serial"), 0}};
+        for (const auto& c : cases) {
+            w.OnSysCommand(c.command);
+            QCOMPARE(w.m_btnOpenSerial->text(), c.open_serial);
+            QCOMPARE(w.m_comboLanguage->currentIndex(), c.selector);
+            QCOMPARE(h.Log(), QString());
+        }
+    }
+
+    void portListFollowsALinkThatComesAndGoes() {
+        gimbal::kit::HeldGimbal gimbal;
+        if (!gimbal.ok()) QSKIP("no pseudo-terminal on this system");
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("ttyUSB9"));
+        Harness h({"/dev/ttyS0"}, gimbal::LANG_ENGLISH, {dir.path()});
+        auto& w = h.w();
+        QCOMPARE(h.PortItems(), QStringList{"/dev/ttyS0"});
+
+        // Plugged in: the folder gains the link, the system lists it.
+        h.ports.names = {"/dev/ttyS0", link.toStdString()};
+        QVERIFY(QFile::link(QString::fromStdString(gimbal.path()), link));
+        QTRY_COMPARE(w.m_comboPort->currentText(), link);
+        QCOMPARE(h.PortItems(), (QStringList{"/dev/ttyS0", link}));
+        h.Click(w.m_btnOpenSerial);
+        QCOMPARE(w.core().device().link().m_open, 1);
+        h.Click(w.m_btnOpenSerial);
+
+        // Pulled out: it leaves the list, and the list has its first entry chosen.
+        h.ports.names = {"/dev/ttyS0"};
+        QVERIFY(QFile::remove(link));
+        QTRY_COMPARE(h.PortItems(), QStringList{"/dev/ttyS0"});
+        QCOMPARE(w.m_comboPort->currentIndex(), 0);
+        QVERIFY(h.presenter.boxes.empty());
     }
 
     void searchSerialRefillsTheListAndSelectsTheFirstEntry() {
@@ -406,6 +461,64 @@ class MainWindowTest : public QObject {
 
         for (int board = 1; board <= 3; ++board)
             QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
+    }
+
+    // Every way out asks while an upgrade runs; No leaves it running to the
+    // end, Yes closes. Outside an upgrade nothing is asked.
+    void closingDuringAnUpgradeAsksFirst() {
+        gimbal::kit::HeldGimbal gimbal;
+        if (!gimbal.ok()) QSKIP("no pseudo-terminal on this system");
+        QTemporaryDir dir;
+        gimbal::sim::SampleFirmwareOptions options;
+        options.image_size = 2 * 1056 + 100;
+        const auto file = gimbal::sim::MakeSampleFirmware(3, options);
+        Harness h({gimbal.path()}, gimbal::LANG_CHINESE);
+        auto& w = h.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        h.presenter.next_file = WriteFirmware(dir, file, QStringLiteral("sample.tuvo"));
+        h.Click(w.m_pageDownload->m_btnOpenFile);
+        h.Click(w.m_pageDownload->m_btnDownload);
+        QVERIFY(w.core().upgrade().running());
+
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+            {"Enter away from a button",
+             [&] {
+                 w.m_pageDownload->m_path->setFocus();
+                 QTest::keyClick(w.m_pageDownload->m_path, Qt::Key_Return);
+             }},
+            {"close box or Alt+F4", [&] { w.close(); }},
+            {"window menu Close", [&] { w.OnSysCommand(0xF060); }},
+        };
+        for (const auto& [way, close] : ways) {
+            const qsizetype asked = h.presenter.questions.size();
+            close();
+            QVERIFY2(h.presenter.questions.size() == asked + 1, way);
+            QVERIFY2(w.isVisible(), way);
+            QVERIFY2(w.core().upgrade().running(), way);
+        }
+        QCOMPARE(h.presenter.questions.back(),
+                 QStringLiteral("正在写入云台的主板。要停止升级并关闭工具吗？"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            h.Log().contains(Text(113, gimbal::Language::Chinese).remove(QStringLiteral("\r\n"))),
+            60000);
+        for (int board = 1; board <= 3; ++board)
+            QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
+
+        h.Click(w.m_pageDownload->m_btnDownload);
+        QVERIFY(w.core().upgrade().running());
+        h.presenter.answer_yes = true;
+        w.close();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(h.presenter.questions.size(), qsizetype{5});
+
+        Harness idle({});
+        idle.w().show();
+        QTest::keyClick(&idle.w(), Qt::Key_Escape);
+        QVERIFY(!idle.w().isVisible());
+        QVERIFY(idle.presenter.questions.isEmpty());
     }
 
     void illegalFileAndCancelledDialog() {

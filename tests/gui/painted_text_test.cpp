@@ -37,6 +37,7 @@ class SilentPresenter : public gimbal::gui::DialogPresenter {
     std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
         return std::nullopt;
     }
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
     int boxes = 0;
 };
 

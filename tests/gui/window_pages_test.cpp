@@ -38,6 +38,7 @@ class RecordingPresenter : public gimbal::gui::DialogPresenter {
     std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
         return std::nullopt;
     }
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
     std::vector<gimbal::MessageBoxRequest> boxes;
 };
 

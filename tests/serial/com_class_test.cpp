@@ -478,10 +478,6 @@ TEST(ComClassErrors, FailedOpensSayWhy) {
 
     EXPECT_FALSE(com.open("", 115200));
     EXPECT_EQ(com.last_error().code, SerialErrc::invalid_name);
-
-    // COMn names a device on Windows only.
-    EXPECT_FALSE(com.open(3, 115200));
-    EXPECT_EQ(com.last_error().code, SerialErrc::invalid_name);
     EXPECT_FALSE(com.is_open());
 }
 

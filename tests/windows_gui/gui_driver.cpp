@@ -1,9 +1,11 @@
 // Drives gimbal-tool.exe from outside, as a user would, by the controls' own
-// messages: finds the window by its title, checks its sizes and every
-// control's place against the dialog tables, opens the port, downloads a
-// firmware file, reads the versions and the accelerometer, calibrates the
-// joystick's middle, opens and closes the help panel, opens About from the
-// system menu, and photographs each page in English and Chinese.
+// messages and the keyboard: finds the window by its title, checks its sizes
+// and every control's place against the dialog tables, follows a COM port
+// that comes and goes, opens the port, downloads a firmware file (every way
+// of closing asks while it runs, and No lets it finish), presses Enter on
+// every calibration button, reads the versions and the accelerometer, opens
+// and closes the help panel, opens About from the system menu, and
+// photographs each page in English and Chinese.
 //   gimbal-gui-driver.exe PORT FIRMWARE SHOT_DIR
 // Prints one line per check; exits 1 at the first failure.
 #include <cstdarg>
@@ -184,6 +186,38 @@ void Click(HWND dialog, int id) {
     PostMessageW(Item(dialog, id), BM_CLICK, 0, 0);
 }
 
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// A key as the keyboard gives it to the control with the focus.
+void PressKey(HWND control, WPARAM key) {
+    PostMessageW(control, WM_KEYDOWN, key, 0x00000001);
+    PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+// The firmware page's path display, an edit box that stays enabled while an
+// upgrade runs, with the focus.
+HWND FocusOnPath() {
+    HWND path = Item(g_pages[0], 1003);
+    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(path), TRUE);
+    if (!WaitFor([&] { return FocusOf(g_main) == path; }, 5))
+        Fail("the path display does not take the focus");
+    return path;
+}
+
+// Enter on a control: the tool's dialog manager moves the focus there first.
+void EnterOn(HWND dialog, int id) {
+    HWND control = Item(dialog, id);
+    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    if (!WaitFor([&] { return FocusOf(g_main) == control; }, 5))
+        Fail("control %d of %p does not take the focus", id, static_cast<void*>(dialog));
+    PressKey(control, VK_RETURN);
+}
+
 void ExpectText(HWND control, const std::string& want, double seconds, const char* what) {
     if (!WaitFor([&] { return Text(control) == want; }, seconds))
         Fail("%s reads \"%s\", want \"%s\"", what, Text(control).c_str(), want.c_str());
@@ -287,7 +321,7 @@ void Shoot(const std::string& dir, const char* name) {
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
     const std::string path = dir + "\\" + name + ".bmp";
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = _wfopen(Widen(path).c_str(), L"wb");
     if (out == nullptr) Fail("cannot write %s", path.c_str());
     std::fwrite(&file, sizeof file, 1, out);
     std::fwrite(&info, sizeof info, 1, out);
@@ -298,14 +332,15 @@ void Shoot(const std::string& dir, const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// wmain: the firmware's folder may be named in Chinese.
+int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: gimbal-gui-driver PORT FIRMWARE SHOT_DIR\n");
         return 2;
     }
-    const std::string port = argv[1];
-    const std::string firmware = argv[2];
-    const std::string shots = argv[3];
+    const std::string port = Narrow(argv[1]);
+    const std::string firmware = Narrow(argv[2]);
+    const std::string shots = Narrow(argv[3]);
     const Units units;
 
     // ---- The window, found by its title.
@@ -343,20 +378,47 @@ int main(int argc, char** argv) {
     expect_size(narrow, "narrow");
     ExpectText(Item(Page(109), 1028), "Help>>", 1, "Help button");
 
+    // ---- Hot-plug: a COM name the system adds is listed and selected at
+    // once; when it goes, it leaves the list.
+    {
+        HWND list = Item(g_main, 1000);
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            Fail("cannot open the registry's port list");
+        const wchar_t plugged[] = L"COM77";
+        const wchar_t* device = L"\\Device\\GimbalDriverTest";
+        RegSetValueExW(key, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(plugged),
+                       sizeof plugged);
+        PostMessageW(g_main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        ExpectText(list, "COM77", 5, "port list after COM77 appeared");
+        RegDeleteValueW(key, device);
+        RegCloseKey(key);
+        PostMessageW(g_main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        if (!WaitFor(
+                [&] {
+                    return SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(plugged)) == CB_ERR;
+                },
+                5))
+            Fail("COM77 stays in the list after it went away");
+        Pass("COM77 left the list when it went away");
+    }
+
     // ---- Open the port linked to the simulated gimbal.
     HWND ports = Item(g_main, 1000);
     const LRESULT entry = SendMessageW(ports, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(Widen(port).c_str()));
     if (entry == CB_ERR) Fail("%s is not in the port list", port.c_str());
     SendMessageW(ports, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-    Click(g_main, 1014);
+    EnterOn(g_main, 1014);
     Wait(500);
     NoMessageBox("Open Serial");
     ExpectText(Item(g_main, 1014), "Close Serial", 5, "Open Serial button");
     if (IsWindowEnabled(ports)) Fail("the port list is enabled while the port is open");
 
     // ---- Open File, through the file dialog.
-    Click(Page(107), 1004);
+    EnterOn(Page(107), 1004);
     HWND open = nullptr;
     if (!WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 20))
         Fail("Open File showed no file dialog");
@@ -371,9 +433,37 @@ int main(int argc, char** argv) {
     ExpectText(Item(Page(107), 1003), firmware, 10, "path display");
     NoMessageBox("Open File");
 
-    // ---- Download to the end.
-    Click(Page(107), 1005);
+    // ---- Download; every way of closing the window asks while it runs, and
+    // No leaves it running to the end.
+    EnterOn(Page(107), 1005);
     HWND log = Item(Page(107), 1008);
+    if (!WaitFor([&] { return !IsWindowEnabled(Item(g_main, 1013)); }, 10))
+        Fail("Download did not start an upgrade");
+    const struct {
+        const char* way;
+        void (*close)();
+    } ways[] = {
+        {"the close box", [] { PostMessageW(g_main, WM_CLOSE, 0, 0); }},
+        {"Alt+F4 and the system menu's Close",
+         [] { PostMessageW(g_main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Escape", [] { PressKey(FocusOnPath(), VK_ESCAPE); }},
+        {"Enter away from a push button", [] { PressKey(FocusOnPath(), VK_RETURN); }},
+    };
+    for (const auto& w : ways) {
+        w.close();
+        HWND box = nullptr;
+        if (!WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10))
+            Fail("%s closed no question while the upgrade runs", w.way);
+        std::string text;
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) text += Text(c);
+        if (text.find("The gimbal's board is being written.") == std::string::npos)
+            Fail("%s asked \"%s\"", w.way, text.c_str());
+        PostMessageW(Item(box, IDNO), BM_CLICK, 0, 0);
+        if (!WaitFor([&] { return !IsWindow(box); }, 10)) Fail("No did not close the question");
+        if (!IsWindow(g_main) || IsWindowEnabled(Item(g_main, 1013)))
+            Fail("after No to %s the upgrade does not run on", w.way);
+        Pass("%s asks first; No keeps the upgrade running", w.way);
+    }
     if (!WaitFor(
             [&] {
                 return Text(log).find("Firmware upgrade Complete") != std::string::npos ||
@@ -395,11 +485,44 @@ int main(int argc, char** argv) {
     if (!IsWindowEnabled(Item(g_main, 1013))) Fail("the tab control stayed disabled");
     Shoot(shots, "win-firmware-en");
 
-    // ---- Attitude page: versions and accelerometer.
-    SelectTab(1);
+    // ---- Enter on each calibration button runs that button's command and
+    // no other (a page's id reaching the main window would be Search Serial,
+    // Open Serial or nothing): each reply has a status text of its own.
+    HWND ports_list = Item(g_main, 1000);
+    const LRESULT port_entry = SendMessageW(ports_list, CB_GETCURSEL, 0, 0);
+    const struct {
+        int tab;
+        int id;
+        const char* status;
+    } buttons[] = {
+        {1, 1002, "Initialize Gyro success"},
+        {1, 1003, "Calibration Acc success"},
+        {1, 1005, "Reset Parameters success"},
+        {1, 1019, "Save All success"},
+        {1, 1018, "Firmware Ver."},
+        {2, 1002, "Up calibrate successfully"},
+        {2, 1004, "Down calibrate successfully"},
+        {2, 1005, "Left calibrate successfully"},
+        {2, 1007, "Right calibrate successfully"},
+        {2, 1006, "Save joystick value successfully"},
+        {1, 1004, "Read Acc success"},
+    };
+    for (const auto& b : buttons) {
+        if (SendMessageW(Item(g_main, 1013), TCM_GETCURSEL, 0, 0) != b.tab) SelectTab(b.tab);
+        HWND page = g_pages[b.tab];
+        HWND line = Item(page, 1008);
+        SendMessageW(line, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        EnterOn(page, b.id);
+        if (!WaitFor([&] { return Text(line).find(b.status) != std::string::npos; }, 10))
+            Fail("Enter on button %d of tab %d: status reads \"%s\", want \"%s\"", b.id, b.tab,
+                 Text(line).c_str(), b.status);
+        NoMessageBox("Enter on a calibration button");
+        if (SendMessageW(ports_list, CB_GETCURSEL, 0, 0) != port_entry ||
+            Text(Item(g_main, 1014)) != "Close Serial")
+            Fail("Enter on button %d of tab %d touched the serial bar", b.id, b.tab);
+        Pass("Enter on button %d of tab %d: \"%s\" alone", b.id, b.tab, Text(line).c_str());
+    }
     HWND status = Item(Page(108), 1008);
-    Click(Page(108), 1004);
-    ExpectText(status, "Read Acc success", 10, "attitude status line");
     Wait(500);
     for (int id : {1012, 1013, 1014}) {
         HWND box = Item(Page(108), id);
@@ -411,7 +534,7 @@ int main(int argc, char** argv) {
     }
     Pass("accelerometer %s, %s, %s, all three boxes green", Text(Item(Page(108), 1012)).c_str(),
          Text(Item(Page(108), 1013)).c_str(), Text(Item(Page(108), 1014)).c_str());
-    Click(Page(108), 1018);
+    EnterOn(Page(108), 1018);
     if (!WaitFor([&] { return Text(status).find("Firmware Ver.") != std::string::npos; }, 10))
         Fail("no version reply: status reads \"%s\"", Text(status).c_str());
     {
@@ -441,14 +564,14 @@ int main(int argc, char** argv) {
 
     // ---- Joystick page: Middle, Help>> and Help<<.
     SelectTab(2);
-    Click(Page(109), 1003);
+    EnterOn(Page(109), 1003);
     ExpectText(Item(Page(109), 1008), "Middle calibrate successfully", 10, "joystick status line");
     if (Text(Item(Page(109), 1030)).empty() || Text(Item(Page(109), 1031)).empty())
         Fail("Middle filled no values");
     Pass("Middle readings %s and %s", Text(Item(Page(109), 1030)).c_str(),
          Text(Item(Page(109), 1031)).c_str());
     Shoot(shots, "win-joystick-en");
-    Click(Page(109), 1028);
+    EnterOn(Page(109), 1028);
     expect_size(wide, "wide");
     ExpectText(Item(Page(109), 1028), "Help<<", 2, "Help button");
     if (Text(Item(g_main, 1035)).find("7.Finally") == std::string::npos)
@@ -471,12 +594,10 @@ int main(int argc, char** argv) {
     if (!WaitFor([&] { return !IsWindow(about); }, 10)) Fail("OK did not close the About box");
     Pass("About box closed by its OK button");
 
-    // ---- Chinese, through the (hidden) language selector's own notification.
+    // ---- Chinese, through the system menu's "Language / 语言" item.
     HWND language = Item(g_main, 1024);
     if (IsWindowVisible(language)) Fail("the language selector is visible");
-    SendMessageW(language, CB_SETCURSEL, 1, 0);
-    PostMessageW(g_main, WM_COMMAND, MAKEWPARAM(1024, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(language));
+    PostMessageW(g_main, WM_SYSCOMMAND, gimbal::IDM_LANGUAGE_CHINESE, 0);
     ExpectText(Item(Page(109), 1028), "帮助>>", 5, "Help button in Chinese");
     ExpectText(Item(g_main, 1014), "关闭串口", 5, "Close Serial in Chinese");
     Shoot(shots, "win-joystick-zh");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/gimbal-tool-win/dialog_keys.h"
 #include "apps/gimbal-tool-win/extra_ports.h"
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/win_text.h"
@@ -151,6 +152,44 @@ TEST_F(MainDialogTest, LanguageSwitchRelabelsAndKeepsTabAndWidth) {
     EXPECT_EQ(TabText(Item(Page::Main, idc::TabControl), 2), L"Calibration Joystick");
 }
 
+TEST_F(MainDialogTest, SystemMenuLanguageItemSwitchesWhileTheToolRuns) {
+    HMENU system = GetSystemMenu(main_, FALSE);
+    HMENU language = nullptr;
+    for (int i = 0; i < GetMenuItemCount(system); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(system, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        if (std::wstring_view(text) == L"Language / \x8BED\x8A00") language = GetSubMenu(system, i);
+    }
+    ASSERT_NE(language, nullptr) << "no \"Language / 语言\" in the system menu";
+    const struct {
+        UINT command;
+        const wchar_t* open_serial;
+    } cases[] = {{IDM_LANGUAGE_CHINESE, L"\x6253\x5F00\x4E32\x53E3"},  // 打开串口
+                 {IDM_LANGUAGE_ENGLISH, L"Open Serial"}};
+    SelectTab(2);
+    for (const auto& c : cases) {
+        SendMessageW(main_, WM_SYSCOMMAND, c.command, 0);
+        EXPECT_EQ(TextOf(Item(Page::Main, idc::OpenSerial)), c.open_serial);
+        EXPECT_EQ(TextOf(Item(Page::Download, idc::LogText)), L"") << "the log is emptied";
+        EXPECT_EQ(GetMenuState(language, c.command, MF_BYCOMMAND) & MF_CHECKED,
+                  static_cast<UINT>(MF_CHECKED));
+        EXPECT_EQ(SendMessageW(Item(Page::Main, idc::TabControl), TCM_GETCURSEL, 0, 0), 2);
+    }
+}
+
+TEST(MainDialogStart, StartsInTheLanguageAskedFor) {
+    FixedPorts ports({});
+    MainDialog dialog(GetModuleHandleW(nullptr), ports, LANG_CHINESE);
+    ASSERT_NE(dialog.Create(), nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog.page(Page::Download), idc::LogText)),
+              L"1\x3001\x8BF7\x5148\x9009\x62E9\x4E32\x53E3\r\n"    // 1、请先选择串口
+              L"2\x3001\x6253\x5F00\x56FA\x4EF6\x6587\x4EF6\r\n"    // 2、打开固件文件
+              L"3\x3001\x70B9\x51FB\x4E0B\x8F7D\x56FA\x4EF6\r\n");  // 3、点击下载固件
+    EXPECT_EQ(TextOf(GetDlgItem(dialog.page(Page::CalibrBotton), idc::Help)),
+              L"\x5E2E\x52A9>>");  // 帮助>>
+    DestroyWindow(dialog.hwnd());
+}
+
 TEST_F(MainDialogTest, HelpPanelHoldsStepsOneToSixThePictureThenStepSeven) {
     HWND panel = Item(Page::Main, idc::HelpPanel);
     GETTEXTLENGTHEX length = {GTL_DEFAULT, 1200};
@@ -219,6 +258,158 @@ TEST_F(MainDialogTest, StatusLinesAreSingleLineAndEmptiedByAClick) {
         SendMessageW(dialog_->page(page), WM_COMMAND, MAKEWPARAM(idc::Status, STN_CLICKED),
                      reinterpret_cast<LPARAM>(status));
         EXPECT_EQ(TextOf(status), L"");
+    }
+}
+
+// ----------------------------------------------------------------- keyboard
+
+// Takes the commands that reach the main window and its pages, so a test sees
+// where a key went and no action runs (a page's button would open a file
+// dialog or a message box).
+class CommandTrap {
+  public:
+    struct Command {
+        HWND to;
+        int id;
+        bool operator==(const Command&) const = default;
+    };
+    explicit CommandTrap(std::vector<HWND> windows) {
+        for (HWND w : windows) {
+            const auto old = SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+            originals_.push_back({w, reinterpret_cast<WNDPROC>(old)});
+        }
+    }
+    ~CommandTrap() {
+        for (const auto& [w, proc] : originals_)
+            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+        originals_.clear();
+        taken_.clear();
+    }
+    static std::vector<Command>& taken() { return taken_; }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+        // A click, and the dialog's OK and Cancel, which come as clicks too.
+        if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
+            taken_.push_back({w, LOWORD(wparam)});
+            return 0;
+        }
+        for (const auto& [window, proc] : originals_)
+            if (window == w) return CallWindowProcW(proc, w, message, wparam, lparam);
+        return DefWindowProcW(w, message, wparam, lparam);
+    }
+    static inline std::vector<std::pair<HWND, WNDPROC>> originals_;
+    static inline std::vector<Command> taken_;
+};
+
+// A key as the message loop gets it, with Shift up or down for the dialog manager.
+bool PressKey(HWND main, WPARAM key, bool shift = false) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG msg = {GetFocus(), WM_KEYDOWN, key, 1, 0, {}};
+    const bool taken = RouteDialogKey(main, &msg);
+    if (!taken) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    state[VK_SHIFT] = 0;
+    SetKeyboardState(state);
+    return taken;
+}
+
+TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
+    const struct {
+        Page page;
+        int tab;  // the page's tab, -1 for the serial bar
+        int dialog;
+    } dialogs[] = {{Page::Main, -1, layout::kMainDialog},
+                   {Page::Download, 0, layout::kDownloadPage},
+                   {Page::Setting, 1, layout::kSettingPage},
+                   {Page::CalibrBotton, 2, layout::kCalibrBottonPage}};
+    CommandTrap trap({main_, dialog_->page(Page::Download), dialog_->page(Page::Setting),
+                      dialog_->page(Page::CalibrBotton)});
+    int buttons = 0;
+    for (const auto& d : dialogs) {
+        if (d.tab >= 0) SelectTab(d.tab);
+        for (const layout::Control& c : layout::FindDialog(d.dialog)->controls) {
+            if (c.kind != layout::Kind::PushButton) continue;
+            SCOPED_TRACE(testing::Message() << "template " << d.dialog << " button " << c.id);
+            HWND button = Item(d.page, c.id);
+            SetFocus(button);
+            ASSERT_EQ(GetFocus(), button);
+            CommandTrap::taken().clear();
+            EXPECT_TRUE(PressKey(main_, VK_RETURN));
+            EXPECT_EQ(CommandTrap::taken(),
+                      (std::vector<CommandTrap::Command>{{dialog_->page(d.page), c.id}}));
+            ++buttons;
+        }
+    }
+    EXPECT_EQ(buttons, 2 + 2 + 6 + 7);
+    EXPECT_TRUE(IsWindow(main_));
+
+    // Away from a push button Enter is the dialog's OK, and Escape its
+    // Cancel from anywhere: both reach the main window alone.
+    SelectTab(1);
+    const struct {
+        HWND focus;
+        WPARAM key;
+        int command;
+    } keys[] = {{Item(Page::Main, idc::PortList), VK_RETURN, IDOK},
+                {Item(Page::Setting, idc::AccX), VK_RETURN, IDOK},
+                {Item(Page::Setting, idc::ReadAcc), VK_ESCAPE, IDCANCEL},
+                {Item(Page::Main, idc::PortList), VK_ESCAPE, IDCANCEL}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key);
+        SetFocus(k.focus);
+        CommandTrap::taken().clear();
+        PressKey(main_, k.key);
+        EXPECT_EQ(CommandTrap::taken(), (std::vector<CommandTrap::Command>{{main_, k.command}}));
+    }
+}
+
+TEST_F(MainDialogTest, TabRunsThroughTheSerialBarAndTheSelectedPageBothWays) {
+    struct Stop {
+        HWND parent;
+        int id;
+        bool operator==(const Stop&) const = default;
+    };
+    auto walk = [&](bool shift) {
+        std::vector<Stop> seen;
+        SetFocus(Item(Page::Main, idc::PortList));
+        for (int i = 0; i < 40; ++i) {
+            PressKey(main_, VK_TAB, shift);
+            HWND focus = GetFocus();
+            if (focus == Item(Page::Main, idc::PortList)) break;
+            seen.push_back({GetParent(focus), GetDlgCtrlID(focus)});
+        }
+        return seen;
+    };
+    const struct {
+        int tab;
+        Page page;
+        std::vector<int> stops;
+    } cases[] = {
+        {0, Page::Download, {idc::PathDisplay, idc::OpenFile, idc::Download, idc::LogText}},
+        {1,
+         Page::Setting,
+         {idc::GyroX, idc::GyroY, idc::GyroZ, idc::AccX, idc::AccY, idc::AccZ, idc::InitGyro,
+          idc::CalibrAcc, idc::ReadAcc, idc::ResetPara, idc::ReadVer, idc::SaveAll}},
+        {2,
+         Page::CalibrBotton,
+         {idc::Up, idc::Left, idc::Middle, idc::Right, idc::Down, idc::Value1, idc::Value2,
+          idc::Save, idc::Help}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab);
+        SelectTab(c.tab);
+        std::vector<Stop> want = {{main_, idc::SearchSerial}, {main_, idc::OpenSerial}};
+        for (int id : c.stops) want.push_back({dialog_->page(c.page), id});
+        want.push_back({main_, idc::HelpPanel});
+        EXPECT_EQ(walk(false), want);
+        std::vector<Stop> back(want.rbegin(), want.rend());
+        EXPECT_EQ(walk(true), back);
     }
 }
 
