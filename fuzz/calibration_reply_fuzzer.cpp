@@ -63,15 +63,24 @@ int LeastLength(std::uint8_t code, bool upgrade) {
     }
 }
 
-class CountingListener : public gimbal::CoreListener {
+class CountingListener : public gimbal::DeviceListener {
   public:
-    void OnLogEntry(std::string_view) override { ++events; }
+    void OnLog(const gimbal::LogEntry&) override { ++events; }
+    void OnPortOpened() override { ++events; }
+    void OnPortClosed() override { ++events; }
+    void OnUpgradeStarted() override { ++events; }
     void OnUpgradeStateChanged(gimbal::UpgradeState) override { ++events; }
     void OnUpgradeProgress(const gimbal::UpgradeProgress&) override { ++events; }
     void OnUpgradeEnded(const gimbal::UpgradeResult&) override { ++events; }
-    void OnCalibrationReply(const gimbal::CalibrationReply&) override { ++events; }
-    void OnCalibrationFailed(std::uint8_t, gimbal::CalibrationOutcome) override { ++events; }
-    void OnDeviceLost() override { ++events; }
+    void OnCalibrationReply(const gimbal::CalibrationReply&,
+                            const gimbal::CalibrationCommand*) override {
+        ++events;
+    }
+    void OnCalibrationFailed(const gimbal::CalibrationCommand&,
+                             gimbal::CalibrationOutcome) override {
+        ++events;
+    }
+    void OnDeviceLost(std::string_view) override { ++events; }
     int events = 0;
 };
 
@@ -119,9 +128,9 @@ void CalibrationReply(std::uint8_t settings, const std::vector<std::uint8_t>& fr
     bench.core->InitMainWindow();
     if (settings & 4) bench.core->SetLanguage(gimbal::LANG_CHINESE);
     bench.core->SetCurrentTab(1 + (settings & 1));
-    if (settings & 2) bench.core->OnBnClickedInitGyro();
+    if (settings & 2) bench.core->Click(*gimbal::FindCalibrationCommand("init-gyro"));
     const Seen before = Look(bench, listener);
-    bench.core->OnCalibrationReply(frame.data());
+    bench.core->device().OnFrame(frame.data());
     // A reply is only shown; it never sends anything (the port is closed).
     FUZZ_CHECK(bench.port().written.empty());
     const int length = gimbal::frame::DeclaredLength(frame.data());

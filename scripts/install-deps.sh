@@ -3,6 +3,9 @@
 # that are missing. Run as root (or with sudo available).
 #   scripts/install-deps.sh          build, tests, window, fuzzers
 #   scripts/install-deps.sh windows  also the mingw-w64 cross compiler and Wine
+#   scripts/install-deps.sh web      also emscripten, Chromium, Node.js and the
+#                                    browser tests' npm packages (web/tests)
+#   (groups combine: scripts/install-deps.sh windows web)
 set -euo pipefail
 
 packages=(
@@ -15,9 +18,29 @@ packages=(
   nettle-dev pkgconf                                # SHA-256 of firmware files (Windows: BCrypt)
   dpkg-dev fakeroot lintian desktop-file-utils appstream  # the .deb and its checks
 )
-if [[ "${1:-}" == "windows" ]]; then
-  packages+=(mingw-w64 wine wine64 msitools wixl)  # wixl builds the .msi, msitools reads it
-fi
+with_web=0
+for group in "$@"; do
+  case "$group" in
+    windows) packages+=(mingw-w64 wine wine64 msitools wixl) ;;  # wixl builds the .msi, msitools reads it
+    web)
+      with_web=1
+      packages+=(emscripten chromium)
+      # Node.js and npm may come from another source than Debian's packages.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    *) echo "install-deps: unknown group '$group' (windows, web)" >&2; exit 2 ;;
+  esac
+done
+
+# The browser tests' npm packages, as package-lock.json pins them.
+web_packages() {
+  local tests
+  tests="$(dirname "$0")/../web/tests"
+  if ((with_web)) && [[ ! -d "$tests/node_modules" || "$tests/package-lock.json" -nt "$tests/node_modules" ]]; then
+    (cd "$tests" && npm ci --no-audit --no-fund >&2)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +48,7 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 if ((${#missing[@]} == 0)); then
+  web_packages
   exit 0
 fi
 
@@ -33,3 +57,4 @@ if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 echo "installing: ${missing[*]}" >&2
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+web_packages

@@ -3,7 +3,7 @@
 # the release build (g++, with the window), its .deb (built, checked, unpacked
 # and run), a clang build, AddressSanitizer + UndefinedBehaviorSanitizer,
 # ThreadSanitizer, a bounded run of every fuzz target, and the Windows build
-# under Wine.
+# under Wine, and the web page's module with its Node and browser tests.
 #   FUZZ_SECONDS=60   time per fuzz target
 #   SKIP_WINDOWS=1    leave out the Windows build
 set -euo pipefail
@@ -15,9 +15,9 @@ failed=()
 timings=()
 
 if [[ -z "${SKIP_WINDOWS:-}" ]]; then
-  scripts/install-deps.sh windows
+  scripts/install-deps.sh windows web
 else
-  scripts/install-deps.sh
+  scripts/install-deps.sh web
 fi
 
 phase() {
@@ -46,6 +46,12 @@ fuzz() {
     scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds"
 }
 
+# The browser tests run the native gimbalctl of the release build as their
+# simulated gimbal, so this phase comes after it.
+web() {
+  NODE_PATH=/usr/share/nodejs build_and_test web
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
@@ -53,6 +59,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 phase format scripts/check-format.sh
 phase release build_and_test release
 phase package scripts/test-package.sh build/release
+phase web web
 phase clang build_and_test clang
 phase asan build_and_test asan
 phase tsan build_and_test tsan

@@ -68,7 +68,7 @@ MainDialog::~MainDialog() {
     // The program ends with this window and the system releases the port; a
     // window destroyed inside a running process (tests) stops the watcher
     // before the window it posts to is gone.
-    core_->link().com().close();
+    core_->device().link().com().close();
 }
 
 HWND MainDialog::Create() {

@@ -106,10 +106,10 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
             if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
             switch (id) {
                 case idc::InitGyro:
-                    owner->core().OnBnClickedInitGyro();
+                    owner->core().ClickButton(Page::Setting, idc::InitGyro);
                     return TRUE;
                 case idc::CalibrAcc:
-                    owner->core().OnBnClickedCalibrAcc();
+                    owner->core().ClickButton(Page::Setting, idc::CalibrAcc);
                     return TRUE;
                 case idc::ReadAcc:
                     SendCommand(page, kBoardId1, CMD_ACC, kAccRead);

@@ -57,7 +57,7 @@ CZevraFirewareupdateDlg::~CZevraFirewareupdateDlg() {
     // port. A window destroyed inside a running process (tests) stops the
     // watcher here, before the members it notifies are gone.
     m_tab->bar()->disconnect(this);
-    core_->link().com().close();
+    core_->device().link().com().close();
 }
 
 // ------------------------------------------------------------ initialisation

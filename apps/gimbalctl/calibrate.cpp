@@ -10,15 +10,17 @@ namespace {
 // which a loaded machine may deliver a little late.
 constexpr std::chrono::milliseconds kPageTimeoutGrace{1000};
 
-// Hears how the command ends: its reply, or the core ending it without one.
-class CommandListener : public gimbal::CoreListener {
+// Hears how the command ends: its reply, or the session ending it without one.
+class CommandListener : public gimbal::DeviceListener {
   public:
     explicit CommandListener(const gimbal::CalibrationCommand& command) : command_(command) {}
-    void OnCalibrationReply(const gimbal::CalibrationReply& decoded) override {
+    void OnCalibrationReply(const gimbal::CalibrationReply& decoded,
+                            const gimbal::CalibrationCommand*) override {
         if (!reply && Answers(decoded, command_)) reply = decoded;
     }
-    void OnCalibrationFailed(std::uint8_t code, gimbal::CalibrationOutcome outcome) override {
-        if (code == command_.code && !failure) failure = outcome;
+    void OnCalibrationFailed(const gimbal::CalibrationCommand& command,
+                             gimbal::CalibrationOutcome outcome) override {
+        if (command.code == command_.code && !failure) failure = outcome;
     }
     bool Ended() const { return reply || failure; }
 
@@ -40,26 +42,26 @@ bool Answers(const gimbal::CalibrationReply& reply, const gimbal::CalibrationCom
 
 CommandOutcome RunCalibrationCommand(CalibrationBench& bench,
                                      const gimbal::CalibrationCommand& command) {
-    gimbal::MainWindowCore& core = bench.core();
+    gimbal::DeviceSession& device = bench.device();
     CommandListener listener(command);
-    core.AddListener(&listener);
-    core.SetCurrentTab(command.tab);
-    (core.*command.click)();
+    device.AddListener(&listener);
+    device.SetReplyRoute(gimbal::ReplyRoute::calibration);
+    device.Calibrate(command);
     // A timed request ends through the page's own time-out at the latest.
     const auto wait = gimbal::timing::kReplyWait +
                       (command.pending != 0 ? kPageTimeoutGrace : std::chrono::milliseconds{0});
     bench.RunUntil([&] { return listener.Ended() || bench.Lost(); }, wait);
-    core.RemoveListener(&listener);
+    device.RemoveListener(&listener);
 
     CommandOutcome outcome;
     outcome.reply = listener.reply;
     outcome.failure = listener.failure;
     outcome.replied = listener.reply.has_value();
     if (listener.reply) {
-        outcome.status = gimbal::CalibrationStatusText(*listener.reply, core.language());
+        outcome.status = gimbal::CalibrationStatusText(*listener.reply, bench.language());
         outcome.readings = gimbal::ReplyReadings(*listener.reply);
     } else if (listener.failure == gimbal::CalibrationOutcome::no_reply) {
-        outcome.status = gimbal::LoadString(command.fail_string, core.language());
+        outcome.status = gimbal::LoadString(command.fail_string, bench.language());
     }
     return outcome;
 }

@@ -12,16 +12,18 @@
 
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
-#include "core/shell/main_window_core.h"
+#include "core/device/device_session.h"
 
 namespace gimbalctl {
 
-// What a calibration run drives: the core and time.
+// What a calibration run drives: a device session with its port open, and time.
 class CalibrationBench {
   public:
     virtual ~CalibrationBench() = default;
-    virtual gimbal::MainWindowCore& core() = 0;
-    // Runs the core until `done` or the time-out; true when `done` was met.
+    virtual gimbal::DeviceSession& device() = 0;
+    // The language of the texts shown.
+    virtual gimbal::Language language() const = 0;
+    // Runs the session until `done` or the time-out; true when `done` was met.
     virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
     // The device went away: waiting longer cannot bring a reply.
     virtual bool Lost() const { return false; }
@@ -35,10 +37,10 @@ struct CommandOutcome {
     std::string status;
     std::vector<Reading> readings;                  // empty for commands whose reply carries none
     std::optional<gimbal::CalibrationReply> reply;  // the decoded reply
-    std::optional<gimbal::CalibrationOutcome> failure;  // how the core ended it without one
+    std::optional<gimbal::CalibrationOutcome> failure;  // how the session ended it without one
 };
 
-// Selects the owning page's tab, clicks the button and waits up to 3 s for
+// Sends the command as the page that owns its button would, and waits up to 3 s for
 // the reply with the command's code (for CMD_ACC also its sub-command). A
 // timed request that gets no reply waits on for the page's own time-out, so
 // its failure text is what the status shows.

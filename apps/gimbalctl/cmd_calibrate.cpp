@@ -14,7 +14,8 @@ namespace {
 class SessionBench : public CalibrationBench {
   public:
     explicit SessionBench(Session& session) : session_(session) {}
-    gimbal::MainWindowCore& core() override { return session_.core(); }
+    gimbal::DeviceSession& device() override { return session_.device(); }
+    gimbal::Language language() const override { return session_.language(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return session_.RunUntil(done, timeout);
     }

@@ -24,32 +24,13 @@ namespace {
 class SessionFlashBench : public FlashBench {
   public:
     explicit SessionFlashBench(Session& session) : session_(session) {}
-    gimbal::MainWindowCore& core() override { return session_.core(); }
+    gimbal::DeviceSession& device() override { return session_.device(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return session_.RunUntil(done, timeout);
     }
 
   private:
     Session& session_;
-};
-
-// The run's log lines, as the terminal shows them, for the report.
-class LogRecorder : public gimbal::CoreListener {
-  public:
-    explicit LogRecorder(std::vector<std::string>* lines) : lines_(lines) {}
-    void OnLogEntry(std::string_view entry) override {
-        const std::string text = TerminalView::ToTerminalLines(entry);
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            const std::size_t end = text.find('\n', begin);
-            lines_->push_back(text.substr(begin, end - begin));
-            if (end == std::string::npos) break;
-            begin = end + 1;
-        }
-    }
-
-  private:
-    std::vector<std::string>* lines_;
 };
 
 }  // namespace
@@ -79,7 +60,7 @@ int RunFlash(const Args& args, Io& io) {
 
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
-    TerminalView& view = session.view();
+    TerminalLog& log = session.log();
 
     RunRecord record;
     record.port = options.port;
@@ -90,29 +71,31 @@ int RunFlash(const Args& args, Io& io) {
     }
     record.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
     const auto start = std::chrono::steady_clock::now();
-    LogRecorder recorder(&record.log);
-    if (report) session.core().AddListener(&recorder);
 
     std::unique_ptr<ProgressBar> bar;
+    gimbal::UpgradeProgress shown;
     FlashHooks hooks;
     if (io.err_is_terminal) {
-        view.SetBeforeOutput([&bar] {
-            if (bar) bar->Clear();
-        });
-        view.SetAfterOutput([&bar] {
-            if (bar) bar->Redraw();
-        });
+        log.SetOutputHooks(
+            [&bar] {
+                if (bar) bar->Clear();
+            },
+            [&bar] {
+                if (bar) bar->Redraw();
+            });
         hooks.started = [&](const gimbal::FirmwareSummary& summary) {
             bar = std::make_unique<ProgressBar>(io.err, ImageBytesAtFull(summary));
-            bar->Update(0, summary.progress_upper, 0);
+            shown.upper = summary.progress_upper;
+            bar->Update(0, shown.upper, 0);
             bar->Redraw();
         };
-        hooks.progress = [&bar](const gimbal::UpgradeProgress& progress) {
+        hooks.progress = [&](const gimbal::UpgradeProgress& progress) {
+            shown = progress;
             if (bar) bar->Update(0, progress.upper, progress.position);
         };
         hooks.ended = [&](const gimbal::UpgradeResult&) {
             if (!bar) return;
-            bar->Update(view.progress_lower(), view.progress_upper(), view.progress_pos());
+            bar->Update(0, shown.upper, shown.position);
             bar->Redraw();
             io.err << "\n" << std::flush;
             bar.reset();
@@ -130,7 +113,7 @@ int RunFlash(const Args& args, Io& io) {
     SessionFlashBench bench(session);
     const int status = RunFlashProcedure(bench, file, io.err, hooks);
     if (report) {
-        session.core().RemoveListener(&recorder);
+        record.log = log.lines();
         // A file that cannot be flashed touches no port and leaves no line,
         // as with several ports.
         const RunResult result = ended ? RowOf(ended->outcome).result : RunResult::aborted;
@@ -139,7 +122,7 @@ int RunFlash(const Args& args, Io& io) {
             record.reason = DescribeResult(*ended);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const FirmwareFacts facts = DescribeFirmware(file, *session.core().firmware());
+            const FirmwareFacts facts = DescribeFirmware(file, *session.device().firmware());
             AppendReportLine(io, *report, record, facts);
         }
     }

@@ -139,10 +139,10 @@ int RunInfo(const Args& args, Io& io) {
     }
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
-    gimbal::MainWindowCore& core = session.core();
+    const gimbal::Language language = session.language();
     // The document stands alone on standard output: no log lines around it.
-    if (json) session.view().SetPrintLog(false);
-    const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
+    if (json) session.log().SetPrintLog(false);
+    const gimbal::FirmwareLoadResult loaded = session.device().LoadFirmware(path);
     const gimbal::LoadOutcome outcome = loaded.outcome;
     if (json) {
         nlohmann::ordered_json doc;
@@ -150,12 +150,14 @@ int RunInfo(const Args& args, Io& io) {
             doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
             if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
         } else if (outcome == gimbal::LoadOutcome::illegal) {
-            doc = {{"file", path}, {"legal", false}, {"error", OneLine(core.LoadText(107))}};
+            doc = {{"file", path},
+                   {"legal", false},
+                   {"error", OneLine(gimbal::LoadString(107, language))}};
         } else {
             doc = SummaryJson(path, loaded.firmware->summary());
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
             if (outcome == gimbal::LoadOutcome::too_large)
-                doc["error"] = OneLine(core.LoadText(116));
+                doc["error"] = OneLine(gimbal::LoadString(116, language));
         }
         // A file name is whatever bytes the file system holds.
         io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";

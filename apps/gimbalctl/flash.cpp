@@ -13,7 +13,7 @@ namespace {
 // this only guards against a loop that never hears from it again.
 constexpr std::chrono::hours kSafetyLimit{4};
 
-class ResultListener : public gimbal::CoreListener {
+class ResultListener : public gimbal::DeviceListener {
   public:
     explicit ResultListener(const FlashHooks& hooks) : hooks_(hooks) {}
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override {
@@ -31,22 +31,22 @@ class ResultListener : public gimbal::CoreListener {
 // Listens for as long as it lives.
 class ListenerScope {
   public:
-    ListenerScope(gimbal::MainWindowCore& core, gimbal::CoreListener& listener)
-        : core_(core), listener_(listener) {
-        core_.AddListener(&listener_);
+    ListenerScope(gimbal::DeviceSession& device, gimbal::DeviceListener& listener)
+        : device_(device), listener_(listener) {
+        device_.AddListener(&listener_);
     }
-    ~ListenerScope() { core_.RemoveListener(&listener_); }
+    ~ListenerScope() { device_.RemoveListener(&listener_); }
     ListenerScope(const ListenerScope&) = delete;
     ListenerScope& operator=(const ListenerScope&) = delete;
 
   private:
-    gimbal::MainWindowCore& core_;
-    gimbal::CoreListener& listener_;
+    gimbal::DeviceSession& device_;
+    gimbal::DeviceListener& listener_;
 };
 
 int Ended(const gimbal::UpgradeResult& result, std::ostream& err, const FlashHooks& hooks) {
     if (hooks.ended) hooks.ended(result);
-    // The core's message box has said why already.
+    // The terminal has said why already.
     const bool told = result.outcome == gimbal::UpgradeOutcome::file_unreadable ||
                       result.outcome == gimbal::UpgradeOutcome::port_failed;
     const std::string reason = DescribeResult(result);
@@ -58,14 +58,14 @@ int Ended(const gimbal::UpgradeResult& result, std::ostream& err, const FlashHoo
 
 int RunFlashProcedure(FlashBench& bench, const std::string& path, std::ostream& err,
                       const FlashHooks& hooks) {
-    gimbal::MainWindowCore& core = bench.core();
+    gimbal::DeviceSession& device = bench.device();
     ResultListener listener(hooks);
-    ListenerScope scope(core, listener);
+    ListenerScope scope(device, listener);
 
-    const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
+    const gimbal::FirmwareLoadResult loaded = device.LoadFirmware(path);
     if (!loaded.ok()) return Ended(loaded.AsUpgradeResult(), err, hooks);
 
-    core.StartUpgrade();
+    device.Upgrade();
     if (!listener.result && hooks.started) hooks.started(loaded.firmware->summary());
     if (!bench.RunUntil([&listener] { return listener.result.has_value(); }, kSafetyLimit)) {
         err << "gimbalctl: the upgrade did not end within " << kSafetyLimit.count() << " hours\n";

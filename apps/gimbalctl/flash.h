@@ -7,17 +7,17 @@
 #include <iosfwd>
 #include <string>
 
+#include "core/device/device_session.h"
 #include "core/firmware/firmware_loader.h"
-#include "core/shell/main_window_core.h"
 
 namespace gimbalctl {
 
 class FlashBench {
   public:
     virtual ~FlashBench() = default;
-    // A core after InitMainWindow, its view selecting the port to flash.
-    virtual gimbal::MainWindowCore& core() = 0;
-    // Runs the core until `done` or the time-out; true when `done` was met.
+    // A device session that knows the port to flash.
+    virtual gimbal::DeviceSession& device() = 0;
+    // Runs the session until `done` or the time-out; true when `done` was met.
     virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
 };
 

@@ -20,15 +20,11 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     options.language = language;
     Session session(io, options);
     if (session.Start() != kExitOk) return std::nullopt;
-    gimbal::MainWindowCore& core = session.core();
-    session.view().SetPrintLog(false);
-    // The window's start-up lines are not the load's.
-    const std::size_t first = session.view().log_entries().size();
-    const gimbal::FirmwareLoadResult loaded = core.LoadFirmware(path);
+    // The version line belongs to each port's log; only a refusal is said here.
+    session.log().SetPrintLog(false);
+    const gimbal::FirmwareLoadResult loaded = session.device().LoadFirmware(path);
     if (!loaded.ok()) {
-        const std::vector<std::string>& entries = session.view().log_entries();
-        for (std::size_t i = first; i < entries.size(); ++i)
-            io.out << TerminalView::ToTerminalLines(entries[i]);
+        for (const std::string& line : session.log().lines()) io.out << line << "\n";
         io.out << std::flush;
         return std::nullopt;
     }

@@ -65,7 +65,7 @@ std::vector<std::string> JoystickHelpSteps(gimbal::Language language) {
 int RunGuidedJoystick(CalibrationBench& bench,
                       const std::function<std::optional<std::string>()>& read_line,
                       std::ostream& out) {
-    const std::vector<std::string> steps = JoystickHelpSteps(bench.core().language());
+    const std::vector<std::string> steps = JoystickHelpSteps(bench.language());
     auto step = [&](std::size_t index) {
         if (index < steps.size()) out << "\n" << steps[index] << "\n";
     };

@@ -16,74 +16,21 @@ namespace {
 
 // A timer id of the run's own, above those the core uses.
 constexpr int kVersionTimer = PortFleet::kSlotSpan - 1;
-constexpr int kFirmwareTab = 0;
 constexpr std::chrono::milliseconds kVersionAttempt{1000};
 constexpr std::chrono::milliseconds kBeforeWait{3000};
 constexpr std::chrono::milliseconds kAfterWait{10000};
 
 }  // namespace
 
-// The terminal's controls for one of many ports: log lines are kept for the
-// report and printed with the port in front; message boxes likewise on
-// standard error.
-class PortRun::LogView : public TerminalView {
-  public:
-    LogView(Io& io, const RunSettings& settings, std::string prefix, std::vector<std::string>* log)
-        : TerminalView(io), io_(io), settings_(settings), prefix_(std::move(prefix)), log_(log) {}
-
-    // The window's start-up lines are not part of a run's log.
-    void Mute(bool mute) { muted_ = mute; }
-
-    void ShowLog(std::string_view text, std::string_view entry) override {
-        if (text.empty() || muted_) return;  // the box was cleared
-        const std::string lines = ToTerminalLines(entry);
-        std::string printed;
-        std::size_t begin = 0;
-        while (begin < lines.size()) {
-            const std::size_t end = lines.find('\n', begin);
-            log_->push_back(lines.substr(begin, end - begin));
-            printed += prefix_;
-            printed += log_->back();
-            printed += '\n';
-            begin = end + 1;
-        }
-        if (!settings_.print_log) return;
-        Print(io_.out, printed);
-    }
-
-    void MessageBox(const gimbal::MessageBoxRequest& request) override {
-        std::string text = "gimbalctl: " + prefix_ + request.text + "\n";
-        std::string_view detail = request.detail;
-        while (!detail.empty()) {
-            const std::size_t end = detail.find('\n');
-            text += "  ";
-            text += detail.substr(0, end);
-            text += '\n';
-            if (end == std::string_view::npos) break;
-            detail.remove_prefix(end + 1);
-        }
-        Print(io_.err, text);
-    }
-
-  private:
-    void Print(std::ostream& out, const std::string& text) {
-        if (settings_.before_output) settings_.before_output();
-        out << text << std::flush;
-        if (settings_.after_output) settings_.after_output();
-    }
-
-    Io& io_;
-    const RunSettings& settings_;
-    std::string prefix_;
-    std::vector<std::string>* log_;
-    bool muted_ = false;
-};
-
 PortRun::PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings)
-    : fleet_(fleet), io_(io), settings_(settings) {
+    : fleet_(fleet),
+      io_(io),
+      settings_(settings),
+      log_(io.out, io.err, gimbal::LanguageFromId(settings.language), port + ": ") {
     record_.port = std::move(port);
+    log_.SetPrintLog(settings_.print_log);
+    log_.SetOutputHooks(settings_.before_output, settings_.after_output);
     slot_ = fleet_.Register(this);
-    view_ = std::make_unique<LogView>(io_, settings_, record_.port + ": ", &record_.log);
     timers_ = std::make_unique<SlotTimers>(fleet_.loop(), slot_);
     notify_ = std::make_unique<SlotNotify>(fleet_, slot_);
 }
@@ -114,24 +61,19 @@ void PortRun::Start() {
         const std::filesystem::path device = std::filesystem::canonical(record_.port, ec);
         if (!ec) record_.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
     }
-    view_->SetPort(path);
 
     std::unique_ptr<gimbal::SerialPort> serial;
     if (settings_.trace)
         serial = std::make_unique<TracingPort>(std::make_unique<gimbal::_thread_com>(), &io_.err);
-    discovery_ = gimbal::MakeSystemPortDiscovery();
-    gimbal::MainWindowOptions options;
-    options.packet_pause = settings_.pace;
-    core_ = std::make_unique<gimbal::MainWindowCore>(*view_, *timers_, *discovery_,
-                                                     std::move(serial), options);
-    core_->SetSerialNotify(notify_.get());
-    core_->AddListener(this);
-    view_->Mute(true);
-    core_->InitMainWindow(settings_.language);
-    view_->Mute(false);
+    device_ = std::make_unique<gimbal::DeviceSession>(
+        *timers_, std::move(serial), gimbal::DeviceOptions{.packet_pause = settings_.pace});
+    device_->SetSerialNotify(notify_.get());
+    device_->SetPortName(path);
+    device_->AddListener(&log_);
+    device_->AddListener(this);
 
     // The bytes loaded once for every port: the file is not read again.
-    const gimbal::FirmwareLoadResult loaded = core_->UseFirmware(settings_.firmware);
+    const gimbal::FirmwareLoadResult loaded = device_->UseFirmware(settings_.firmware);
     if (!loaded.ok()) {
         End(RunResult::aborted, "the loaded firmware cannot be sent");
         return;
@@ -142,21 +84,21 @@ void PortRun::Start() {
         AskVersions();
         return;
     }
-    core_->StartUpgrade();
+    device_->Upgrade();
 }
 
 void PortRun::AskVersions() {
     versions_.reset();
-    if (core_->link().m_open != 1) core_->OnBnClickedOpenSerial();
-    if (core_->link().m_open == 1) {
-        const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
-        core_->SetCurrentTab(command.tab);
-        ((*core_).*command.click)();
+    if (!device_->is_open()) device_->Open(device_->port_name());
+    if (device_->is_open()) {
+        device_->SetReplyRoute(gimbal::ReplyRoute::calibration);
+        device_->ReadVersions();
     }
     fleet_.loop().SetTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer, kVersionAttempt);
 }
 
-void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply) {
+void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply,
+                                 const gimbal::CalibrationCommand*) {
     if (phase_ != Phase::before && phase_ != Phase::after) return;
     const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
     if (!Answers(reply, command)) return;
@@ -184,9 +126,8 @@ void PortRun::VersionsDone(GimbalVersions read) {
     if (phase_ == Phase::before) {
         record_.before = std::move(read);
         phase_ = Phase::upgrade;
-        // The upgrade's replies reach it only while the firmware page is selected.
-        core_->SetCurrentTab(kFirmwareTab);
-        core_->StartUpgrade();
+        device_->SetReplyRoute(gimbal::ReplyRoute::upgrade);
+        device_->Upgrade();
         return;
     }
     record_.after = std::move(read);
@@ -223,15 +164,18 @@ void PortRun::End(RunResult result, std::string reason) {
     record_.result = result;
     record_.reason = std::move(reason);
     record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    record_.log = log_.lines();
     ended_ = true;
     Release();
 }
 
 void PortRun::Release() {
-    if (core_) core_->RemoveListener(this);
-    // The core first: it closes the port and stops the watcher.
-    core_.reset();
-    discovery_.reset();
+    if (device_) {
+        device_->RemoveListener(this);
+        device_->RemoveListener(&log_);
+    }
+    // The session first: it closes the port and stops the watcher.
+    device_.reset();
     timers_.reset();
     if (slot_ != 0) fleet_.Unregister(slot_);
     slot_ = 0;
@@ -244,13 +188,12 @@ RunRow PortRun::Row(Clock::time_point now) const {
     row.board = board_;
     if (ended_) {
         row.state = ResultName(record_.result);
-    } else if (core_) {
+    } else if (device_) {
         // Complete shows before the result arrives on the next poll.
         row.state = RowOf(state_).name;
     }
-    const int span = view_->progress_upper() - view_->progress_lower();
     const double fraction =
-        span > 0 ? static_cast<double>(view_->progress_pos() - view_->progress_lower()) / span : 0;
+        progress_upper_ > 0 ? static_cast<double>(progress_pos_) / progress_upper_ : 0;
     row.percent = static_cast<int>(fraction * 100.0);
     if (row.percent > 100) row.percent = 100;
     if (row.percent < 0) row.percent = 0;
@@ -267,19 +210,27 @@ RunRow PortRun::Row(Clock::time_point now) const {
 
 void PortRun::OnFleetTimer(int id) {
     if (id == kVersionTimer) return OnVersionTimer();
-    if (core_) core_->OnTimer(id);
+    if (device_) device_->OnTimer(id);
 }
 
 void PortRun::OnFleetSerialData() {
-    if (core_) core_->OnSerialData();
+    if (device_) device_->OnSerialData();
 }
 
 void PortRun::OnFleetSerialHangUp() {
-    if (core_) core_->OnSerialHangUp();
+    if (device_) device_->OnSerialHangUp();
+}
+
+void PortRun::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
+    if (!result.ok()) return;
+    progress_upper_ = result.firmware->summary().progress_upper;
+    progress_pos_ = 0;
 }
 
 void PortRun::OnUpgradeProgress(const gimbal::UpgradeProgress& progress) {
     board_ = progress.board;
+    progress_pos_ = progress.position;
+    progress_upper_ = progress.upper;
 }
 
 void PortRun::OnUpgradeStateChanged(gimbal::UpgradeState state) {

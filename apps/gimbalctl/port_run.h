@@ -14,6 +14,8 @@
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/terminal_log.h"
+#include "core/device/device_session.h"
 #include "core/firmware/firmware_summary.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
@@ -47,7 +49,7 @@ struct RunRow {
     std::optional<double> seconds_left;
 };
 
-class PortRun : public FleetMember, public gimbal::CoreListener {
+class PortRun : public FleetMember, public gimbal::DeviceListener {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -75,14 +77,15 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     void OnFleetSerialData() override;
     void OnFleetSerialHangUp() override;
 
-    // ---- gimbal::CoreListener
+    // ---- gimbal::DeviceListener
+    void OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) override;
     void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
     void OnUpgradeProgress(const gimbal::UpgradeProgress& progress) override;
     void OnUpgradeEnded(const gimbal::UpgradeResult& result) override;
-    void OnCalibrationReply(const gimbal::CalibrationReply& reply) override;
+    void OnCalibrationReply(const gimbal::CalibrationReply& reply,
+                            const gimbal::CalibrationCommand* command) override;
 
   private:
-    class LogView;
     void End(RunResult result, std::string reason);
     // The read-version command: sent, answered or given up.
     void AskVersions();
@@ -105,14 +108,15 @@ class PortRun : public FleetMember, public gimbal::CoreListener {
     int board_ = 0;
     gimbal::UpgradeState state_ = gimbal::UpgradeState::idle;
     std::optional<gimbal::UpgradeResult> result_;
+    int progress_pos_ = 0;
+    int progress_upper_ = 0;
 
     std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
-    std::unique_ptr<LogView> view_;
+    TerminalLog log_;
     std::unique_ptr<SlotTimers> timers_;
     std::unique_ptr<SlotNotify> notify_;
-    std::unique_ptr<gimbal::PortDiscovery> discovery_;
     // Last: destroyed first, which closes the port and stops its watcher.
-    std::unique_ptr<gimbal::MainWindowCore> core_;
+    std::unique_ptr<gimbal::DeviceSession> device_;
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.

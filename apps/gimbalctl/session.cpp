@@ -13,9 +13,6 @@
 
 namespace gimbalctl {
 
-using gimbal::MessageBoxRequest;
-using gimbal::Page;
-
 // ================================================================== options
 
 void OptionParser::AddFlag(std::string name, std::function<void()> apply) {
@@ -146,105 +143,6 @@ void AddCommonOptions(OptionParser& parser, CommonOptions& options, unsigned whi
                         });
 }
 
-// ================================================================= terminal
-
-std::string TerminalView::ToTerminalLines(std::string_view entry) {
-    std::string lines;
-    lines.reserve(entry.size() + 1);
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') continue;
-        lines.push_back(entry[i]);
-    }
-    lines.push_back('\n');
-    return lines;
-}
-
-void TerminalView::ShowLog(std::string_view text, std::string_view entry) {
-    // An empty text is the box being cleared (a language switch): nothing to print.
-    if (text.empty()) return;
-    log_entries_.emplace_back(entry);
-    if (!print_log_) return;
-    BeforeOutput();
-    io_.out << ToTerminalLines(entry) << std::flush;
-    if (after_output_) after_output_();
-}
-
-void TerminalView::SetProgressRange(int lower, int upper) {
-    progress_lower_ = lower;
-    progress_upper_ = upper;
-    if (on_progress_) on_progress_();
-}
-
-void TerminalView::SetProgressPos(int pos) {
-    progress_pos_ = pos;
-    if (on_progress_) on_progress_();
-}
-
-bool TerminalView::ChooseFirmwareFile(std::string_view, std::string* path) {
-    if (!chosen_file_) return false;
-    *path = *chosen_file_;
-    return true;
-}
-
-void TerminalView::SetControlText(Page page, int id, std::string_view text) {
-    texts_[{page, id}] = text;
-}
-
-void TerminalView::SetDlgItemInt(Page page, int id, int value) {
-    texts_[{page, id}] = std::to_string(value);
-}
-
-void TerminalView::MessageBox(const MessageBoxRequest& request) {
-    boxes_.push_back(request);
-    BeforeOutput();
-    io_.err << "gimbalctl: " << request.text << "\n";
-    std::string_view detail = request.detail;
-    while (!detail.empty()) {
-        const std::size_t end = detail.find('\n');
-        io_.err << "  " << detail.substr(0, end) << "\n";
-        if (end == std::string_view::npos) break;
-        detail.remove_prefix(end + 1);
-    }
-    io_.err << std::flush;
-    if (after_output_) after_output_();
-}
-
-void TerminalView::SetPortList(const std::vector<std::string>& names, int) {
-    port_list_ = names;
-}
-
-std::optional<std::string> TerminalView::SelectedPort() const {
-    if (port_.empty()) return std::nullopt;
-    return port_;
-}
-
-bool TerminalView::ShowedBox(std::string_view text) const {
-    for (const MessageBoxRequest& box : boxes_)
-        if (box.text == text) return true;
-    return false;
-}
-
-std::string TerminalView::Text(Page page, int id) const {
-    const auto it = texts_.find({page, id});
-    return it == texts_.end() ? std::string() : it->second;
-}
-
-std::optional<int> TerminalView::Int(Page page, int id) const {
-    // GetDlgItemInt: optional blanks, an optional sign, digits; nothing after.
-    const std::string stored = Text(page, id);
-    std::string_view text = stored;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto value = ParseInteger(text, INT32_MIN, INT32_MAX);
-    if (!value) return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-bool TerminalView::IsEnabled(Page page, int id) const {
-    const auto it = enabled_.find({page, id});
-    return it == enabled_.end() || it->second;
-}
-
 // ==================================================================== trace
 
 std::string HexDump(const std::uint8_t* bytes, int count, std::string_view indent) {
@@ -310,9 +208,13 @@ void TracingPort::Dump(char direction, const std::uint8_t* bytes, int count) {
 // ================================================================== session
 
 Session::Session(Io& io, CommonOptions options)
-    : io_(io), options_(std::move(options)), view_(io) {}
+    : io_(io),
+      options_(std::move(options)),
+      log_(io.out, io.err, gimbal::LanguageFromId(options_.language)) {}
 
-Session::~Session() = default;
+Session::~Session() {
+    if (device_) device_->RemoveListener(&log_);
+}
 
 int Session::Start() {
     port_path_ = options_.port;
@@ -325,32 +227,24 @@ int Session::Start() {
         }
         port_path_ = simulated_->path();
     }
-    view_.SetPort(port_path_);
 
     std::unique_ptr<gimbal::SerialPort> port;
     if (options_.trace)
         port = std::make_unique<TracingPort>(std::make_unique<gimbal::_thread_com>(), &io_.err);
-    discovery_ = gimbal::MakeSystemPortDiscovery();
-    gimbal::MainWindowOptions core_options;
-    core_options.packet_pause = options_.pace;
-    core_ = std::make_unique<gimbal::MainWindowCore>(view_, loop_, *discovery_, std::move(port),
-                                                     core_options);
-    gimbal::MainWindowCore* core = core_.get();
+    device_ = std::make_unique<gimbal::DeviceSession>(
+        loop_, std::move(port), gimbal::DeviceOptions{.packet_pause = options_.pace});
+    gimbal::DeviceSession* device = device_.get();
     notify_ = std::make_unique<gimbal::PostingNotify>(
-        loop_, [core] { core->OnSerialData(); }, [core] { core->OnSerialHangUp(); });
-    core_->SetSerialNotify(notify_.get());
-    loop_.SetTimerHandler([core](int id) { core->OnTimer(id); });
-    // The instruction lines are the window's; the terminal starts with the job.
-    view_.SetPrintLog(false);
-    core_->InitMainWindow(options_.language);
-    view_.SetPrintLog(true);
+        loop_, [device] { device->OnSerialData(); }, [device] { device->OnSerialHangUp(); });
+    device_->SetSerialNotify(notify_.get());
+    device_->SetPortName(port_path_);
+    device_->AddListener(&log_);
+    loop_.SetTimerHandler([device](int id) { device->OnTimer(id); });
     return kExitOk;
 }
 
 int Session::OpenPort() {
-    if (core_->link().m_open == 1) return kExitOk;
-    core_->OnBnClickedOpenSerial();
-    return core_->link().m_open == 1 ? kExitOk : kExitPortError;
+    return device_->Open(port_path_) ? kExitOk : kExitPortError;
 }
 
 bool Session::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

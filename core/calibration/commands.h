@@ -15,8 +15,6 @@
 
 namespace gimbal {
 
-class MainWindowCore;
-
 inline constexpr std::uint8_t CMD_READ_VERSION = 0x34;
 inline constexpr std::uint8_t CMD_JOYSTICK_UP = 0x36;
 inline constexpr std::uint8_t CMD_JOYSTICK_DOWN = 0x37;
@@ -80,10 +78,9 @@ struct CalibrationCommand {
     int fail_string;           // a timed request's text when its ten ticks pass
 
     // The button.
-    Page page;                        // Page::Setting or Page::CalibrBotton
-    int button;                       // control id on that page
-    int tab;                          // kAttitudeTab or kJoystickTab
-    void (MainWindowCore::*click)();  // the page's button handler
+    Page page;   // Page::Setting or Page::CalibrBotton
+    int button;  // control id on that page
+    int tab;     // kAttitudeTab or kJoystickTab
 
     // The joystick: the position the stick is held in, the help text's step
     // that asks for it and the range a good reading lies in.

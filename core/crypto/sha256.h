@@ -12,7 +12,8 @@ namespace gimbal {
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
 // None only when the system library refuses (Windows without its
-// cryptography provider); nettle cannot fail.
+// cryptography provider) or the platform has no synchronous one (the
+// browser); nettle cannot fail.
 std::optional<Sha256Digest> Sha256(std::span<const std::uint8_t> bytes);
 
 // Lower-case hex, 64 characters.

@@ -41,7 +41,9 @@ FirmwareLoadResult ReadFirmwareFile(const std::string& path) {
             errno = ENOMEM;
         }
     }
-    if (ok && length > 0) ok = file.read(reinterpret_cast<char*>(image.data()), length).good();
+    if (ok && length > 0)
+        ok = file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(length))
+                 .good();
     if (!ok) {
         const int error = errno;
         FirmwareLoadResult result;

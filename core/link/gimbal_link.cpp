@@ -1,29 +1,22 @@
 #include "core/link/gimbal_link.h"
 
 #include "core/link/frame.h"
-#include "core/res/string_table.h"
-#include "core/serial/com_class.h"
-#include "core/shell/view.h"
 
 namespace gimbal {
 
 CGimbalLink::CGimbalLink(std::unique_ptr<SerialPort> port)
-    : m_com(port ? std::move(port) : std::make_unique<_thread_com>()) {}
+    : m_com(port ? std::move(port) : MakeSystemSerialPort()) {}
 
-void CGimbalLink::ToggleOpen(SerialNotify* window, std::string_view port, int baud, View& view) {
-    if (m_com->is_open()) {
-        m_com->close();
-        m_open = 0;
-        return;
-    }
-    if (!m_com->open(port, baud)) {
-        const SerialError& error = m_com->last_error();
-        if (!error.setup_message.empty()) view.MessageBox({error.setup_message, {}, {}});
-        view.MessageBox({std::string(fixed_text::kOpenSerialFail), {}, error.Describe()});
-        return;
-    }
+bool CGimbalLink::Open(SerialNotify* window, std::string_view port, int baud) {
+    if (!m_com->open(port, baud)) return false;
     m_com->set_notify_window(window);
     m_open = 1;
+    return true;
+}
+
+void CGimbalLink::Close() {
+    m_com->close();
+    m_open = 0;
 }
 
 int CGimbalLink::SendFrame(std::uint8_t* buf, int payload_len) {

@@ -1,6 +1,6 @@
 #pragma once
 // The link object: the serial port, the transmit buffer and the parser
-// state. The loaded firmware lives apart (firmware/loaded_firmware.h) so
+// state. A device session owns one. The loaded firmware lives apart (firmware/loaded_firmware.h) so
 // that one load can serve several ports.
 #include <cstdint>
 #include <memory>
@@ -12,25 +12,23 @@
 
 namespace gimbal {
 
-class View;
-
 class CGimbalLink {
   public:
     static constexpr int kTxBufferSize = 1200;
 
-    // `port` replaces the real serial port (tests); null builds a _thread_com.
+    // `port` replaces the real serial port (tests); null builds the system one.
     explicit CGimbalLink(std::unique_ptr<SerialPort> port = nullptr);
 
-    // Opens the port if it is closed, closes it if it is open. A failed open
-    // shows the set-up message (if any) and "-----Open serial fail-----",
-    // with the system's reason as detail text.
-    void ToggleOpen(SerialNotify* window, std::string_view port, int baud, View& view);
+    // Opens `port`; on failure the port's last_error() says why.
+    bool Open(SerialNotify* window, std::string_view port, int baud);
+    void Close();
 
     // Completes the frame around the payload at buf[4 .. 4 + n) and writes its
     // n + 6 bytes. Returns what write returns (0 on a closed port).
     int SendFrame(std::uint8_t* buf, int payload_len);
 
     SerialPort& com() { return *m_com; }
+    const SerialPort& com() const { return *m_com; }
 
     // Serial side.
     std::uint8_t m_open = 0;

@@ -1,8 +1,6 @@
 #pragma once
-// The typed boundary between the core and its front ends: what an upgrade or
-// a calibration command ended with, and the listener through which the front
-// ends learn of progress, log entries, state changes and ends. The View draws;
-// these decide.
+// What an upgrade or a calibration command ended with, and the facts the
+// device layer reports along the way.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -74,28 +72,6 @@ enum class CalibrationOutcome {
     no_reply,  // a timed request's ten ticks passed (status 145 or 146), or the caller's wait ended
     device_lost,  // the device went away while the command waited
     port_closed,  // the port was not open ("请先打开串口!")
-};
-
-// What the core tells its front ends. Every call comes on the user-interface
-// thread; implementations only record or draw, they never call back into the
-// procedure from inside a call.
-class CoreListener {
-  public:
-    virtual ~CoreListener() = default;
-    // A log entry just appended, as the log box shows it.
-    virtual void OnLogEntry(std::string_view /*entry*/) {}
-    virtual void OnUpgradeStateChanged(UpgradeState /*state*/) {}
-    virtual void OnUpgradeProgress(const UpgradeProgress& /*progress*/) {}
-    // The upgrade ended (also: Download did not start, with the reason).
-    virtual void OnUpgradeEnded(const UpgradeResult& /*result*/) {}
-    virtual void OnCalibrationReply(const CalibrationReply& /*reply*/) {}
-    // A calibration request ended without its reply: a timed request's ten
-    // ticks passed (no_reply), the device went away while it waited
-    // (device_lost), or the port was closed and nothing was sent (port_closed;
-    // a timed request's page still waits for its ten ticks).
-    virtual void OnCalibrationFailed(std::uint8_t /*code*/, CalibrationOutcome /*outcome*/) {}
-    // The device went away; the port has been closed.
-    virtual void OnDeviceLost() {}
 };
 
 }  // namespace gimbal

@@ -4,6 +4,10 @@
 
 namespace gimbal {
 
+std::unique_ptr<SerialPort> MakeSystemSerialPort() {
+    return std::make_unique<_thread_com>();
+}
+
 bool _base_com::set_line_settings(int baud, int byte_size, int parity, int stop_bits) {
     _dcb = {baud, byte_size, parity, stop_bits};
     return true;

@@ -9,6 +9,7 @@
 // hang-up, inside the read or write that met it) and must only hand the event
 // over (post it).
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "core/serial/serial_error.h"
@@ -47,5 +48,9 @@ class SerialPort {
     virtual void set_notify_window(SerialNotify* notify) = 0;
     virtual const SerialError& last_error() const = 0;
 };
+
+// The platform's own serial port: the native back end's _thread_com, or in
+// the browser the port the page opened.
+std::unique_ptr<SerialPort> MakeSystemSerialPort();
 
 }  // namespace gimbal

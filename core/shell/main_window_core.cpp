@@ -2,45 +2,40 @@
 
 #include <algorithm>
 
-#include "core/firmware/firmware_loader.h"
 #include "core/serial/port_name.h"
 #include "core/shell/messages.h"
 
 namespace gimbal {
 namespace {
 
-constexpr int kStringDeviceGone = 180;
-constexpr int kStringIllegal = 107;
-constexpr int kStringTooLarge = 116;
-constexpr int kStringVersions = 143;
+constexpr int kStringEmptyPath = 108;
+constexpr int kStringOpenSerial = 121;
+constexpr int kStringCloseSerial = 122;
 
 }  // namespace
 
+StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationCommand* command,
+                               int current_tab) {
+    if (command == nullptr) return {};
+    if (command->other_tab_status == 0 || current_tab == command->tab)
+        return {command->page, reply.status_string};
+    if (current_tab != kAttitudeTab && current_tab != kJoystickTab) return {command->page, 0};
+    return {command->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
+            command->other_tab_status};
+}
+
 MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discovery,
                                std::unique_ptr<SerialPort> port, MainWindowOptions options)
-    : m_pLink(std::make_unique<CGimbalLink>(std::move(port))),
-      view_(view),
-      timers_(timers),
+    : view_(view),
       discovery_(discovery),
-      options_(std::move(options)),
-      log_(view, language_, options_.clock),
-      calibration_(view, timers_, *m_pLink, language_, listeners_) {
-    log_.SetEntryObserver(
-        [this](std::string_view entry) { Notify([&](CoreListener& l) { l.OnLogEntry(entry); }); });
+      log_(view, language_),
+      session_(timers, std::move(port),
+               DeviceOptions{.packet_pause = options.packet_pause, .clock = options.clock}) {
+    session_.AddListener(this);
 }
 
 MainWindowCore::~MainWindowCore() {
-    // The window never destroys its link; a core that is destroyed (tests,
-    // gimbalctl) releases the port and its watcher first.
-    if (m_pLink) m_pLink->com().close();
-}
-
-void MainWindowCore::AddListener(CoreListener* listener) {
-    if (listener != nullptr) listeners_.push_back(listener);
-}
-
-void MainWindowCore::RemoveListener(CoreListener* listener) {
-    std::erase(listeners_, listener);
+    session_.RemoveListener(this);
 }
 
 void MainWindowCore::InitMainWindow(std::uint8_t language) {
@@ -49,7 +44,6 @@ void MainWindowCore::InitMainWindow(std::uint8_t language) {
     log_.AppendLog(LoadText(102));
     log_.AppendLog(LoadText(103));
     log_.AppendLog(LoadText(104));
-    m_firmwareKind = kKindThreeBoards;
 }
 
 // ------------------------------------------------------------- firmware file
@@ -62,62 +56,41 @@ void MainWindowCore::OpenFirmwareFile() {
 
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     view_.SetPathText(path);
-    firmware_path_ = std::move(path);
-    return ReloadFirmware();
+    return session_.LoadFirmware(std::move(path));
 }
 
 FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {
-    FirmwareLoadResult result = LoadResultFor(std::move(firmware));
-    if (!result.firmware) return result;
-    view_.SetPathText(result.firmware->path());
-    firmware_path_ = result.firmware->path();
-    ApplyLoad(result);
-    return result;
+    if (firmware) view_.SetPathText(firmware->path());
+    return session_.UseFirmware(std::move(firmware));
 }
 
-FirmwareLoadResult MainWindowCore::ReloadFirmware() {
-    FirmwareLoadResult result = ReadFirmwareFile(firmware_path_);
-    ApplyLoad(result);
-    return result;
-}
-
-void MainWindowCore::ApplyLoad(const FirmwareLoadResult& result) {
-    firmware_loaded_ = result.ok();
-    if (result.outcome == LoadOutcome::file_error) {
-        // The previous file stays; the kind is what the name alone gives.
-        m_firmwareKind = KindFromName(firmware_path_);
-        view_.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
-        return;
-    }
-    firmware_ = result.firmware;
-    const FirmwareSummary& s = firmware_->summary();
-    m_firmwareKind = s.kind;
-    if (result.outcome == LoadOutcome::illegal) {
-        view_.SetPathText("");
-        log_.AppendLog(LoadText(kStringIllegal));
-        return;
-    }
-    const std::string format(LoadText(kStringVersions));
-    log_.AppendLogFormat(format.c_str(), s.hardware_version(), s.firmware_version());
-    if (result.outcome == LoadOutcome::too_large) {
-        // The packet index is one byte on the wire: such an image cannot be sent.
-        log_.AppendLog(LoadText(kStringTooLarge));
-        return;
-    }
-    m_totalPackets = s.total_packets;
-    view_.SetProgressRange(0, s.progress_upper);
-    view_.SetProgressPos(0);
-    upgrade_.SetProgressUpper(s.progress_upper);
+void MainWindowCore::DownloadFirmware() {
+    const std::string path = view_.PathText();
+    if (path.empty()) view_.MessageBox({std::string(LoadText(kStringEmptyPath)), {}, {}});
+    session_.SetPortName(view_.SelectedPort().value_or(std::string()));
+    session_.Download(path);
 }
 
 void MainWindowCore::StartUpgrade() {
-    if (!firmware_loaded_) {
-        UpgradeResult result;
-        result.outcome = UpgradeOutcome::no_file;
-        Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
-        return;
+    session_.SetPortName(view_.SelectedPort().value_or(std::string()));
+    session_.Upgrade();
+}
+
+void MainWindowCore::OnFirmwareLoaded(const FirmwareLoadResult& result) {
+    switch (result.outcome) {
+        case LoadOutcome::file_error:
+            view_.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
+            break;
+        case LoadOutcome::illegal:
+            view_.SetPathText("");
+            break;
+        case LoadOutcome::loaded:
+            view_.SetProgressRange(0, result.firmware->summary().progress_upper);
+            view_.SetProgressPos(0);
+            break;
+        case LoadOutcome::too_large:
+            break;
     }
-    upgrade_.StartLoaded();
 }
 
 // ---------------------------------------------------------------- serial bar
@@ -130,7 +103,7 @@ void MainWindowCore::EnumSerialPorts() {
 
 void MainWindowCore::OnPortsChanged() {
     // An open port keeps the list as it was (it is disabled then).
-    if (m_pLink->m_open == 1) return;
+    if (session_.is_open()) return;
     std::vector<std::string> names = SortPortNames(discovery_.EnumSerialPorts());
     if (names == listed_ports_) return;
     // A port that appeared is the gimbal just plugged in: it is chosen.
@@ -157,173 +130,123 @@ void MainWindowCore::OnBnClickedSearchSerial() {
 }
 
 void MainWindowCore::OnBnClickedOpenSerial() {
-    const std::optional<std::string> port = view_.SelectedPort();
-    m_baudRate = kBaudRate;
-    m_pLink->ToggleOpen(notify_, port.value_or(std::string()), m_baudRate, view_);
-    if (m_pLink->m_open == 1) {
-        view_.EnableControl(Page::Main, idc::PortList, false);
-        view_.EnableControl(Page::Main, idc::SearchSerial, false);
-        view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(122));
-        // Windows hands out ever higher COM numbers to a gimbal plugged into
-        // new sockets; from 500 on its record of used numbers is wiped.
-        const std::optional<int> number = ParseComPort(port.value_or(std::string()));
-        if (number && *number >= kArbiterResetFrom &&
-            discovery_.ResetComNameArbiter() == ArbiterReset::key_not_opened)
-            view_.MessageBox({std::string(fixed_text::kRunAsAdministrator),
-                              std::string(fixed_text::kWarningCaption),
-                              {}});
-        ClearReceiveRing();
-        read_pending_ = false;
-        receive_paused_ = false;
-        hung_up_ = false;
-        ScheduleReceivePoll();
-    } else {
-        view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(121));
-        view_.EnableControl(Page::Main, idc::PortList, true);
-        view_.EnableControl(Page::Main, idc::SearchSerial, true);
-        timers_.KillTimer(TIMER_RECEIVE);
-        timers_.KillTimer(TIMER_PACKET_PAUSE);
-        receive_paused_ = false;
-        held_timers_.clear();
-    }
-}
-
-// -------------------------------------------------------------- receive path
-
-void MainWindowCore::OnSerialData() {
-    // During the pause after a served packet the bytes wait in the driver.
-    if (receive_paused_) return;
-    ReadAvailable();
-    // Parsing now rather than on the next poll saves half a poll period per
-    // request; the per-poll rules hold as they do for the timer's poll.
-    ParseOnce();
-    ScheduleReceivePoll();
-}
-
-void MainWindowCore::ReadAvailable() {
-    if (receive_paused_ || m_pLink->m_open != 1) return;
-    std::uint8_t buffer[256];
-    // Take no more than the ring can hold; the rest stays in the driver until
-    // the parser has made room.
-    const int room = m_rxRing.Free();
-    const int capacity =
-        room < static_cast<int>(sizeof buffer) ? room + 1 : static_cast<int>(sizeof buffer);
-    const int got = capacity > 1 ? m_pLink->com().read(buffer, capacity) : 0;
-    for (int i = 0; i < got; ++i) m_rxRing.PushReceiveByte(buffer[i]);
-    read_pending_ = got == capacity - 1;
-}
-
-void MainWindowCore::OnSerialHangUp() {
-    // A late notice from a port already closed (or reopened) is not news.
-    if (m_pLink->m_open != 1 || !m_pLink->com().is_open()) return;
-    OnDeviceGone();
-}
-
-void MainWindowCore::OnDeviceGone() {
-    if (m_pLink->m_open != 1) return;
-    hung_up_ = true;
-    // The port's own account of it, before closing the port forgets it.
-    const std::string reason = m_pLink->com().last_error().Describe();
-    // Close Serial: the bar, the controls and the timers as after the button.
-    OnBnClickedOpenSerial();
-    held_timers_.clear();
-    log_.AppendLog(LoadText(kStringDeviceGone));
-    upgrade_.OnDeviceLost(reason);
-    calibration_.OnDeviceLost();
-    // The upgrade's end unlocked the controls; without an upgrade they were free.
-    Notify([](CoreListener& l) { l.OnDeviceLost(); });
-}
-
-void MainWindowCore::PollReceiveRing() {
-    if (read_pending_) ReadAvailable();
-    ParseOnce();
-    ScheduleReceivePoll();
-}
-
-void MainWindowCore::ScheduleReceivePoll() {
-    // A frame's handler may have paused receiving or closed the port.
-    if (read_pending_ && !receive_paused_ && m_pLink->m_open == 1) {
-        if (!timers_.IsRunning(TIMER_RECEIVE))
-            timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
-    } else if (timers_.IsRunning(TIMER_RECEIVE)) {
-        timers_.KillTimer(TIMER_RECEIVE);
-    }
-}
-
-void MainWindowCore::ParseOnce() {
-    const std::uint8_t* frame = m_frame.PollReceiveRing(m_rxRing, m_pLink->m_parser);
-    if (frame == nullptr) return;
-    if (m_currentTab == 0)
-        OnUpgradeReply(frame);
+    if (session_.is_open())
+        session_.Close();
     else
-        OnCalibrationReply(frame);
+        session_.Open(view_.SelectedPort().value_or(std::string()));
 }
 
-void MainWindowCore::StartPacketPause() {
-    if (options_.packet_pause.count() <= 0) {
-        EndPacketPause();
-        return;
+void MainWindowCore::OnPortOpened() {
+    view_.EnableControl(Page::Main, idc::PortList, false);
+    view_.EnableControl(Page::Main, idc::SearchSerial, false);
+    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(kStringCloseSerial));
+    // Windows hands out ever higher COM numbers to a gimbal plugged into new
+    // sockets; from 500 on its record of used numbers is wiped.
+    const std::optional<int> number = ParseComPort(session_.port_name());
+    if (number && *number >= kArbiterResetFrom &&
+        discovery_.ResetComNameArbiter() == ArbiterReset::key_not_opened)
+        view_.MessageBox({std::string(fixed_text::kRunAsAdministrator),
+                          std::string(fixed_text::kWarningCaption),
+                          {}});
+}
+
+void MainWindowCore::OnPortClosed() {
+    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(kStringOpenSerial));
+    view_.EnableControl(Page::Main, idc::PortList, true);
+    view_.EnableControl(Page::Main, idc::SearchSerial, true);
+}
+
+void MainWindowCore::OnPortOpenFailed(const SerialError& error) {
+    if (!error.setup_message.empty()) view_.MessageBox({error.setup_message, {}, {}});
+    view_.MessageBox({std::string(fixed_text::kOpenSerialFail), {}, error.Describe()});
+}
+
+// ------------------------------------------------------------------- upgrade
+
+void MainWindowCore::OnUpgradeStarted() {
+    view_.SetProgressPos(0);
+    view_.EnableControl(Page::Main, idc::OpenSerial, false);
+    view_.EnableControl(Page::Main, idc::TabControl, false);
+}
+
+void MainWindowCore::OnUpgradeProgress(const UpgradeProgress& progress) {
+    view_.SetProgressPos(progress.position);
+}
+
+void MainWindowCore::OnUpgradeEnded(const UpgradeResult&) {
+    view_.EnableControl(Page::Main, idc::OpenSerial, true);
+    view_.EnableControl(Page::Main, idc::TabControl, true);
+}
+
+void MainWindowCore::OnLog(const LogEntry& entry) {
+    log_.AppendLog(LogEntryText(entry, language_));
+}
+
+// --------------------------------------------------------------- calibration
+
+void MainWindowCore::Click(const CalibrationCommand& command) {
+    if (command.pending != 0) EnableTimedButtons(false);
+    session_.Calibrate(command);
+}
+
+void MainWindowCore::ClickButton(Page page, int id) {
+    if (const CalibrationCommand* command = FindCalibrationButton(page, id)) Click(*command);
+}
+
+void MainWindowCore::OnSendCommand(std::uint8_t* send_buf, int payload_len) {
+    if (!session_.SendPayload(send_buf, payload_len))
+        view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
+}
+
+void MainWindowCore::EnableTimedButtons(bool enable) {
+    view_.EnableControl(Page::Setting, idc::InitGyro, enable);
+    view_.EnableControl(Page::Setting, idc::CalibrAcc, enable);
+}
+
+void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
+                                        const CalibrationCommand* command) {
+    const StatusTarget status = ReplyStatusTarget(reply, command, current_tab_);
+    if (status.string_id != 0) {
+        CalibrationReply shown = reply;
+        shown.status_string = status.string_id;
+        view_.SetControlText(status.page, idc::Status, CalibrationStatusText(shown, language_));
     }
-    receive_paused_ = true;
-    timers_.SetTimer(TIMER_PACKET_PAUSE, options_.packet_pause);
-}
-
-void MainWindowCore::EndPacketPause() {
-    timers_.KillTimer(TIMER_PACKET_PAUSE);
-    receive_paused_ = false;
-    ClearReceiveRing();
-    // A timer that fell due while the thread was held fires once now, in id
-    // order as a message queue would have coalesced them.
-    const TimerIdSet held = held_timers_;
-    held_timers_.clear();
-    held.ForEach([this](int id) {
-        if (receive_paused_) {
-            held_timers_.insert(id);  // a tick served a packet again: hold the rest
-            return;
+    if (const CalibrationCommand* layout = ReplyLayout(reply.code)) {
+        for (int i = 0; i < reply.reading_count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            view_.SetDlgItemInt(layout->page, layout->boxes[at], reply.readings[at]);
         }
-        if (timers_.IsRunning(id)) OnTimer(id);
-    });
-    // Notifications that came during the pause were not acted on; fetch now.
-    // The port may have been closed by the packet's own failed write.
-    if (!receive_paused_) OnSerialData();
+    }
+    if (command != nullptr && command->pending != 0) EnableTimedButtons(true);
 }
 
-// -------------------------------------------------------------------- timers
-
-void MainWindowCore::OnTimer(int id) {
-    // During the packet pause the thread is held: ticks wait for its end.
-    if (receive_paused_ && id != TIMER_PACKET_PAUSE) {
-        held_timers_.insert(id);
-        return;
-    }
-    switch (id) {
-        case TIMER_UPGRADE:
-            if (upgrade_.running())
-                UpgradeTick();
-            else
-                timers_.KillTimer(TIMER_UPGRADE);
+void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
+                                         CalibrationOutcome outcome) {
+    switch (outcome) {
+        case CalibrationOutcome::port_closed:
+            view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
             break;
-        case TIMER_RECEIVE:
-            PollReceiveRing();
+        case CalibrationOutcome::no_reply:
+            EnableTimedButtons(true);
+            view_.SetControlText(Page::Setting, idc::Status, LoadText(command.fail_string));
             break;
-        case TIMER_CALIBRATION:
-            OnAttitudeTimer();
+        case CalibrationOutcome::device_lost:
+            EnableTimedButtons(true);
             break;
-        case TIMER_CONNECT:
-            OnConnectTimeout();
-            break;
-        case TIMER_PACKET_PAUSE:
-            EndPacketPause();
-            break;
-        default:
+        case CalibrationOutcome::reply:
             break;
     }
 }
 
-// ------------------------------------------------------------------ language
+// ---------------------------------------------------------- tabs and language
+
+void MainWindowCore::SetCurrentTab(int tab) {
+    current_tab_ = tab;
+    // The selected page is the one a reply acts on.
+    session_.SetReplyRoute(tab == 0 ? ReplyRoute::upgrade : ReplyRoute::calibration);
+}
 
 void MainWindowCore::SetLanguage(std::uint8_t language) {
-    g_language = language;
     language_ = LanguageFromId(language);
 
     struct Label {
@@ -348,7 +271,8 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
         {Page::CalibrBotton, idc::Value1Label, 163}, {Page::CalibrBotton, idc::Value2Label, 164},
     };
     // The tab items, the Help button and the help panel belong to the window.
-    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(m_pLink->m_open == 1 ? 122 : 121));
+    view_.SetControlText(Page::Main, idc::OpenSerial,
+                         LoadText(session_.is_open() ? kStringCloseSerial : kStringOpenSerial));
     for (const Label& label : kMainLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
     view_.SetControlText(Page::Setting, idc::Status, "");

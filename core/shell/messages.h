@@ -18,15 +18,6 @@ inline constexpr unsigned IDM_LANGUAGE_ENGLISH = 0x0020;
 inline constexpr unsigned IDM_LANGUAGE_CHINESE = 0x0030;
 inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no action
 
-enum TimerId : int {
-    TIMER_UPGRADE = 1,
-    TIMER_RECEIVE = 2,
-    TIMER_CALIBRATION = 3,
-    TIMER_CONNECT = 5,
-    // Ours: ends the receive pause after a served packet without blocking the thread.
-    TIMER_PACKET_PAUSE = 6,
-};
-
 // The windows whose controls the core addresses by id.
 enum class Page { Main, Download, Setting, CalibrBotton };
 

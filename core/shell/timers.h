@@ -5,6 +5,16 @@
 
 namespace gimbal {
 
+// The numbers are the tool's own; traces and tests name them.
+enum TimerId : int {
+    TIMER_UPGRADE = 1,
+    TIMER_RECEIVE = 2,
+    TIMER_CALIBRATION = 3,
+    TIMER_CONNECT = 5,
+    // Ours: ends the receive pause after a served packet without blocking the thread.
+    TIMER_PACKET_PAUSE = 6,
+};
+
 class Timers {
   public:
     virtual ~Timers() = default;

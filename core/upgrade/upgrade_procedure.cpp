@@ -5,10 +5,10 @@
 
 #include <cstring>
 
+#include "core/device/device_session.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/messages.h"
+#include "core/shell/timers.h"
 #include "core/upgrade/upgrade_codes.h"
 
 namespace gimbal {
@@ -21,7 +21,6 @@ using upgrade::kCmdStart;
 using upgrade::kEraseFailed;
 using upgrade::kStartAccepted;
 
-constexpr int kStringEmptyPath = 108;
 constexpr int kStringStarted = 109;
 constexpr int kStringId1Done = 110;
 constexpr int kStringId2Done = 111;
@@ -60,53 +59,30 @@ UpgradeResult WatchdogResult(UpgradeState state) {
 
 // ------------------------------------------------------------------ download
 
-void UpgradeProcedure::DownloadFirmware() {
-    View& view = core_.view_;
-    const std::string file_name = view.PathText();
-    if (file_name.empty()) {
-        view.MessageBox({std::string(core_.LoadText(kStringEmptyPath)), {}, {}});
-        UpgradeResult result;
-        result.outcome = UpgradeOutcome::no_file;
-        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
-        return;
-    }
-    const FirmwareLoadResult loaded = core_.ReloadFirmware();
-    if (!loaded.ok()) {
-        const UpgradeResult result = loaded.AsUpgradeResult();
-        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
-        return;
-    }
-    StartLoaded();
-}
-
-void UpgradeProcedure::StartLoaded() {
-    View& view = core_.view_;
-    CGimbalLink& link = core_.link();
+void UpgradeProcedure::Start() {
+    CGimbalLink& link = session_.link();
     m_portWasOpen = link.m_open;
     // Closing and reopening an open port starts the handshake on a clean line.
-    if (link.m_open == 1) core_.OnBnClickedOpenSerial();
-    core_.OnBnClickedOpenSerial();
+    if (link.m_open == 1) session_.Toggle();
+    session_.Toggle();
     if (link.m_open != 1) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::port_failed;
         result.reason = link.com().last_error().Describe();
-        core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
+        session_.Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
         return;
     }
 
     SetState(UpgradeState::handshake);
     m_ticks = 0;
-    view.SetProgressPos(0);
-    view.EnableControl(Page::Main, idc::OpenSerial, false);
-    view.EnableControl(Page::Main, idc::TabControl, false);
-    core_.log_.AppendLog(core_.LoadText(kStringStarted));
+    session_.Notify([](DeviceListener& l) { l.OnUpgradeStarted(); });
+    session_.Log(kStringStarted);
     m_upgradeRunning = 1;
     m_packetsDone = 0;
     m_shownCount = 0;
     m_boardStage = 0;
-    view.SetProgressPos(0);
-    core_.timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
-    core_.timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
+    session_.timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
+    session_.timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
 }
 
 // --------------------------------------------------------------------- ticks
@@ -121,7 +97,7 @@ void UpgradeProcedure::UpgradeTick() {
     switch (m_upgradeState) {
         case UpgradeState::handshake:
             if (m_ticks >= timing::kWatchdogTicks) {
-                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                session_.Log(kStringTimeout);
                 End(WatchdogResult(m_upgradeState), true);
                 return;
             }
@@ -134,7 +110,7 @@ void UpgradeProcedure::UpgradeTick() {
             if (m_ticks >= timing::kWatchdogTicks) {
                 // In the transfer state the gimbal may still be writing a
                 // board; the port stays open for it.
-                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                session_.Log(kStringTimeout);
                 End(WatchdogResult(m_upgradeState), m_upgradeState == UpgradeState::relay);
                 return;
             }
@@ -146,25 +122,24 @@ void UpgradeProcedure::UpgradeTick() {
 }
 
 void UpgradeProcedure::ShowProgress(int position) {
-    core_.view_.SetProgressPos(position);
     const UpgradeProgress progress{.board = 3 - m_boardStage,
                                    .packets_done = m_packetsDone,
                                    .position = position,
                                    .upper = progress_upper_};
-    core_.Notify([&](CoreListener& l) { l.OnUpgradeProgress(progress); });
+    session_.Notify([&](DeviceListener& l) { l.OnUpgradeProgress(progress); });
 }
 
 // The progress formulas keep single-precision rounding: each named value is
 // stored as a float, the expressions in between are evaluated in double, so
 // the bar stops where the gimbal's own display expects it.
 void UpgradeProcedure::ProgressThreeBoards() {
-    const LoadedFirmware* firmware = core_.firmware().get();
-    const int kind = core_.m_firmwareKind;
+    const LoadedFirmware* firmware = session_.firmware().get();
+    const int kind = session_.firmware_kind_;
     if (kind != kKindThreeBoards || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
     const int s = m_boardStage;
-    const int t = core_.m_totalPackets;
+    const int t = session_.total_packets_;
     const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 3.0 * (t + 3));
@@ -174,13 +149,13 @@ void UpgradeProcedure::ProgressThreeBoards() {
     if (c != (t + 3) / 3) return;
     switch (s) {
         case 0:
-            core_.log_.AppendLog(core_.LoadText(kStringId3Done));
+            session_.Log(kStringId3Done);
             break;
         case 1:
-            core_.log_.AppendLog(core_.LoadText(kStringId2Done));
+            session_.Log(kStringId2Done);
             break;
         case 2:
-            core_.log_.AppendLog(core_.LoadText(kStringId1Done));
+            session_.Log(kStringId1Done);
             FinishUpgrade();
             break;
         default:
@@ -189,12 +164,12 @@ void UpgradeProcedure::ProgressThreeBoards() {
 }
 
 void UpgradeProcedure::ProgressTwoBoards() {
-    const LoadedFirmware* firmware = core_.firmware().get();
-    if (core_.m_firmwareKind != kKindTwoBoards || m_packetsDone == m_shownCount) return;
+    const LoadedFirmware* firmware = session_.firmware().get();
+    if (session_.firmware_kind_ != kKindTwoBoards || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
     const int s = m_boardStage;
-    const int t = core_.m_totalPackets;
+    const int t = session_.total_packets_;
     const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
     const float x = static_cast<float>(c / p1);
     const float u = static_cast<float>(static_cast<double>(x) / 2.0 * (t + 2));
@@ -203,16 +178,16 @@ void UpgradeProcedure::ProgressTwoBoards() {
 
     if (c != (t + 2) / 2) return;
     if (s == 1) {
-        core_.log_.AppendLog(core_.LoadText(kStringId2Done));
+        session_.Log(kStringId2Done);
     } else if (s == 2) {
-        core_.log_.AppendLog(core_.LoadText(kStringId1Done));
+        session_.Log(kStringId1Done);
         FinishUpgrade();
     }
 }
 
 void UpgradeProcedure::ProgressThreeImages() {
-    const LoadedFirmware* firmware = core_.firmware().get();
-    const int kind = core_.m_firmwareKind;
+    const LoadedFirmware* firmware = session_.firmware().get();
+    const int kind = session_.firmware_kind_;
     if (!IsThreeImageKind(kind) || m_packetsDone == m_shownCount) return;
     const int c = m_packetsDone;
     m_shownCount = c;
@@ -229,12 +204,12 @@ void UpgradeProcedure::ProgressThreeImages() {
     ShowProgress(c + base);
 
     if (s == 0 && c == p3 + 1) {
-        core_.log_.AppendLog(core_.LoadText(kStringId3Done));
+        session_.Log(kStringId3Done);
         if (kind == kKindImages1) FinishUpgrade();
     } else if (s == 1 && c == p2 + 1) {
-        core_.log_.AppendLog(core_.LoadText(kStringId2Done));
+        session_.Log(kStringId2Done);
     } else if (s == 2 && c == p1 + 1) {
-        core_.log_.AppendLog(core_.LoadText(kStringId1Done));
+        session_.Log(kStringId1Done);
         FinishUpgrade();
     }
 }
@@ -244,40 +219,38 @@ void UpgradeProcedure::ProgressThreeImages() {
 void UpgradeProcedure::SetState(UpgradeState state) {
     if (m_upgradeState == state) return;
     m_upgradeState = state;
-    core_.Notify([&](CoreListener& l) { l.OnUpgradeStateChanged(state); });
+    session_.Notify([&](DeviceListener& l) { l.OnUpgradeStateChanged(state); });
 }
 
 void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
     const bool was_running = m_upgradeRunning != 0;
     m_upgradeRunning = 0;
-    core_.timers_.KillTimer(TIMER_UPGRADE);
-    core_.timers_.KillTimer(TIMER_CONNECT);
-    core_.view_.EnableControl(Page::Main, idc::OpenSerial, true);
-    core_.view_.EnableControl(Page::Main, idc::TabControl, true);
+    session_.timers_.KillTimer(TIMER_UPGRADE);
+    session_.timers_.KillTimer(TIMER_CONNECT);
     if (restore_port) RestorePort();
     // A reply after the run ended still acts on the port and the controls,
     // but the run's result was told already.
-    if (was_running) core_.Notify([&](CoreListener& l) { l.OnUpgradeEnded(result); });
+    if (was_running) session_.Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
 }
 
 void UpgradeProcedure::OnConnectTimeout() {
-    core_.timers_.KillTimer(TIMER_CONNECT);
+    session_.timers_.KillTimer(TIMER_CONNECT);
     SetState(UpgradeState::failed);
-    core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+    session_.Log(kStringTimeout);
     End(Result(UpgradeOutcome::no_answer), true);
 }
 
 void UpgradeProcedure::FinishUpgrade() {
     SetState(UpgradeState::complete);
-    core_.log_.AppendLog(core_.LoadText(kStringComplete));
-    core_.log_.AppendTimeStamp();
+    session_.Log(kStringComplete);
+    session_.LogTimeStamp();
     End(Result(UpgradeOutcome::complete), true);
 }
 
 void UpgradeProcedure::RestorePort() {
     // Only a port that Download opened is closed again; toggling a port that
     // is already closed would open it instead.
-    if (m_portWasOpen == 0 && core_.link().m_open == 1) core_.OnBnClickedOpenSerial();
+    if (m_portWasOpen == 0 && session_.link().m_open == 1) session_.Toggle();
 }
 
 void UpgradeProcedure::OnDeviceLost(std::string reason) {
@@ -291,9 +264,9 @@ void UpgradeProcedure::OnDeviceLost(std::string reason) {
 bool UpgradeProcedure::Sent(int written, int expected) {
     if (written == expected) return true;
     // The port says whether the device itself went away, on every system.
-    const SerialError& error = core_.link().com().last_error();
-    if (error.code == SerialErrc::device_lost || core_.hung_up()) {
-        core_.OnDeviceGone();
+    const SerialError& error = session_.link().com().last_error();
+    if (error.code == SerialErrc::device_lost || session_.hung_up()) {
+        session_.OnDeviceGone();
         return false;
     }
     if (!m_upgradeRunning) return false;
@@ -317,13 +290,13 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
 
     switch (code) {
         case kCmdStart:
-            core_.timers_.KillTimer(TIMER_CONNECT);
+            session_.timers_.KillTimer(TIMER_CONNECT);
             if (argument == kStartAccepted) {
                 SetState(UpgradeState::transfer);
                 m_ticks = 0;
             } else if (argument == 1 || argument == 2) {
                 SetState(UpgradeState::failed);
-                core_.log_.AppendLog(core_.LoadText(kStringTimeout));
+                session_.Log(kStringTimeout);
                 UpgradeResult result = Result(UpgradeOutcome::refused);
                 result.argument = argument;
                 End(result, true);
@@ -341,8 +314,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
         case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
             SetState(UpgradeState::failed);
-            if (board >= 1 && board <= 3)
-                core_.log_.AppendLog(core_.LoadText(kStringEraseFailedId1 + board - 1));
+            if (board >= 1 && board <= 3) session_.Log(kStringEraseFailedId1 + board - 1);
             UpgradeResult result = Result(UpgradeOutcome::erase_failure);
             result.board = board;
             End(result, true);
@@ -356,13 +328,13 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
 void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
     if (board == 3 && m_upgradeState != UpgradeState::transfer) return;
     if (board < 1 || board > 3) return;
-    const int kind = core_.m_firmwareKind;
+    const int kind = session_.firmware_kind_;
     // Only the kinds of the routing table are served (an illegal file leaves kind 0).
     if (!IsSingleImageKind(kind) && !IsThreeImageKind(kind)) return;
     // Kind 3 relays board 1's progress; the board never fetches itself.
     if (board == 1 && kind == kKindThreeBoards) return;
 
-    core_.timers_.KillTimer(TIMER_RECEIVE);
+    session_.timers_.KillTimer(TIMER_RECEIVE);
     PacketResult result;
     bool count_only_if_sent = false;
     int stage = 0;
@@ -380,7 +352,7 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
     // A packet that never left is not served: the run has ended already.
     if (result == PacketResult::write_failed) return;
 
-    core_.StartPacketPause();
+    session_.StartPacketPause();
 
     if (count_only_if_sent && result == PacketResult::out_of_range) return;
     m_ticks = 0;
@@ -391,9 +363,9 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
 // ------------------------------------------------------------------ senders
 
 void UpgradeProcedure::SendStartCommand() {
-    CGimbalLink& link = core_.link();
-    const LoadedFirmware* firmware = core_.firmware().get();
-    const int kind = core_.m_firmwareKind;
+    CGimbalLink& link = session_.link();
+    const LoadedFirmware* firmware = session_.firmware().get();
+    const int kind = session_.firmware_kind_;
     std::uint8_t sendbuf[kStartBufferSize] = {};
     std::uint8_t* payload = sendbuf + frame::kPayloadOffset;
     payload[0] = 0x00;
@@ -418,7 +390,7 @@ void UpgradeProcedure::SendStartCommand() {
 PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> image,
                                               const PacketPlan& plan, std::uint64_t base, int board,
                                               std::uint32_t index) {
-    CGimbalLink& link = core_.link();
+    CGimbalLink& link = session_.link();
     const std::uint32_t count = plan.count();
     if (index > count) return PacketResult::out_of_range;
     const std::uint32_t data_length = index < count ? plan.length(index) : 0;
@@ -442,7 +414,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> imag
 }
 
 PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
-    const LoadedFirmware* firmware = core_.firmware().get();
+    const LoadedFirmware* firmware = session_.firmware().get();
     // A request the loaded file cannot answer gets no answer at all: an end
     // packet would tell the board that an empty image is complete.
     const PacketPlan* plan = firmware ? firmware->single_plan() : nullptr;
@@ -454,7 +426,7 @@ PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
 }
 
 PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
-    const LoadedFirmware* firmware = core_.firmware().get();
+    const LoadedFirmware* firmware = session_.firmware().get();
     const PacketPlan* plan = firmware ? firmware->board_plan(board) : nullptr;
     if (plan == nullptr) return PacketResult::out_of_range;
     return SendPlanPacket(firmware->bytes(), *plan, firmware->board_offset(board), board, index);

@@ -2,7 +2,7 @@
 // The firmware upgrade: Download, the 50 ms tick with its progress steps and
 // watchdog, the gimbal's replies and the packet senders. The gimbal sets the
 // pace; the host answers each request. The procedure owns its state and ends
-// every run with one typed result, told to the core's listeners.
+// every run with one typed result, told to the session's listeners.
 #include <cstdint>
 #include <span>
 
@@ -11,26 +11,23 @@
 
 namespace gimbal {
 
-class MainWindowCore;
+class DeviceSession;
 
 // Result of a packet sender.
 enum class PacketResult { data_sent, end_sent, out_of_range, write_failed };
 
 class UpgradeProcedure {
   public:
-    explicit UpgradeProcedure(MainWindowCore& core) : core_(core) {}
+    explicit UpgradeProcedure(DeviceSession& session) : session_(session) {}
     UpgradeProcedure(const UpgradeProcedure&) = delete;
     UpgradeProcedure& operator=(const UpgradeProcedure&) = delete;
 
-    // Reloads the file the path display names, reopens the port and starts
-    // the handshake. A run that cannot start ends at once with its reason.
-    void DownloadFirmware();
-    // Download without the reload, for a file just loaded: reopens the port
-    // and starts the handshake.
-    void StartLoaded();
+    // For a file just loaded: reopens the port and starts the handshake. A
+    // run that cannot start ends at once with its reason.
+    void Start();
     void UpgradeTick();
     void OnConnectTimeout();
-    // A verified frame while the firmware page is selected.
+    // A verified frame while replies go to the upgrade.
     void OnUpgradeReply(const std::uint8_t* frame);
     void SendStartCommand();
     PacketResult SendImagePacket(int board, std::uint32_t index);
@@ -63,7 +60,7 @@ class UpgradeProcedure {
     PacketResult SendPlanPacket(std::span<const std::uint8_t> image, const PacketPlan& plan,
                                 std::uint64_t base, int board, std::uint32_t index);
 
-    MainWindowCore& core_;
+    DeviceSession& session_;
     UpgradeState m_upgradeState = UpgradeState::idle;
     int m_ticks = 0;
     int m_boardStage = 0;

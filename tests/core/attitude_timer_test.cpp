@@ -27,7 +27,7 @@ class AttitudeTimer : public ::testing::Test {
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        ASSERT_EQ(bench.core->link().m_open, 1);
+        ASSERT_EQ(bench.core->device().link().m_open, 1);
         bench.core->SetCurrentTab(1);
         bench.core->AddListener(&listener);
     }
@@ -48,7 +48,7 @@ class AttitudeTimer : public ::testing::Test {
 
 TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
     device.responder.unanswered = {0x40};
-    bench.core->OnBnClickedInitGyro();
+    bench.core->Click(*FindCalibrationCommand("init-gyro"));
     EXPECT_TRUE(ButtonsDisabled());
     bench.Advance(2999ms);
     EXPECT_TRUE(ButtonsDisabled());
@@ -67,7 +67,7 @@ TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
 TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
     bench.core->OnBnClickedOpenSerial();  // close
     bench.core->SetLanguage(LANG_CHINESE);
-    bench.core->OnBnClickedCalibrAcc();
+    bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     ASSERT_EQ(bench.view.boxes.size(), 1u);
     EXPECT_TRUE(ButtonsDisabled());
     bench.Advance(3000ms);
@@ -80,7 +80,7 @@ TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
 
 TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
     device.responder.unanswered = {0x41};
-    bench.core->OnBnClickedCalibrAcc();
+    bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     bench.Advance(1000ms);
     bench.port().Deliver(frame::Encode({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}));
     bench.Advance(100ms);
@@ -97,10 +97,9 @@ TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
 
 // The decoder does not look at which request waits: a gyro reply ends either.
 TEST_F(AttitudeTimer, GyroReplyEndsEitherWait) {
-    for (auto click :
-         {&MainWindowCore::OnBnClickedInitGyro, &MainWindowCore::OnBnClickedCalibrAcc}) {
+    for (const char* name : {"init-gyro", "calibrate-acc"}) {
         device.responder.unanswered = {0x41};
-        ((*bench.core).*click)();
+        bench.core->Click(*FindCalibrationCommand(name));
         ASSERT_TRUE(ButtonsDisabled());
         bench.Advance(1000ms);
         bench.port().Deliver(frame::Encode({0x01, 0x40, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
@@ -113,11 +112,11 @@ TEST_F(AttitudeTimer, GyroReplyEndsEitherWait) {
 }
 
 TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
-    bench.core->OnBnClickedInitGyro();
+    bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(100ms);
     EXPECT_EQ(Status(), "Initialize Gyro success");
     EXPECT_EQ(bench.view.ints.at({kAtt, 1015}), device.responder.readings.gyro[0]);
-    bench.core->OnBnClickedCalibrAcc();
+    bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     bench.Advance(5000ms);
     EXPECT_EQ(Status(), "Calibration Acc success");
     EXPECT_TRUE(ButtonsEnabled());
@@ -127,28 +126,34 @@ TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
 // stops, and no failure text is shown.
 TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
     device.responder.unanswered = {0x40, 0x41};
-    bench.core->OnBnClickedCalibrAcc();
+    bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     bench.Advance(900ms);
     ASSERT_TRUE(bench.core->calibration().waiting());
-    bench.core->calibration().OnDeviceLost();
+    const auto unplug = [this] {
+        bench.port().unplugged = true;
+        bench.core->OnSerialHangUp();
+        bench.port().unplugged = false;
+    };
+    unplug();
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
     EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::device_lost}}));
-    // Nothing waits any more: a later loss and the old time-out are silent.
-    bench.core->calibration().OnDeviceLost();
+    // Nothing waits any more: the old time-out is silent.
     bench.Advance(5000ms);
     EXPECT_EQ(listener.failures.size(), 1u);
     EXPECT_EQ(Status(), "");
 
     // A request without a time-out leaves nothing behind to end.
-    bench.core->OnBnClickedReadAcc();
-    bench.core->calibration().OnDeviceLost();
+    bench.core->OnBnClickedOpenSerial();
+    bench.core->Click(*FindCalibrationCommand("read-acc"));
+    unplug();
     EXPECT_EQ(listener.failures.size(), 1u);
+    bench.core->OnBnClickedOpenSerial();
 
     // The next timed request waits and fails as usual.
-    bench.core->OnBnClickedInitGyro();
+    bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(3000ms);
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
 }
@@ -156,7 +161,7 @@ TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
 // Replies on the firmware tab go to the upgrade handler, not here.
 TEST_F(AttitudeTimer, ReplyOnTheFirmwareTabIsLostToTheWait) {
     bench.core->SetCurrentTab(0);
-    bench.core->OnBnClickedInitGyro();
+    bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(3000ms);
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
 }

@@ -18,24 +18,25 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct ButtonCase {
     const char* name;  // gimbalctl's name of the command
-    void (MainWindowCore::*click)();
+    Page page;         // the button that sends it
+    int button;
     Bytes frame;
 };
 
 // clang-format off
 const ButtonCase kButtons[] = {
-    {"read-version",    &MainWindowCore::OnBnClickedReadVer,   {0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF}},
-    {"joystick-up",     &MainWindowCore::OnBnClickedUp,        {0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF}},
-    {"joystick-down",   &MainWindowCore::OnBnClickedDown,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF}},
-    {"joystick-middle", &MainWindowCore::OnBnClickedMiddle,    {0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF}},
-    {"joystick-left",   &MainWindowCore::OnBnClickedLeft,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF}},
-    {"joystick-right",  &MainWindowCore::OnBnClickedRight,     {0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF}},
-    {"init-gyro",       &MainWindowCore::OnBnClickedInitGyro,  {0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF}},
-    {"calibrate-acc",   &MainWindowCore::OnBnClickedCalibrAcc, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF}},
-    {"read-acc",        &MainWindowCore::OnBnClickedReadAcc,   {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF}},
-    {"reset-params",    &MainWindowCore::OnBnClickedResetPara, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF}},
-    {"save-all",        &MainWindowCore::OnBnClickedSaveAll,   {0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF}},
-    {"joystick-save",   &MainWindowCore::OnBnClickedSave,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF}},
+    {"read-version",    Page::Setting,      idc::ReadVer,   {0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF}},
+    {"joystick-up",     Page::CalibrBotton, idc::Up,        {0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF}},
+    {"joystick-down",   Page::CalibrBotton, idc::Down,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF}},
+    {"joystick-middle", Page::CalibrBotton, idc::Middle,    {0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF}},
+    {"joystick-left",   Page::CalibrBotton, idc::Left,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF}},
+    {"joystick-right",  Page::CalibrBotton, idc::Right,     {0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF}},
+    {"init-gyro",       Page::Setting,      idc::InitGyro,  {0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF}},
+    {"calibrate-acc",   Page::Setting,      idc::CalibrAcc, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF}},
+    {"read-acc",        Page::Setting,      idc::ReadAcc,   {0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF}},
+    {"reset-params",    Page::Setting,      idc::ResetPara, {0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF}},
+    {"save-all",        Page::Setting,      idc::SaveAll,   {0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF}},
+    {"joystick-save",   Page::CalibrBotton, idc::Save,      {0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF}},
 };
 // clang-format on
 
@@ -44,7 +45,7 @@ class CalibrationButtons : public ::testing::Test {
     void SetUp() override { bench.core->InitMainWindow(); }
     void OpenPort() {
         bench.core->OnBnClickedOpenSerial();
-        ASSERT_EQ(bench.core->link().m_open, 1);
+        ASSERT_EQ(bench.core->device().link().m_open, 1);
     }
     VirtualBench bench;
 };
@@ -54,7 +55,7 @@ TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {
     for (const ButtonCase& button : kButtons) {
         SCOPED_TRACE(button.name);
         bench.port().written.clear();
-        ((*bench.core).*button.click)();
+        bench.core->ClickButton(button.page, button.button);
         ASSERT_EQ(bench.port().written.size(), 1u);
         EXPECT_EQ(bench.port().written[0], button.frame);
         EXPECT_TRUE(bench.view.boxes.empty());
@@ -62,14 +63,14 @@ TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {
 }
 
 // gimbalctl and the simulated gimbal read the command set from the table;
-// it must name the same handler and payload as the buttons.
+// it must name the same button and payload as the pages.
 TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
     ASSERT_EQ(CalibrationCommands().size(), std::size(kButtons));
     for (const ButtonCase& button : kButtons) {
         SCOPED_TRACE(button.name);
         const CalibrationCommand* command = FindCalibrationCommand(button.name);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(command->click == button.click);
+        EXPECT_EQ(FindCalibrationButton(button.page, button.button), command);
         EXPECT_EQ(command->board, button.frame[4]);
         EXPECT_EQ(command->code, button.frame[5]);
         const bool has_parameter = button.frame.size() == 9;
@@ -115,7 +116,7 @@ TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
         for (const ButtonCase& button : kButtons) {
             SCOPED_TRACE(button.name);
             bench.view.boxes.clear();
-            ((*bench.core).*button.click)();
+            bench.core->ClickButton(button.page, button.button);
             ASSERT_EQ(bench.view.boxes.size(), 1u);
             EXPECT_EQ(bench.view.boxes[0].text, "请先打开串口!");
             EXPECT_EQ(bench.view.boxes[0].caption, "");

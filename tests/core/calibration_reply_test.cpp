@@ -103,7 +103,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         bench.core->InitMainWindow();
         bench.core->SetLanguage(reply.language);
         bench.core->SetCurrentTab(reply.tab);
-        bench.core->OnBnClickedInitGyro();  // a timed request is waiting
+        bench.core->Click(*FindCalibrationCommand("init-gyro"));  // a timed request is waiting
         ASSERT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));
         bench.view.texts.clear();
         bench.view.ints.clear();
@@ -114,7 +114,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         const Bytes frame = reply.frame;
         CalibrationListener listener;
         bench.core->AddListener(&listener);
-        bench.core->OnCalibrationReply(frame.data());
+        bench.core->device().OnFrame(frame.data());
         bench.core->RemoveListener(&listener);
 
         EXPECT_EQ(bench.view.texts, reply.texts);
@@ -125,8 +125,9 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         EXPECT_TRUE(bench.view.boxes.empty());
         EXPECT_TRUE(bench.port().written.empty());
 
-        // The listeners hear the same reply, typed: a reply that shows
-        // nothing was not decoded.
+        // The listeners hear the same reply, typed, with the status of the
+        // page that owns the command; the window moves it by the selected
+        // tab. A reply that shows nothing was not decoded.
         if (reply.texts.empty() && reply.ints.empty()) {
             EXPECT_TRUE(listener.replies.empty());
             continue;
@@ -141,8 +142,12 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         std::vector<int> shown;
         for (const auto& [at, value] : reply.ints) shown.push_back(value);
         EXPECT_EQ(readings, shown);
+        const CalibrationCommand* row = FindCalibrationCommand(typed.code, typed.sub_command);
+        EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : 0);
+        CalibrationReply shown_reply = typed;
+        shown_reply.status_string = ReplyStatusTarget(typed, row, reply.tab).string_id;
         const std::string status = CalibrationStatusText(
-            typed, reply.language == LANG_CHINESE ? Language::Chinese : Language::English);
+            shown_reply, reply.language == LANG_CHINESE ? Language::Chinese : Language::English);
         EXPECT_EQ(status, reply.texts.empty() ? "" : reply.texts.begin()->second);
         EXPECT_TRUE(listener.failures.empty());
     }
@@ -152,8 +157,8 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
 TEST(CalibrationReply, SideReadingsLeaveTheSecondMiddleValue) {
     VirtualBench bench;
     bench.core->SetCurrentTab(2);
-    bench.core->OnCalibrationReply(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
-    bench.core->OnCalibrationReply(frame::Encode({0x03, 0x36, 120, 0}).data());
+    bench.core->device().OnFrame(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
+    bench.core->device().OnFrame(frame::Encode({0x03, 0x36, 120, 0}).data());
     EXPECT_EQ(bench.view.ints.at(At(kJoy, 1030)), 120);
     EXPECT_EQ(bench.view.ints.at(At(kJoy, 1031)), 1990);
     EXPECT_EQ(bench.view.Text(kJoy, 1008), "Up calibrate successfully");

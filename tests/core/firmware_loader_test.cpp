@@ -122,13 +122,18 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
     const LoaderCase& c = GetParam();
     TempDir dir;
     VirtualBench bench;
+    // A file loaded before: what a refused file must leave as it was.
+    bench.view.next_file = dir.Write("before.tuvo", SingleImageFile(7 * 1056));
+    bench.core->OpenFirmwareFile();
+    const int total_before = bench.core->device().total_packets();
+    ASSERT_GT(total_before, 0);
+    bench.view.entries.clear();
     bench.view.next_file = dir.Write(c.name, c.bytes);
-    bench.core->m_totalPackets = -7;
     bench.core->OpenFirmwareFile();
 
-    MainWindowCore& core = *bench.core;
+    const MainWindowCore& core = *bench.core;
     EXPECT_EQ(LoadFirmwareBytes(c.name, c.bytes).outcome, c.outcome) << "the pure loader agrees";
-    EXPECT_EQ(core.m_firmwareKind, c.kind);
+    EXPECT_EQ(core.device().firmware_kind(), c.kind);
     EXPECT_EQ(Image(core), c.bytes) << "the whole file is kept";
     EXPECT_TRUE(bench.view.boxes.empty());
     const std::vector<std::string>& log = bench.view.entries;
@@ -136,19 +141,20 @@ TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
         case LoadOutcome::loaded:
             ASSERT_EQ(log, std::vector<std::string>{kVersions});
             EXPECT_EQ(bench.view.path_text, *bench.view.next_file);
-            EXPECT_EQ(core.m_totalPackets, c.total_packets);
+            EXPECT_EQ(core.device().total_packets(), c.total_packets);
             EXPECT_EQ(bench.view.progress_range, std::make_pair(0, c.progress_upper));
             EXPECT_EQ(bench.view.progress_pos, 0);
             break;
         case LoadOutcome::illegal:
             ASSERT_EQ(log, std::vector<std::string>{kIllegal});
             EXPECT_EQ(bench.view.path_text, "") << "an illegal file empties the path display";
-            EXPECT_EQ(core.firmware_path(), *bench.view.next_file) << "but the path stays stored";
-            EXPECT_EQ(core.m_totalPackets, -7);
+            EXPECT_EQ(core.device().firmware_path(), *bench.view.next_file)
+                << "but the path stays stored";
+            EXPECT_EQ(core.device().total_packets(), total_before);
             break;
         case LoadOutcome::too_large:
             ASSERT_EQ(log, (std::vector<std::string>{kVersions, kTooLarge}));
-            EXPECT_EQ(core.m_totalPackets, -7);
+            EXPECT_EQ(core.device().total_packets(), total_before);
             break;
         case LoadOutcome::file_error:
             FAIL() << "not a table case";
@@ -220,7 +226,7 @@ TEST_F(Loader, PacketPlansOfEachLayout) {
         EXPECT_EQ(plan->partial, partial[board - 1]);
         EXPECT_EQ(firmware().board_offset(board), offsets[board - 1]);
     }
-    EXPECT_EQ(bench.core->m_totalPackets, 2 + 1 + 4);
+    EXPECT_EQ(bench.core->device().total_packets(), 2 + 1 + 4);
     // The previous file's single plan went with its bytes.
     EXPECT_EQ(firmware().single_plan(), nullptr);
 }
@@ -243,7 +249,7 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
         EXPECT_EQ(Image(*bench.core), good);
     }
     // The kind is what the name alone gave.
-    EXPECT_EQ(bench.core->m_firmwareKind, 0);
+    EXPECT_EQ(bench.core->device().firmware_kind(), 0);
 
     bench.view.boxes.clear();
     bench.view.next_file = dir.path().string();  // a directory is no file
@@ -273,16 +279,16 @@ TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
     EXPECT_TRUE(bench.view.boxes.empty()) << bench.view.boxes[0].detail;
     EXPECT_EQ(Outcome(), LoadOutcome::loaded);
     EXPECT_EQ(Image(*bench.core), bytes);
-    EXPECT_EQ(bench.core->m_firmwareKind, 3);
+    EXPECT_EQ(bench.core->device().firmware_kind(), 3);
 }
 
 TEST_F(Loader, CancelledDialogChangesNothing) {
     ASSERT_EQ(Load("good.tuvo", SingleImageFile(100)), LoadOutcome::loaded);
-    const std::string path = bench.core->firmware_path();
+    const std::string path = bench.core->device().firmware_path();
     bench.view.next_file.reset();
     bench.view.entries.clear();
     bench.core->OpenFirmwareFile();
-    EXPECT_EQ(bench.core->firmware_path(), path);
+    EXPECT_EQ(bench.core->device().firmware_path(), path);
     EXPECT_EQ(bench.view.path_text, path);
     EXPECT_TRUE(bench.view.entries.empty());
     EXPECT_EQ(bench.view.last_filter,

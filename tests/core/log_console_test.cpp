@@ -1,5 +1,6 @@
-// The log console's rules (the 23-entry reset, the formatted entry's limit,
-// the time stamp) and the string table behind LoadText in both languages.
+// The log console's rules (the 23-entry reset), the entries' texts (the
+// formatted entry's limit, the time stamp) and the string table behind
+// LoadText in both languages.
 #include "core/shell/log_console.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/device/log_entry.h"
 #include "core/res/string_table.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/utc_time_zone.h"
@@ -29,19 +31,18 @@ class Log : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { testing::UseUtcTimeZone(); }
     Language language = Language::English;
-    std::time_t now = 1462093387;  // 2016-05-01 09:03:07 UTC
     RecordingView view;
-    LogConsole log{view, language, [this] { return now; }};
+    LogConsole log{view, language};
 };
 
 TEST_F(Log, TwentyFourthEntryStartsOverFromTheResetText) {
     for (int i = 1; i <= 23; ++i) log.AppendLog("entry " + std::to_string(i));
-    EXPECT_EQ(log.g_logLineCount, 23);
+    EXPECT_EQ(log.entry_count(), 23);
     EXPECT_EQ(log.text().rfind("entry 1\r\n", 0), 0u) << "23 entries fit";
 
     log.AppendLog("entry 24");
     EXPECT_EQ(log.text(), std::string(kResetEnglish) + "entry 24\r\n");
-    EXPECT_EQ(log.g_logLineCount, 1);
+    EXPECT_EQ(log.entry_count(), 1);
     EXPECT_EQ(view.log_text, log.text()) << "the box shows the whole text";
 
     language = Language::Chinese;
@@ -54,7 +55,7 @@ TEST_F(Log, MultiLineAndEmptyTextsAreOneEntryEach) {
     log.AppendLog(LoadString(107, Language::English));
     log.AppendLog("");
     EXPECT_EQ(log.text(), "\r\nError : Illegal file！Please check again!\r\n\r\n");
-    EXPECT_EQ(log.g_logLineCount, 2);
+    EXPECT_EQ(log.entry_count(), 2);
     EXPECT_EQ(view.entries,
               (std::vector<std::string>{"\r\nError : Illegal file！Please check again!", ""}));
 }
@@ -70,23 +71,23 @@ TEST_F(Log, ClearEmptiesTheBoxButKeepsTheCount) {
         << "the reset comes after fewer visible entries";
 }
 
-TEST_F(Log, FormattedEntryIsCutAt259Characters) {
+TEST(LogEntry, FormattedEntryIsCutAt259Characters) {
     const std::string long_text(300, 'x');
-    log.AppendLogFormat("%s", long_text.c_str());
-    log.AppendLogFormat("%s", long_text.substr(0, 259).c_str());
-    log.AppendLogFormat(LoadString(143, Language::English).data(), 1.005, -0.5);
-    ASSERT_EQ(view.entries.size(), 3u);
-    EXPECT_EQ(view.entries[0], long_text.substr(0, 259));
-    EXPECT_EQ(view.entries[1], long_text.substr(0, 259));
-    EXPECT_EQ(view.entries[2], "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:-0.500");
+    EXPECT_EQ(FormatLogText("%s", long_text.c_str()), long_text.substr(0, 259));
+    EXPECT_EQ(FormatLogText("%s", long_text.substr(0, 259).c_str()), long_text.substr(0, 259));
+    const LogEntry versions{.string_id = 143, .first = 1.005, .second = -0.5, .formatted = true};
+    EXPECT_EQ(LogEntryText(versions, Language::English),
+              "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:-0.500");
 }
 
-TEST_F(Log, TimeStampIsLocalDateAndTime) {
-    log.AppendTimeStamp();
-    now = 1704067199;  // 2023-12-31 23:59:59 UTC
-    log.AppendTimeStamp();
-    EXPECT_EQ(view.entries,
-              (std::vector<std::string>{"2016-05-01 09:03:07", "2023-12-31 23:59:59"}));
+TEST(LogEntry, TimeStampIsLocalDateAndTime) {
+    testing::UseUtcTimeZone();
+    std::vector<std::string> stamps;
+    for (const std::time_t now : {std::time_t{1462093387}, std::time_t{1704067199}})
+        stamps.push_back(
+            LogEntryText({.string_id = LogEntry::kTimeStamp, .time = now}, Language::English));
+    // 2016-05-01 09:03:07 and 2023-12-31 23:59:59 UTC.
+    EXPECT_EQ(stamps, (std::vector<std::string>{"2016-05-01 09:03:07", "2023-12-31 23:59:59"}));
 }
 
 // The window starts with three instruction lines, so the 21st entry after

@@ -26,11 +26,12 @@ using gimbal::testing::VirtualBench;
 class VirtualCalibrationBench : public CalibrationBench {
   public:
     VirtualCalibrationBench() {
-        bench.Attach(device);
+        bench.Attach(endpoint);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
     }
-    gimbal::MainWindowCore& core() override { return *bench.core; }
+    gimbal::DeviceSession& device() override { return bench.core->device(); }
+    gimbal::Language language() const override { return bench.core->language(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return bench.RunUntil(done, timeout);
     }
@@ -51,7 +52,7 @@ class VirtualCalibrationBench : public CalibrationBench {
         return text;
     }
 
-    CalibrationEndpoint device;
+    CalibrationEndpoint endpoint;
     VirtualBench bench;
 };
 
@@ -97,15 +98,15 @@ TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
         VirtualCalibrationBench bench;
-        if (c.chinese) bench.core().SetLanguage(gimbal::LANG_CHINESE);
-        if (c.set) c.set(bench.device.responder.readings);
+        if (c.chinese) bench.bench.core->SetLanguage(gimbal::LANG_CHINESE);
+        if (c.set) c.set(bench.endpoint.responder.readings);
         EXPECT_EQ(bench.Run(c.command), c.expected);
     }
 }
 
 TEST(CalibrateCommand, WaitsThreeSecondsThenReportsNoReply) {
     VirtualCalibrationBench bench;
-    bench.device.responder.unanswered = {gimbal::CMD_READ_VERSION};
+    bench.endpoint.responder.unanswered = {gimbal::CMD_READ_VERSION};
     EXPECT_EQ(bench.Run("read-version"), "no reply\n\n");
     EXPECT_EQ(bench.bench.timers.now, 3000ms);
 }
@@ -114,7 +115,7 @@ TEST(CalibrateCommand, WaitsThreeSecondsThenReportsNoReply) {
 // timer 3, then the failure text.
 TEST(CalibrateCommand, TimedRequestWithoutReplyShowsThePagesFailureText) {
     VirtualCalibrationBench bench;
-    bench.device.responder.unanswered = {gimbal::CMD_ACC};
+    bench.endpoint.responder.unanswered = {gimbal::CMD_ACC};
     EXPECT_EQ(bench.Run("calibrate-acc"), "no reply\nCalibration Acc Fail\n");
     EXPECT_TRUE(bench.bench.view.IsEnabled(Page::Setting, gimbal::idc::CalibrAcc));
     EXPECT_EQ(bench.bench.timers.now, 3000ms);
@@ -123,7 +124,7 @@ TEST(CalibrateCommand, TimedRequestWithoutReplyShowsThePagesFailureText) {
 // The outcome is typed: the reply as decoded, or how the core ended the wait.
 TEST(CalibrateCommand, OutcomeCarriesTheTypedReplyOrFailure) {
     VirtualCalibrationBench bench;
-    bench.device.responder.readings.joystick_middle[1] = 2400;
+    bench.endpoint.responder.readings.joystick_middle[1] = 2400;
     const CommandOutcome middle =
         RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("joystick-middle"));
     ASSERT_TRUE(middle.reply);
@@ -133,7 +134,7 @@ TEST(CalibrateCommand, OutcomeCarriesTheTypedReplyOrFailure) {
     EXPECT_EQ(middle.reply->status_string, 162);
     EXPECT_FALSE(middle.failure);
 
-    bench.device.responder.unanswered = {gimbal::CMD_INIT_GYRO};
+    bench.endpoint.responder.unanswered = {gimbal::CMD_INIT_GYRO};
     const CommandOutcome gyro =
         RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("init-gyro"));
     EXPECT_FALSE(gyro.reply);
@@ -160,7 +161,7 @@ TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         VirtualCalibrationBench bench;
-        bench.device.responder.unanswered = {0x34, 0x41};
+        bench.endpoint.responder.unanswered = {0x34, 0x41};
         const auto frame = gimbal::frame::Encode(c.payload);
         bench.bench.port().on_write = [&](std::span<const std::uint8_t>) {
             bench.bench.port().Deliver(frame);
@@ -207,7 +208,7 @@ int RunScripted(VirtualCalibrationBench& bench, std::vector<std::string> lines, 
 class GuidedJoystick : public ::testing::Test {
   protected:
     int Run(std::vector<std::string> lines) { return RunScripted(bench, lines, out, before); }
-    CalibrationReadings& readings() { return bench.device.responder.readings; }
+    CalibrationReadings& readings() { return bench.endpoint.responder.readings; }
     bool Saved() { return bench.Sent(gimbal::CMD_SAVE_JOYSTICK) == 1; }
 
     VirtualCalibrationBench bench;
@@ -250,7 +251,7 @@ TEST(GuidedJoystickSave, AReadingOutOfRangeIsSavedOnlyWhenTheUserInsists) {
     for (const auto& [answer, saved] : {std::pair{"y", true}, {"", false}, {"no", false}}) {
         SCOPED_TRACE(answer);
         VirtualCalibrationBench bench;
-        bench.device.responder.readings.joystick_down = 3650;
+        bench.endpoint.responder.readings.joystick_down = 3650;
         std::ostringstream out;
         // Step 1, middle, up, down (bad), go on with it, left, right, save?
         EXPECT_EQ(RunScripted(bench, {"", "", "", "", "n", "", "", answer}, out),
@@ -262,7 +263,7 @@ TEST(GuidedJoystickSave, AReadingOutOfRangeIsSavedOnlyWhenTheUserInsists) {
 }
 
 TEST_F(GuidedJoystick, EndOfInputAbortsWithoutSaving) {
-    bench.device.responder.unanswered = {gimbal::CMD_JOYSTICK_MIDDLE};
+    bench.endpoint.responder.unanswered = {gimbal::CMD_JOYSTICK_MIDDLE};
     EXPECT_EQ(Run({"", ""}), kExitFailed);
     EXPECT_FALSE(Saved());
     EXPECT_EQ(bench.Sent(gimbal::CMD_JOYSTICK_MIDDLE), 1);

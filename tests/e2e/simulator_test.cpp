@@ -66,11 +66,9 @@ TEST(SimulatedGimbalOnPty, UpgradeThroughTheSerialCodeStoresTheFile) {
         gimbalctl::Session session(io, common);
         ASSERT_EQ(session.Start(), gimbalctl::kExitOk);
         const std::string path = WriteSample(c.kind, "pty_upgrade");
-        session.view().SetChosenFile(path);
-        session.core().OpenFirmwareFile();
-        session.core().DownloadFirmware();
-        ASSERT_TRUE(session.RunUntil([&] { return !session.core().upgrade().running(); }, 60s));
-        EXPECT_EQ(static_cast<int>(session.core().upgrade().state()), 10) << out.str();
+        session.device().Download(path);
+        ASSERT_TRUE(session.RunUntil([&] { return !session.device().upgrade().running(); }, 60s));
+        EXPECT_EQ(static_cast<int>(session.device().upgrade().state()), 10) << out.str();
 
         const Bytes file = gimbal::sim::MakeSampleFirmware(c.kind);
         for (int board = 1; board <= 3; ++board)
@@ -82,7 +80,7 @@ TEST(SimulatedGimbalOnPty, UpgradeThroughTheSerialCodeStoresTheFile) {
         if (c.corrupt_frames > 0) {
             EXPECT_GT(rerequests, 0);
         }
-        EXPECT_EQ(session.core().link().m_open, 0);  // closed again, as before Download
+        EXPECT_EQ(session.device().link().m_open, 0);  // closed again, as before Download
     }
 }
 

@@ -55,7 +55,7 @@ class CalibrationRepliesTest : public QObject {
         dlg_ = &dlg;
         dlg.show();
         QTest::mouseClick(dlg.m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(dlg.core().link().m_open, 1);
+        QCOMPARE(dlg.core().device().link().m_open, 1);
         gimbal::testing::CalibrationListener listener;
         dlg.core().AddListener(&listener);
 
@@ -124,13 +124,14 @@ class CalibrationRepliesTest : public QObject {
         QVERIFY(Control(Page::Setting, 1002)->isEnabled());
         QVERIFY(presenter.boxes.empty());
 
-        // The listener heard, typed, what the pages showed: every reply on
-        // the calibration tabs and the lost gyro reply's failure.
+        // The session's listener heard every reply on the calibration tabs,
+        // typed, and the lost gyro reply's failure. The status it carries is
+        // the owning page's: the tab rule is the window's alone.
         std::vector<int> codes;
         for (const gimbal::CalibrationReply& reply : listener.replies) codes.push_back(reply.code);
         QCOMPARE(codes, (std::vector<int>{0x34, 0x40, 0x41, 0x42, 0xF1, 0x38, 0x36, 0xF1}));
         QCOMPARE(listener.replies[1].readings[0], -2);
-        QCOMPARE(listener.replies.back().status_string, 165);
+        QCOMPARE(listener.replies.back().status_string, 144);
         QCOMPARE(listener.failures.size(), std::size_t{1});
         QCOMPARE(int{listener.failures[0].first}, 0x40);
         QVERIFY(listener.failures[0].second == gimbal::CalibrationOutcome::no_reply);
@@ -141,7 +142,7 @@ class CalibrationRepliesTest : public QObject {
   private:
     void SelectTab(int index) {
         dlg_->m_tab->bar()->setCurrentIndex(index);
-        QCOMPARE(dlg_->core().m_currentTab, index);
+        QCOMPARE(dlg_->core().current_tab(), index);
     }
     QWidget* Control(Page page, int id) { return dlg_->ControlOf(page, id); }
     QLineEdit* Edit(Page page, int id) { return static_cast<QLineEdit*>(Control(page, id)); }

@@ -144,7 +144,7 @@ class MainWindowTest : public QObject {
 
         QCOMPARE(w.m_tab->bar()->currentIndex(), 0);
         QCOMPARE(w.m_currentTab, 0);
-        QCOMPARE(w.core().m_currentTab, 0);
+        QCOMPARE(w.core().current_tab(), 0);
         QVERIFY(w.m_pageDownload->isVisible());
         QVERIFY(!w.m_pageSetting->isVisible());
         QVERIFY(!w.m_pageCalibrBotton->isVisible());
@@ -155,7 +155,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.m_comboAxis->isHidden());
 
         QCOMPARE(h.Log(), kInstructions);
-        QCOMPARE(w.core().log().g_logLineCount, 3);
+        QCOMPARE(w.core().log().entry_count(), 3);
         QCOMPARE(h.PortItems(), (QStringList{"COM10", "COM3", "COM4"}));
         QCOMPARE(w.m_comboPort->currentIndex(), 0);
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
@@ -289,7 +289,7 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(w.m_comboPort->currentText(), link);
         QCOMPARE(h.PortItems(), (QStringList{"/dev/ttyS0", link}));
         h.Click(w.m_btnOpenSerial);
-        QCOMPARE(w.core().link().m_open, 1);
+        QCOMPARE(w.core().device().link().m_open, 1);
         h.Click(w.m_btnOpenSerial);
 
         // Pulled out: it leaves the list, and the list has its first entry chosen.
@@ -361,7 +361,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.m_comboPort->isEnabled());
         QVERIFY(w.m_btnSearchSerial->isEnabled());
         QVERIFY(!w.timers().IsRunning(2));
-        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.core().device().link().m_open, 0);
         QCOMPARE(h.PortItems(), ports);
         QCOMPARE(h.Log(), kInstructions);
     }
@@ -374,7 +374,7 @@ class MainWindowTest : public QObject {
 
         h.Click(w.m_btnOpenSerial);
         QVERIFY(h.presenter.boxes.empty());
-        QCOMPARE(w.core().link().m_open, 1);
+        QCOMPARE(w.core().device().link().m_open, 1);
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Close Serial"));
         QVERIFY(!w.m_comboPort->isEnabled());
         QVERIFY(!w.m_btnSearchSerial->isEnabled());
@@ -383,13 +383,13 @@ class MainWindowTest : public QObject {
         // through the watcher's queued notification alone.
         QVERIFY(!w.timers().IsRunning(2));
         w.m_tab->bar()->setCurrentIndex(1);
-        QCOMPARE(w.core().m_currentTab, 1);
+        QCOMPARE(w.core().current_tab(), 1);
         h.Click(w.ControlOf(gimbal::Page::Setting, 1004));  // Read Acc
         QTRY_COMPARE(static_cast<QLabel*>(w.ControlOf(gimbal::Page::Setting, 1008))->text(),
                      Text(141));
 
         h.Click(w.m_btnOpenSerial);
-        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.core().device().link().m_open, 0);
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
         QVERIFY(w.m_comboPort->isEnabled());
         QVERIFY(w.m_btnSearchSerial->isEnabled());
@@ -418,7 +418,7 @@ class MainWindowTest : public QObject {
 
         h.Click(page->m_btnDownload);
         // Running: the port was opened for it; tabs and Open Serial are locked.
-        QCOMPARE(w.core().link().m_open, 1);
+        QCOMPARE(w.core().device().link().m_open, 1);
         QVERIFY(!w.m_tab->isEnabled());
         QVERIFY(!page->m_btnDownload->isEnabled());
         QVERIFY(!w.m_btnOpenSerial->isEnabled());
@@ -451,7 +451,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.m_tab->isEnabled());
         QVERIFY(page->m_btnDownload->isEnabled());
         QVERIFY(w.m_btnOpenSerial->isEnabled());
-        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.core().device().link().m_open, 0);
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
         QVERIFY(!w.timers().IsRunning(2));
         QVERIFY(!w.timers().IsRunning(5));
@@ -556,7 +556,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
         QCOMPARE(Text(h.presenter.boxes[0].text), Text(108));
         QVERIFY(!w.timers().IsRunning(1));
-        QCOMPARE(w.core().link().m_open, 0);
+        QCOMPARE(w.core().device().link().m_open, 0);
     }
 
     void logResetsAfter23EntriesAndShowsItsLastLine() {
@@ -573,12 +573,12 @@ class MainWindowTest : public QObject {
         // The user scrolls up; the next entry brings the last line back.
         bar->setValue(0);
         log.AppendLog("entry 23");
-        QCOMPARE(log.g_logLineCount, 23);
+        QCOMPARE(log.entry_count(), 23);
         QCOMPARE(h.Log().split(QLatin1Char('\n')).size(), 23);
         QCOMPARE(bar->value(), bar->maximum());
 
         log.AppendLog("entry 24");
-        QCOMPARE(log.g_logLineCount, 1);
+        QCOMPARE(log.entry_count(), 1);
         QCOMPARE(h.Log(), kInstructions + QStringLiteral(".\nentry 24"));
     }
 };

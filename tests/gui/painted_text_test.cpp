@@ -239,7 +239,7 @@ class PaintedTextTest : public QObject {
 
         QStringList misfits = WindowMisfits(w, QStringLiteral("start-up"));
         QTest::mouseClick(w.m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(core.link().m_open, 1);
+        QCOMPARE(core.device().link().m_open, 1);
         misfits << WindowMisfits(w, QStringLiteral("port open"));
 
         const std::uint8_t lo = 0x00, hi = 0x80;  // -32768, the widest reading
@@ -266,16 +266,15 @@ class PaintedTextTest : public QObject {
         for (const auto& reply : kReplies) {
             w.m_tab->bar()->setCurrentIndex(reply.tab);
             const std::vector<std::uint8_t> frame = Reply(reply.payload);
-            core.OnCalibrationReply(frame.data());
+            core.device().OnFrame(frame.data());
             misfits << WindowMisfits(w, QStringLiteral("reply %1").arg(reply.name));
         }
 
         // The two timed requests without an answer.
         w.m_tab->bar()->setCurrentIndex(1);
-        for (auto click : {&gimbal::MainWindowCore::OnBnClickedInitGyro,
-                           &gimbal::MainWindowCore::OnBnClickedCalibrAcc}) {
-            (core.*click)();
-            for (int tick = 0; tick < 10; ++tick) core.OnAttitudeTimer();
+        for (const char* name : {"init-gyro", "calibrate-acc"}) {
+            core.Click(*gimbal::FindCalibrationCommand(name));
+            for (int tick = 0; tick < 10; ++tick) core.OnTimer(gimbal::TIMER_CALIBRATION);
             QVERIFY(w.ControlOf(Page::Setting, gimbal::idc::InitGyro)->isEnabled());
             misfits << WindowMisfits(w, QStringLiteral("time-out"));
         }
@@ -318,7 +317,7 @@ class PaintedTextTest : public QObject {
         CZevraFirewareupdateDlg w(ports, std::move(setup));
         w.m_tab->bar()->setCurrentIndex(1);
         const std::vector<std::uint8_t> frame = Reply({3, 0x34, 5, 1, 20, 2});
-        w.core().OnCalibrationReply(frame.data());
+        w.core().device().OnFrame(frame.data());
         gimbal::gui::StatusLine* status = w.m_pageSetting->m_status;
         QVERIFY(status->text().contains(QLatin1Char('\n')));  // the reply's text, as set
         QCOMPARE(status->DisplayText(), shown);

@@ -138,7 +138,7 @@ class WindowPagesTest : public QObject {
         QCOMPARE(dlg_->m_pageCalibrBotton->m_status->text(), QStringLiteral("Static"));
         QCOMPARE(dlg_->m_tab->bar()->currentIndex(), 2);
         QCOMPARE(dlg_->m_currentTab, 2);
-        QCOMPARE(dlg_->core().m_currentTab, 2);
+        QCOMPARE(dlg_->core().current_tab(), 2);
         QVERIFY(dlg_->m_pageCalibrBotton->isVisible());
         QVERIFY(!dlg_->m_pageDownload->isVisible());
         QVERIFY(!dlg_->m_pageSetting->isVisible());
@@ -151,7 +151,7 @@ class WindowPagesTest : public QObject {
 
         // The Open Serial button follows the port's state in either language.
         QTest::mouseClick(dlg_->m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(dlg_->core().link().m_open, 1);
+        QCOMPARE(dlg_->core().device().link().m_open, 1);
         QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("关闭串口"));
         dlg_->SetLanguage(gimbal::LANG_ENGLISH);
         QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("Close Serial"));

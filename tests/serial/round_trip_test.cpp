@@ -75,7 +75,7 @@ class RoundTripTest : public ::testing::Test {
         loop_.SetTimerHandler([this](int id) { core_->OnTimer(id); });
         core_->EnumSerialPorts();
         core_->OnBnClickedOpenSerial();
-        ASSERT_EQ(core_->link().m_open, 1)
+        ASSERT_EQ(core_->device().link().m_open, 1)
             << (view_.boxes.empty() ? "" : view_.boxes.back().detail);
     }
     void TearDown() override {
@@ -99,18 +99,18 @@ class RoundTripTest : public ::testing::Test {
 
 TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
     core_->SetCurrentTab(1);
-    core_->OnBnClickedReadVer();
+    core_->Click(*FindCalibrationCommand("read-version"));
     ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, 3s));
     EXPECT_EQ(Status(), "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020");
 
-    core_->OnBnClickedReadAcc();
+    core_->Click(*FindCalibrationCommand("read-acc"));
     ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, 3s));
     EXPECT_EQ(Int(Page::Setting, idc::AccX), 4);
     EXPECT_EQ(Int(Page::Setting, idc::AccY), -12);
     EXPECT_EQ(Int(Page::Setting, idc::AccZ), 1000);
 
     core_->SetCurrentTab(2);
-    core_->OnBnClickedUp();
+    core_->Click(*FindCalibrationCommand("joystick-up"));
     ASSERT_TRUE(loop_.RunUntil(
         [&] {
             return view_.ints.count({Page::CalibrBotton, idc::Value1}) != 0;
@@ -129,7 +129,7 @@ TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
     loop_.RunFor(300ms);
     EXPECT_LT(ProcessCpuTime() - before, 60ms);
     core_->OnBnClickedOpenSerial();
-    EXPECT_EQ(core_->link().m_open, 0);
+    EXPECT_EQ(core_->device().link().m_open, 0);
     EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
 }
 

@@ -67,7 +67,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         bench.core->OnBnClickedOpenSerial();
         bench.core->SetCurrentTab(command->tab);
         bench.view.texts.clear();
-        ((*bench.core).*(command->click))();
+        bench.core->Click(*command);
         bench.Advance(100ms);
         EXPECT_EQ(bench.view.Text(trip.status_page, 1008), trip.status);
         EXPECT_EQ(bench.view.ints, trip.ints);
@@ -93,34 +93,36 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         const auto reply = frame::Encode(*payload);
         EXPECT_EQ(frame::DeclaredLength(reply.data()), command.reply_length);
 
-        const auto decoded = DecodeCalibrationReply(reply.data(), command.tab);
+        const auto decoded = DecodeCalibrationReply(reply.data());
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->command, &command);
         EXPECT_EQ(decoded->reply.status_string, command.status_string);
         EXPECT_EQ(decoded->reply.reading_count, command.reading_count);
-        EXPECT_EQ(decoded->status_page, command.page);
+        EXPECT_EQ(ReplyStatusTarget(decoded->reply, decoded->command, command.tab).page,
+                  command.page);
 
         auto cut = *payload;
         cut.pop_back();
         const auto short_reply = frame::Encode(cut);
-        EXPECT_FALSE(DecodeCalibrationReply(short_reply.data(), command.tab));
+        EXPECT_FALSE(DecodeCalibrationReply(short_reply.data()));
 
         VirtualBench bench;
         bench.core->InitMainWindow();
         bench.core->SetCurrentTab(command.tab);
-        bench.core->OnBnClickedInitGyro();  // a wait that only a decoded reply could end
+        bench.core->Click(
+            *FindCalibrationCommand("init-gyro"));  // a wait that only a decoded reply could end
         testing::CalibrationListener listener;
         bench.core->AddListener(&listener);
         bench.view.texts.clear();
         bench.view.ints.clear();
         bench.view.enabled.clear();
-        bench.core->OnCalibrationReply(short_reply.data());
+        bench.core->device().OnFrame(short_reply.data());
         EXPECT_TRUE(bench.view.texts.empty());
         EXPECT_TRUE(bench.view.ints.empty());
         EXPECT_TRUE(bench.view.enabled.empty());
         EXPECT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));
         EXPECT_TRUE(listener.replies.empty());
-        bench.core->OnCalibrationReply(reply.data());
+        bench.core->device().OnFrame(reply.data());
         EXPECT_EQ(listener.replies.size(), 1u);
         bench.core->RemoveListener(&listener);
     }

@@ -1,19 +1,23 @@
 #pragma once
-// A CoreListener that remembers the calibration replies and failures the
-// core told, for assertions.
+// A DeviceListener that remembers the calibration replies and failures the
+// session told, for assertions.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "core/ops/outcomes.h"
+#include "core/calibration/commands.h"
+#include "core/device/device_events.h"
 
 namespace gimbal::testing {
 
-class CalibrationListener : public CoreListener {
+class CalibrationListener : public DeviceListener {
   public:
-    void OnCalibrationReply(const CalibrationReply& reply) override { replies.push_back(reply); }
-    void OnCalibrationFailed(std::uint8_t code, CalibrationOutcome outcome) override {
-        failures.emplace_back(code, outcome);
+    void OnCalibrationReply(const CalibrationReply& reply, const CalibrationCommand*) override {
+        replies.push_back(reply);
+    }
+    void OnCalibrationFailed(const CalibrationCommand& command,
+                             CalibrationOutcome outcome) override {
+        failures.emplace_back(command.code, outcome);
     }
 
     std::vector<CalibrationReply> replies;

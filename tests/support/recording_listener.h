@@ -1,26 +1,32 @@
 #pragma once
-// A CoreListener that keeps everything the core told it, for tests.
+// A DeviceListener that keeps everything the session told it, for tests.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/ops/outcomes.h"
+#include "core/calibration/commands.h"
+#include "core/device/device_events.h"
 
 namespace gimbal::testing {
 
-class RecordingListener : public CoreListener {
+class RecordingListener : public DeviceListener {
   public:
-    void OnLogEntry(std::string_view entry) override { log.emplace_back(entry); }
+    void OnLog(const LogEntry& entry) override {
+        log.push_back(LogEntryText(entry, Language::English));
+    }
     void OnUpgradeStateChanged(UpgradeState state) override { states.push_back(state); }
     void OnUpgradeProgress(const UpgradeProgress& p) override { progress.push_back(p); }
     void OnUpgradeEnded(const UpgradeResult& result) override { results.push_back(result); }
-    void OnCalibrationReply(const CalibrationReply& reply) override { replies.push_back(reply); }
-    void OnCalibrationFailed(std::uint8_t code, CalibrationOutcome outcome) override {
-        calibration_failures.emplace_back(code, outcome);
+    void OnCalibrationReply(const CalibrationReply& reply, const CalibrationCommand*) override {
+        replies.push_back(reply);
     }
-    void OnDeviceLost() override { ++devices_lost; }
+    void OnCalibrationFailed(const CalibrationCommand& command,
+                             CalibrationOutcome outcome) override {
+        calibration_failures.emplace_back(command.code, outcome);
+    }
+    void OnDeviceLost(std::string_view) override { ++devices_lost; }
 
     // The one result told so far; none when there is none, or more than one.
     std::optional<UpgradeOutcome> Outcome() const {

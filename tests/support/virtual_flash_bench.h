@@ -46,8 +46,12 @@ class UnpluggableBench {
 
 class VirtualFlashBench : public UnpluggableBench, public gimbalctl::FlashBench {
   public:
-    using UnpluggableBench::UnpluggableBench;
-    MainWindowCore& core() override { return *bench.core; }
+    // gimbalctl names the port to flash, as the window's port list does.
+    explicit VirtualFlashBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
+        : UnpluggableBench(config, std::move(options)) {
+        bench.core->device().SetPortName(bench.view.SelectedPort().value_or(""));
+    }
+    DeviceSession& device() override { return bench.core->device(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
@@ -58,7 +62,8 @@ class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::Calibra
     explicit VirtualCalibrateBench(sim::DeviceConfig config = {}) : UnpluggableBench(config) {
         bench.core->OnBnClickedOpenSerial();
     }
-    MainWindowCore& core() override { return *bench.core; }
+    DeviceSession& device() override { return bench.core->device(); }
+    Language language() const override { return bench.core->language(); }
     bool IsEnabled(Page page, int id) const { return bench.view.IsEnabled(page, id); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);

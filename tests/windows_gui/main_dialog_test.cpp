@@ -112,7 +112,7 @@ TEST_F(MainDialogTest, HelpWidensOnTheJoystickPageAndOtherTabsNarrow) {
     SelectTab(2);
     EXPECT_TRUE(IsWindowVisible(dialog_->page(Page::CalibrBotton)));
     EXPECT_FALSE(IsWindowVisible(dialog_->page(Page::Download)));
-    EXPECT_EQ(dialog_->core().m_currentTab, 2);
+    EXPECT_EQ(dialog_->core().current_tab(), 2);
     EXPECT_EQ(Width(main_), narrow);
 
     Click(Page::CalibrBotton, idc::Help);
@@ -128,7 +128,7 @@ TEST_F(MainDialogTest, HelpWidensOnTheJoystickPageAndOtherTabsNarrow) {
     SelectTab(0);
     EXPECT_EQ(Width(main_), narrow);
     EXPECT_EQ(TextOf(Item(Page::CalibrBotton, idc::Help)), L"Help>>");
-    EXPECT_EQ(dialog_->core().m_currentTab, 0);
+    EXPECT_EQ(dialog_->core().current_tab(), 0);
     SelectTab(2);
     EXPECT_EQ(Width(main_), narrow) << "coming back to the joystick page keeps the window narrow";
     Click(Page::CalibrBotton, idc::Help);

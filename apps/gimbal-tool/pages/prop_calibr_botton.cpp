@@ -48,8 +48,7 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
         // What a button sends is its row of the command table.
         const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
         if (command == nullptr) continue;
-        const auto click = command->click;
-        connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
+        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
     }
 
     Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,

@@ -57,8 +57,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         // What a button sends is its row of the command table.
         const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
         if (command == nullptr) continue;
-        const auto click = command->click;
-        connect(button, &QPushButton::clicked, this, [this, click] { (core_.*click)(); });
+        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
     }
 
     m_status =

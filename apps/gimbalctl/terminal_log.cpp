@@ -1,0 +1,71 @@
+#include "apps/gimbalctl/terminal_log.h"
+
+#include <ostream>
+
+#include "core/res/string_table.h"
+#include "core/serial/serial_error.h"
+
+namespace gimbalctl {
+
+std::string TerminalLog::TerminalLines(std::string_view entry) {
+    std::string lines;
+    lines.reserve(entry.size() + 1);
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') continue;
+        lines.push_back(entry[i]);
+    }
+    lines.push_back('\n');
+    return lines;
+}
+
+void TerminalLog::Print(std::ostream& stream, const std::string& text) {
+    if (before_) before_();
+    stream << text << std::flush;
+    if (after_) after_();
+}
+
+void TerminalLog::OnLog(const gimbal::LogEntry& entry) {
+    const std::string lines = TerminalLines(gimbal::LogEntryText(entry, language_));
+    std::string printed;
+    std::size_t begin = 0;
+    while (begin < lines.size()) {
+        const std::size_t end = lines.find('\n', begin);
+        lines_.push_back(lines.substr(begin, end - begin));
+        printed += prefix_;
+        printed += lines_.back();
+        printed += '\n';
+        begin = end + 1;
+    }
+    if (print_log_) Print(out_, printed);
+}
+
+void TerminalLog::Error(std::string_view text, std::string_view detail) {
+    std::string printed = "gimbalctl: " + prefix_ + std::string(text) + "\n";
+    while (!detail.empty()) {
+        const std::size_t end = detail.find('\n');
+        printed += "  ";
+        printed += detail.substr(0, end);
+        printed += '\n';
+        if (end == std::string_view::npos) break;
+        detail.remove_prefix(end + 1);
+    }
+    Print(err_, printed);
+}
+
+void TerminalLog::OnPortOpenFailed(const gimbal::SerialError& error) {
+    if (!error.setup_message.empty()) Error(error.setup_message);
+    Error(gimbal::fixed_text::kOpenSerialFail, error.Describe());
+}
+
+void TerminalLog::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
+    if (result.outcome == gimbal::LoadOutcome::file_error)
+        Error(gimbal::fixed_text::kFileOpenError, result.reason);
+}
+
+void TerminalLog::OnCalibrationFailed(const gimbal::CalibrationCommand&,
+                                      gimbal::CalibrationOutcome outcome) {
+    if (outcome == gimbal::CalibrationOutcome::port_closed)
+        Error(gimbal::fixed_text::kOpenPortFirst);
+}
+
+}  // namespace gimbalctl

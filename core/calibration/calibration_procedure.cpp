@@ -1,0 +1,64 @@
+#include "core/calibration/calibration_procedure.h"
+
+#include "core/device/device_session.h"
+#include "core/link/frame.h"
+#include "core/shell/timers.h"
+#include "core/shell/timing.h"
+
+namespace gimbal {
+
+void CalibrationProcedure::Send(const CalibrationCommand& command) {
+    std::uint8_t send_buf[kSendBufSize] = {};
+    const int index = BuildCommandPayload(send_buf, command);
+    // After the payload is built and before it is sent, so that a closed
+    // port still ends the wait through the time-out.
+    if (command.pending != 0) StartTimedRequest(command);
+    if (!session_.SendPayload(send_buf, index - frame::kPayloadOffset))
+        session_.Notify([&](DeviceListener& l) {
+            l.OnCalibrationFailed(command, CalibrationOutcome::port_closed);
+        });
+}
+
+void CalibrationProcedure::StartTimedRequest(const CalibrationCommand& command) {
+    wait_ticks_ = 0;
+    waiting_ = &command;
+    session_.timers_.SetTimer(TIMER_CALIBRATION, timing::kCalibrationTick);
+}
+
+void CalibrationProcedure::EndTimedRequest() {
+    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    waiting_ = nullptr;
+}
+
+void CalibrationProcedure::OnAttitudeTimer() {
+    if (++wait_ticks_ < timing::kCalibrationTicks) return;
+    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    wait_ticks_ = 0;
+    const CalibrationCommand* timed = waiting_;
+    waiting_ = nullptr;
+    if (timed == nullptr) return;
+    session_.Notify(
+        [&](DeviceListener& l) { l.OnCalibrationFailed(*timed, CalibrationOutcome::no_reply); });
+}
+
+void CalibrationProcedure::OnDeviceLost() {
+    const CalibrationCommand* timed = waiting_;
+    if (timed == nullptr) return;
+    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    wait_ticks_ = 0;
+    waiting_ = nullptr;
+    session_.Notify(
+        [&](DeviceListener& l) { l.OnCalibrationFailed(*timed, CalibrationOutcome::device_lost); });
+}
+
+void CalibrationProcedure::OnCalibrationReply(const std::uint8_t* frame) {
+    const std::optional<DecodedCalibrationReply> decoded = DecodeCalibrationReply(frame);
+    if (!decoded) return;
+    // The reply that a timed request waits for ends either wait: the decoder
+    // does not look at which one is outstanding.
+    if (decoded->command != nullptr && decoded->command->pending != 0) EndTimedRequest();
+    session_.Notify(
+        [&](DeviceListener& l) { l.OnCalibrationReply(decoded->reply, decoded->command); });
+}
+
+}  // namespace gimbal

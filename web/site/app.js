@@ -1,0 +1,323 @@
+// The page: the gimbal's port through Web Serial, the firmware file, Download
+// with its log and progress, and the calibration commands, all through the
+// core's module. Texts come from the core's string table and page-texts.js.
+import { CoreApi, LANG_CHINESE, LANG_ENGLISH } from './core-api.js';
+import { PAGE_TEXTS } from './page-texts.js';
+import { SerialLink } from './serial-link.js';
+
+const $ = (id) => document.getElementById(id);
+const PAUSE_MS = 150;
+
+const state = {
+  lang: (navigator.language || 'en').toLowerCase().startsWith('zh') ? 'zh' : 'en',
+  core: null,
+  link: null,
+  pause: PAUSE_MS,
+  file: null,  // {name, bytes}
+  info: null,
+  started: 0,
+  quiet: false,  // a session restarted for a new pause repeats no start-up lines
+  stepIndex: 0,
+};
+const timers = new Map();
+
+const texts = () => PAGE_TEXTS[state.lang];
+const languageId = () => (state.lang === 'zh' ? LANG_CHINESE : LANG_ENGLISH);
+const lines = (text) => text.replace(/\r\n/g, '\n');
+
+// ------------------------------------------------------------------- host
+
+const host = {
+  write: (bytes) => state.link?.write(bytes),
+  setTimer: (id, ms) => {
+    clearInterval(timers.get(id));
+    timers.set(id, setInterval(() => state.core.timer(id), ms));
+  },
+  killTimer: (id) => {
+    clearInterval(timers.get(id));
+    timers.delete(id);
+  },
+  event: (e) => onEvent(e),
+  portOpen: () => state.link?.open ?? false,
+};
+
+function startSession(pause) {
+  for (const handle of timers.values()) clearInterval(handle);
+  timers.clear();
+  if (!state.core.start(languageId(), pause)) return false;
+  state.pause = pause;
+  if (state.link?.open) state.core.openPort();
+  if (state.file) state.info = state.core.load(state.file.name, state.file.bytes);
+  return true;
+}
+
+// ----------------------------------------------------------------- events
+
+function onEvent(e) {
+  if (state.quiet && e.type === 'log') return;
+  switch (e.type) {
+    case 'log':
+      appendLog(e.text);
+      break;
+    case 'progress':
+      showProgress(e);
+      break;
+    case 'ended':
+      showEnd(e);
+      break;
+    case 'calibration':
+      showReply(e);
+      break;
+    case 'calibration-failed':
+      statusFor(e.code).textContent = e.outcome === 'port-closed' ? '' : texts().noReply;
+      break;
+    case 'device-lost':
+      $('port-status').textContent = texts().portLost;
+      break;
+    case 'message':
+      // The core's message boxes (no file chosen, port not open, ...), on every page.
+      $('message').textContent = lines(e.text) + (e.detail ? '\n' + e.detail : '');
+      break;
+  }
+}
+
+function appendLog(text) {
+  const log = $('log');
+  log.textContent += lines(text) + '\n';
+  log.scrollTop = log.scrollHeight;
+}
+
+function showProgress(p) {
+  const fraction = p.upper > 0 ? Math.min(1, p.position / p.upper) : 0;
+  $('progress').value = fraction;
+  $('percent').textContent = Math.floor(fraction * 100) + ' %';
+  const seconds = (performance.now() - state.started) / 1000;
+  if (fraction > 0 && seconds > 0 && state.info) {
+    const bytes = fraction * state.info.image_area;
+    $('speed').textContent = (bytes / 1024 / seconds).toFixed(1) + ' KiB/s';
+    $('time-left').textContent = Math.round((seconds * (1 - fraction)) / fraction) + ' s';
+  }
+}
+
+function showEnd(e) {
+  document.body.classList.remove('running');
+  if (e.outcome === 'complete') {
+    $('progress').value = 1;
+    $('percent').textContent = '100 %';
+    $('time-left').textContent = '0 s';
+  }
+  const words = texts().result[e.outcome] ?? e.outcome;
+  $('result').textContent = e.reason ? `${words}: ${e.reason}` : words;
+  $('result').className = e.outcome === 'complete' ? 'good' : 'bad';
+  $('result').dataset.outcome = e.outcome;
+  setControls();
+}
+
+function statusFor(code) {
+  const joystick = (code >= 0x36 && code <= 0x3a) || code === 0xf4;
+  return $(joystick ? 'joystick-status' : 'attitude-status');
+}
+
+function showReply(reply) {
+  statusFor(reply.code).textContent = lines(reply.status).replace(/^\n+/, '');
+  for (const reading of reply.readings) {
+    const box = $(reading.name);
+    if (!box) continue;
+    box.value = String(reading.value);
+    box.className = reading.ok ? 'good' : 'bad';
+  }
+  const steps = state.core.joystickSteps();
+  if (steps[state.stepIndex]?.command === reply.command) {
+    state.stepIndex = Math.min(steps.length, state.stepIndex + 1);
+    showSteps();
+  }
+}
+
+// ---------------------------------------------------------------- drawing
+
+function joystickHelpLines() {
+  const text = state.core.text(167, languageId()) + '\n' + state.core.text(168, languageId());
+  return text.split(/\r?\n/).map((l) => l.trim()).filter((l) => l).slice(1);
+}
+
+function showSteps() {
+  const help = joystickHelpLines();
+  const steps = state.core.joystickSteps();
+  const current = steps[state.stepIndex];
+  const list = $('steps');
+  list.replaceChildren(...help.map((line, i) => {
+    const item = document.createElement('li');
+    item.textContent = line.replace(/^\d+[.、]\s*/, '');
+    const step = steps.findIndex((s) => s.help_step === i + 1);
+    if (step >= 0 && step < state.stepIndex) item.className = 'done';
+    if (current && current.help_step === i + 1) item.className = 'current';
+    return item;
+  }));
+  for (const button of document.querySelectorAll('#joystick [data-command]'))
+    button.classList.toggle('next', current?.command === button.dataset.command);
+}
+
+function showInfo() {
+  const info = state.info;
+  const t = texts();
+  const table = $('info');
+  table.replaceChildren();
+  $('file-error').textContent = info?.error ? lines(info.error).trim() : '';
+  if (!info || info.kind === undefined) return;
+  const row = (label, value) => {
+    const tr = table.insertRow();
+    tr.insertCell().textContent = label;
+    tr.insertCell().textContent = value;
+  };
+  row(t.file, info.file.replace(/^\/firmware\//, ''));
+  row(t.kind, `${info.kind} (${info.brand})`);
+  row(t.versions, `${t.hardware} ${info.hardware}, ${t.firmware} ${info.firmware}`);
+  for (const image of info.images) {
+    let text = `${image.size} ${t.bytes}, ${image.packets} ${t.packets.toLowerCase()}`;
+    text += image.relayed_to ? `, ${t.relayedTo} ${image.relayed_to.join(', ')}`
+                             : `, ${t.fromOffset} ${image.offset}`;
+    row(`${t.images}: ${image.board}`, text);
+  }
+  if (info.fetched_by.length) row(t.fetchedBy, info.fetched_by.join(', '));
+  row(t.packets, String(info.packets));
+}
+
+function showTexts() {
+  document.documentElement.lang = state.lang === 'zh' ? 'zh-CN' : 'en';
+  for (const el of document.querySelectorAll('[data-text]')) el.textContent = texts()[el.dataset.text];
+  for (const el of document.querySelectorAll('[data-string]'))
+    el.textContent = state.core.text(Number(el.dataset.string), languageId());
+  $('port-status').textContent = state.link?.open ? texts().portOpen : texts().portNone;
+  document.title = texts().title;
+  $('language').value = state.lang;
+  showInfo();
+  showSteps();
+}
+
+function setControls() {
+  const running = state.core.running();
+  $('download').disabled = running || !state.info?.legal;
+  $('choose-port').disabled = running;
+  $('file').disabled = running;
+  $('no-pause').disabled = running;
+  for (const b of document.querySelectorAll('[data-command]')) b.disabled = running;
+}
+
+// ---------------------------------------------------------------- actions
+
+async function choosePort() {
+  try {
+    await state.link.choose();
+    $('port-status').textContent = texts().portOpen;
+    state.core.openPort();
+  } catch (e) {
+    if (e && e.name === 'NotFoundError') return;  // the user chose none
+    $('port-status').textContent = `${texts().portFailed}: ${e.message ?? e}`;
+  }
+}
+
+async function takeFile(file) {
+  if (!file) return;
+  if (state.core.running()) {
+    $('busy').hidden = false;
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  state.file = { name: file.name, bytes };
+  state.info = state.core.load(file.name, bytes);
+  showInfo();
+  setControls();
+}
+
+function download() {
+  if (state.core.running()) {
+    $('busy').hidden = false;
+    return;
+  }
+  $('busy').hidden = true;
+  const pause = $('no-pause').checked ? 0 : PAUSE_MS;
+  if (pause !== state.pause) {
+    state.quiet = true;
+    startSession(pause);
+    state.quiet = false;
+  }
+  $('result').textContent = '';
+  $('message').textContent = '';
+  $('progress').value = 0;
+  $('percent').textContent = '0 %';
+  $('speed').textContent = $('time-left').textContent = '–';
+  state.started = performance.now();
+  state.core.download();
+  if (state.core.running()) document.body.classList.add('running');
+  setControls();
+}
+
+function calibrate(name) {
+  if (state.core.running()) return;
+  $('message').textContent = '';
+  if (name === 'joystick-middle') {
+    state.stepIndex = 0;
+    showSteps();
+  }
+  state.core.calibrate(name);
+}
+
+function selectTab(name) {
+  for (const b of document.querySelectorAll('#tabs button'))
+    b.classList.toggle('selected', b.dataset.tab === name);
+  for (const page of document.querySelectorAll('.page')) page.hidden = page.id !== name;
+}
+
+// ------------------------------------------------------------------ start
+
+async function main() {
+  const module = await window.createGimbalCore({ host });
+  state.core = new CoreApi(module);
+  state.core.start(languageId(), PAUSE_MS);
+  const serial = navigator.serial;
+  if (serial) {
+    state.link = new SerialLink(serial, {
+      onBytes: (bytes) => state.core.feed(bytes),
+      onLost: (reason) => state.core.hangUp(reason),
+    });
+  } else {
+    $('no-serial').hidden = false;
+    $('choose-port').disabled = true;
+  }
+
+  $('choose-port').addEventListener('click', choosePort);
+  $('file').addEventListener('change', (e) => takeFile(e.target.files[0]));
+  const zone = $('drop-zone');
+  zone.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    zone.classList.add('over');
+  });
+  zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+  zone.addEventListener('drop', (e) => {
+    e.preventDefault();
+    zone.classList.remove('over');
+    takeFile(e.dataTransfer.files[0]);
+  });
+  $('download').addEventListener('click', download);
+  for (const b of document.querySelectorAll('[data-command]'))
+    b.addEventListener('click', () => calibrate(b.dataset.command));
+  for (const b of document.querySelectorAll('#tabs button'))
+    b.addEventListener('click', () => selectTab(b.dataset.tab));
+  $('language').addEventListener('change', (e) => {
+    state.lang = e.target.value;
+    state.core.setLanguage(languageId());
+    showTexts();
+  });
+  window.addEventListener('beforeunload', (e) => {
+    if (!state.core.running()) return;
+    e.preventDefault();
+    e.returnValue = texts().leave;
+  });
+
+  showTexts();
+  setControls();
+  if (!serial) $('choose-port').disabled = true;
+  document.body.dataset.readyMs = performance.now().toFixed(0);
+}
+
+main();

@@ -1,0 +1,166 @@
+#include "web/wasm/event_json.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "core/calibration/calibration_procedure.h"
+#include "core/calibration/commands.h"
+#include "core/calibration/reply_readings.h"
+#include "core/firmware/loaded_firmware.h"
+
+namespace gimbal::web {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Thousandths(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+std::string Hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(value));
+    return text;
+}
+
+Json PlanJson(const PacketPlan& plan) {
+    return {{"size", plan.size},
+            {"packets", plan.count()},
+            {"full_packets", plan.full},
+            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)}};
+}
+
+std::string_view CalibrationOutcomeName(CalibrationOutcome outcome) {
+    switch (outcome) {
+        case CalibrationOutcome::reply:
+            return "reply";
+        case CalibrationOutcome::no_reply:
+            return "no-reply";
+        case CalibrationOutcome::device_lost:
+            return "device-lost";
+        case CalibrationOutcome::port_closed:
+            return "port-closed";
+    }
+    return "unknown";
+}
+
+// The event documents carry the texts as the core wrote them; the page
+// decides how to break lines.
+std::string Dump(const Json& doc) {
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string LogEventJson(std::string_view entry) {
+    return Dump({{"type", "log"}, {"text", entry}});
+}
+
+std::string StateEventJson(UpgradeState state) {
+    return Dump({{"type", "state"}, {"state", static_cast<int>(state)}});
+}
+
+std::string ProgressEventJson(const UpgradeProgress& p) {
+    return Dump({{"type", "progress"},
+                 {"board", p.board},
+                 {"done", p.packets_done},
+                 {"position", p.position},
+                 {"upper", p.upper}});
+}
+
+std::string EndedEventJson(const UpgradeResult& r) {
+    return Dump({{"type", "ended"},
+                 {"outcome", OutcomeName(r.outcome)},
+                 {"argument", r.argument},
+                 {"state", static_cast<int>(r.state)},
+                 {"board", r.board},
+                 {"reason", r.reason}});
+}
+
+std::string CalibrationEventJson(const CalibrationReply& reply, Language language) {
+    Json readings = Json::array();
+    for (const CalibrationReading& reading : ReplyReadings(reply))
+        readings.push_back({{"name", reading.name}, {"value", reading.value}, {"ok", reading.ok}});
+    const CalibrationCommand* command = FindCalibrationCommand(reply.code, reply.sub_command);
+    Json doc = {{"type", "calibration"},
+                {"command", command != nullptr ? command->name : std::string_view()},
+                {"code", reply.code},
+                {"status", CalibrationStatusText(reply, language)},
+                {"readings", readings}};
+    if (reply.code == CMD_READ_VERSION) {
+        doc["hardware"] = Thousandths(reply.hardware_version);
+        doc["firmware"] = Thousandths(reply.firmware_version);
+    }
+    return Dump(doc);
+}
+
+std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome) {
+    return Dump({{"type", "calibration-failed"},
+                 {"code", code},
+                 {"outcome", CalibrationOutcomeName(outcome)}});
+}
+
+std::string DeviceLostEventJson() {
+    return Dump({{"type", "device-lost"}});
+}
+
+std::string MessageEventJson(std::string_view text, std::string_view detail) {
+    return Dump({{"type", "message"}, {"text", text}, {"detail", detail}});
+}
+
+std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& loaded,
+                           Language language) {
+    Json doc = {{"file", path}, {"legal", loaded.ok()}};
+    if (loaded.outcome == LoadOutcome::file_error) {
+        doc["error"] = fixed_text::kFileOpenError;
+        doc["reason"] = loaded.reason;
+        return Dump(doc);
+    }
+    if (loaded.outcome == LoadOutcome::illegal) {
+        doc["error"] = LoadString(107, language);
+        return Dump(doc);
+    }
+    const FirmwareSummary& s = loaded.firmware->summary();
+    if (loaded.outcome == LoadOutcome::too_large) doc["error"] = LoadString(116, language);
+    doc["kind"] = Hex(s.kind);
+    doc["brand"] = s.brand;
+    doc["hardware"] = Thousandths(s.hardware_version());
+    doc["firmware"] = Thousandths(s.firmware_version());
+    doc["image_area"] = s.trailer_offset;
+    Json images = Json::array();
+    if (IsSingleImageKind(s.kind)) {
+        Json image = {{"board", s.kind == kKindThreeBoards ? "ID3" : "ID2"}, {"offset", 0}};
+        image.update(PlanJson(s.single));
+        image["relayed_to"] = s.kind == kKindThreeBoards ? Json{"ID2", "ID1"} : Json{"ID1"};
+        images.push_back(image);
+    } else {
+        static constexpr const char* kNames[] = {"ID1", "ID2", "ID3"};
+        for (int board = 0; board < 3; ++board) {
+            Json image = {{"board", kNames[board]}, {"offset", s.board_offset[board]}};
+            image.update(PlanJson(s.board[board]));
+            images.push_back(image);
+        }
+    }
+    doc["images"] = images;
+    doc["fetched_by"] = IsSingleImageKind(s.kind) ? Json::array()
+                        : s.kind == kKindImages1  ? Json{"ID3"}
+                                                  : Json{"ID3", "ID2", "ID1"};
+    doc["packets"] = s.total_packets;
+    doc["progress_upper"] = s.progress_upper;
+    return Dump(doc);
+}
+
+std::string JoystickStepsJson() {
+    Json steps = Json::array();
+    for (const CalibrationCommand* command : JoystickSteps())
+        steps.push_back({{"command", command->name},
+                         {"position", command->position},
+                         {"help_step", command->help_step},
+                         {"low", command->expected.low},
+                         {"high", command->expected.high}});
+    return Dump(steps);
+}
+
+}  // namespace gimbal::web

@@ -1,0 +1,31 @@
+#pragma once
+// The session's events and the loader's verdict as the JSON the page reads.
+#include <cstdint>
+#include <string>
+
+#include "core/firmware/firmware_loader.h"
+#include "core/ops/outcomes.h"
+#include "core/res/string_table.h"
+
+namespace gimbal::web {
+
+std::string LogEventJson(std::string_view entry);
+std::string StateEventJson(UpgradeState state);
+std::string ProgressEventJson(const UpgradeProgress& progress);
+std::string EndedEventJson(const UpgradeResult& result);
+// The reply with its status text in `language` and its judged readings.
+std::string CalibrationEventJson(const CalibrationReply& reply, Language language);
+std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome);
+std::string DeviceLostEventJson();
+std::string MessageEventJson(std::string_view text, std::string_view detail);
+
+// What `gimbalctl info` tells of a file: kind, versions, images and packet
+// plan, or (legal false) the reason in `language`.
+std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& loaded,
+                           Language language);
+
+// The joystick's guided steps: the positions and Save in the help text's
+// order, each with the range a good reading lies in.
+std::string JoystickStepsJson();
+
+}  // namespace gimbal::web
