@@ -48,29 +48,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# ---------------------------------------------------------------- display
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-
-# ------------------------------------------------------------------- Wine
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-# Wine reads Linux file names and arguments in the locale's character set.
-export LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver --persistent >/dev/null 2>&1
-say "creating a Wine prefix on $DISPLAY"
-timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
-wine_window_settings "$work" || fail "regedit failed"
+# -------------------------------------------------------- display and Wine
+start_display_and_wine "$work" 1280x800
 
 # ------------------------------------------------------- window unit tests
 say "running win32-window-tests.exe"

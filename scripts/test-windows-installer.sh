@@ -41,26 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-export LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver --persistent >/dev/null 2>&1
-say "creating a Wine prefix"
-timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
-wine_window_settings "$work" || fail "regedit failed"
+start_display_and_wine "$work" 1024x600
 
 program_dir="$WINEPREFIX/drive_c/Program Files/QUORVANTI Gimbal Tool"
 # The Start menu of all users on Windows; Wine's installer may use the

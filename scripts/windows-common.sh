@@ -22,6 +22,34 @@ REG
   timeout 60 wine regedit /S "$1/settings.reg" >/dev/null 2>&1
 }
 
+# Starts Xvfb at SIZE (e.g. 1280x800) with its files in DIR, sets xvfb_pid and
+# DISPLAY, then makes a Wine prefix in DIR/prefix with the window settings.
+# Wine reads Linux file names and arguments in the locale's character set,
+# hence C.UTF-8.
+start_display_and_wine() {
+  local dir=$1 size=$2
+  exec 3>"$dir/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [[ -s "$dir/display" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$dir/display" ]] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+  export DISPLAY=":$(head -1 "$dir/display")"
+
+  export WINEPREFIX="$dir/prefix"
+  export WINEDEBUG=-all
+  export LC_ALL=C.UTF-8
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  wineserver --persistent >/dev/null 2>&1
+  say "creating a Wine prefix on $DISPLAY"
+  timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
+  wine_window_settings "$dir" || fail "regedit failed"
+}
+
 # Starts `gimbalctl simulate` with its device linked at DIR/gimbal, logging to
 # DIR/sim.out and DIR/sim.err; sets sim_pid and sim_dir.
 start_simulator() {
