@@ -79,11 +79,12 @@ std::string EndedEventJson(const UpgradeResult& r) {
                  {"reason", r.reason}});
 }
 
-std::string CalibrationEventJson(const CalibrationReply& reply, Language language) {
+std::string CalibrationEventJson(const CalibrationReply& reply, const CalibrationCommand* command,
+                                 Language language) {
     Json readings = Json::array();
     for (const CalibrationReading& reading : ReplyReadings(reply))
         readings.push_back({{"name", reading.name}, {"value", reading.value}, {"ok", reading.ok}});
-    const CalibrationCommand* command = FindCalibrationCommand(reply.code, reply.sub_command);
+    if (command == nullptr) command = FindCalibrationCommand(reply.code, reply.sub_command);
     Json doc = {{"type", "calibration"},
                 {"command", command != nullptr ? command->name : std::string_view()},
                 {"code", reply.code},

@@ -7,14 +7,20 @@
 #include "core/ops/outcomes.h"
 #include "core/res/string_table.h"
 
+namespace gimbal {
+struct CalibrationCommand;
+}  // namespace gimbal
+
 namespace gimbal::web {
 
 std::string LogEventJson(std::string_view entry);
 std::string StateEventJson(UpgradeState state);
 std::string ProgressEventJson(const UpgradeProgress& progress);
 std::string EndedEventJson(const UpgradeResult& result);
-// The reply with its status text in `language` and its judged readings.
-std::string CalibrationEventJson(const CalibrationReply& reply, Language language);
+// The reply of `command` (null: found by the reply's code) with its status
+// text in `language` and its judged readings.
+std::string CalibrationEventJson(const CalibrationReply& reply, const CalibrationCommand* command,
+                                 Language language);
 std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome);
 std::string DeviceLostEventJson();
 std::string MessageEventJson(std::string_view text, std::string_view detail);

@@ -1,76 +1,95 @@
 #include "web/wasm/web_session.h"
 
+#include <memory>
+
 #include "core/calibration/commands.h"
+#include "core/serial/serial_error.h"
 #include "web/wasm/event_json.h"
 #include "web/wasm/host.h"
 
 namespace gimbal::web {
 namespace {
 
+constexpr int kStringEmptyPath = 108;
+// The three instruction lines a new log starts with.
+constexpr int kStringsInstructions[] = {102, 103, 104};
+
 void Emit(const std::string& json) {
     gimbal_host_event(json.c_str());
+}
+
+std::unique_ptr<SerialPort> MakeHostPort(HostPort** port) {
+    auto made = std::make_unique<HostPort>();
+    *port = made.get();
+    return made;
 }
 
 }  // namespace
 
 WebSession::WebSession(std::uint8_t language, std::chrono::milliseconds packet_pause)
-    : view_([](const MessageBoxRequest& request) {
-          Emit(MessageEventJson(request.text, request.detail));
-      }) {
-    auto port = std::make_unique<HostPort>();
-    port_ = port.get();
-    MainWindowOptions options;
-    options.packet_pause = packet_pause;
-    core_ = std::make_unique<MainWindowCore>(view_, timers_, discovery_, std::move(port), options);
-    core_->AddListener(this);
-    core_->InitMainWindow(language);
+    : language_(LanguageFromId(language)),
+      device_(timers_, MakeHostPort(&port_), DeviceOptions{.packet_pause = packet_pause}) {
+    device_.SetPortName(kPortName);
+    device_.AddListener(this);
+    for (const int id : kStringsInstructions) Emit(LogEventJson(LoadString(id, language_)));
 }
 
 WebSession::~WebSession() {
-    core_->RemoveListener(this);
+    device_.RemoveListener(this);
 }
 
 bool WebSession::OpenPort() {
-    if (core_->link().m_open != 1) core_->OnBnClickedOpenSerial();
-    return core_->link().m_open == 1;
+    if (!device_.is_open()) device_.Open(kPortName);
+    return device_.is_open();
 }
 
 void WebSession::ClosePort() {
-    if (core_->link().m_open == 1 && !running()) core_->OnBnClickedOpenSerial();
+    if (device_.is_open() && !running()) device_.Close();
 }
 
 void WebSession::Feed(const std::uint8_t* bytes, std::size_t count) {
-    if (port_->Feed(bytes, count) != 0) core_->OnSerialData();
+    if (port_->Feed(bytes, count) != 0) device_.OnSerialData();
 }
 
 void WebSession::HangUp(const char* reason) {
     port_->HangUp(reason);
-    core_->OnSerialHangUp();
+    device_.OnSerialHangUp();
 }
 
 std::string WebSession::Load(const std::string& path) {
-    const FirmwareLoadResult loaded = core_->LoadFirmware(path);
-    return LoadResultJson(path, loaded, core_->language());
+    path_ = path;
+    const FirmwareLoadResult loaded = device_.LoadFirmware(path);
+    return LoadResultJson(path, loaded, language_);
 }
 
 bool WebSession::Download() {
     if (running()) return false;
-    core_->SetCurrentTab(0);
-    core_->DownloadFirmware();
+    if (path_.empty()) Emit(MessageEventJson(LoadString(kStringEmptyPath, language_), {}));
+    device_.SetReplyRoute(ReplyRoute::upgrade);
+    device_.Download(path_);
     return true;
 }
 
 bool WebSession::Calibrate(std::string_view name) {
     const CalibrationCommand* command = FindCalibrationCommand(name);
     if (command == nullptr || running()) return false;
-    // The reply is read as the page that owns the button reads it.
-    core_->SetCurrentTab(command->tab);
-    ((*core_).*(command->click))();
+    device_.SetReplyRoute(ReplyRoute::calibration);
+    device_.Calibrate(*command);
     return true;
 }
 
-void WebSession::OnLogEntry(std::string_view entry) {
-    Emit(LogEventJson(entry));
+void WebSession::OnLog(const LogEntry& entry) {
+    Emit(LogEventJson(LogEntryText(entry, language_)));
+}
+void WebSession::OnPortOpenFailed(const SerialError& error) {
+    if (!error.setup_message.empty()) Emit(MessageEventJson(error.setup_message, {}));
+    Emit(MessageEventJson(fixed_text::kOpenSerialFail, error.Describe()));
+}
+void WebSession::OnFirmwareLoaded(const FirmwareLoadResult& result) {
+    if (result.outcome == LoadOutcome::file_error)
+        Emit(MessageEventJson(fixed_text::kFileOpenError, result.reason));
+    // A refused file is not sent: Download then asks for one.
+    if (result.outcome == LoadOutcome::illegal) path_.clear();
 }
 void WebSession::OnUpgradeStateChanged(UpgradeState state) {
     Emit(StateEventJson(state));
@@ -81,13 +100,17 @@ void WebSession::OnUpgradeProgress(const UpgradeProgress& progress) {
 void WebSession::OnUpgradeEnded(const UpgradeResult& result) {
     Emit(EndedEventJson(result));
 }
-void WebSession::OnCalibrationReply(const CalibrationReply& reply) {
-    Emit(CalibrationEventJson(reply, core_->language()));
+void WebSession::OnCalibrationReply(const CalibrationReply& reply,
+                                    const CalibrationCommand* command) {
+    Emit(CalibrationEventJson(reply, command, language_));
 }
-void WebSession::OnCalibrationFailed(std::uint8_t code, CalibrationOutcome outcome) {
-    Emit(CalibrationFailedEventJson(code, outcome));
+void WebSession::OnCalibrationFailed(const CalibrationCommand& command,
+                                     CalibrationOutcome outcome) {
+    if (outcome == CalibrationOutcome::port_closed)
+        Emit(MessageEventJson(fixed_text::kOpenPortFirst, {}));
+    Emit(CalibrationFailedEventJson(command.code, outcome));
 }
-void WebSession::OnDeviceLost() {
+void WebSession::OnDeviceLost(std::string_view) {
     Emit(DeviceLostEventJson());
 }
 

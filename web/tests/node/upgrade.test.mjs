@@ -116,3 +116,23 @@ test('the joystick steps run in the help text order and each reading is judged',
     assert.ok(reply().readings.every((r) => r.ok), step.command);
   }
 });
+
+test('the log reads as the firmware page, and a command on a closed port asks for the port', async () => {
+  for (const language of [LANG_ENGLISH, LANG_CHINESE]) {
+    const bench = await VirtualBench.create();
+    bench.core.start(language, 150);
+    bench.attachDevice();
+    const logs = () => bench.events.filter((e) => e.type === 'log').map((e) => e.text);
+    assert.deepEqual(logs(), [102, 103, 104].map((id) => bench.core.text(id, language)));
+
+    const loaded = bench.core.load('sample.bin', makeSample(bench.m, 3).file);
+    const versions = bench.core.text(143, language)
+      .replace('%.3f', loaded.hardware).replace('%.3f', loaded.firmware);
+    assert.equal(logs().at(-1), versions);
+
+    assert.ok(bench.core.calibrate('read-acc'));
+    assert.ok(bench.events.some((e) => e.type === 'message' && e.text === '请先打开串口!'));
+    assert.ok(bench.events.some((e) => e.type === 'calibration-failed' &&
+                                       e.outcome === 'port-closed'));
+  }
+});
