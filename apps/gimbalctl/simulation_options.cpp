@@ -79,7 +79,7 @@ void DeclareFaultOptions(Declarer& d, SimulationOptions& options) {
                 return std::nullopt;
             });
     d.Flag("--silent", "answer nothing at all", [&options] { options.silent = true; });
-    d.Value("--erase-fail", "BOARD", "board 1, 2 or 3 reports a failed flash erase",
+    d.Value("--erase-fail", "1|2|3", "board 1, 2 or 3 reports a failed flash erase",
             [&options](const std::string& value) -> std::optional<std::string> {
                 const auto n = ParseInteger(value, 1, 3);
                 if (!n) return "expected board 1, 2 or 3, not '" + value + "'";
