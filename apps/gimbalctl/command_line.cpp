@@ -1,5 +1,6 @@
 #include "apps/gimbalctl/command_line.h"
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -191,15 +192,14 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
 }
 
 // The parser's words name the option in their own way; ours say it in one line.
-std::string Reason(const CLI::ParseError& error, const std::string& command) {
+std::string Reason(const CLI::ParseError& error, const CLI::App* command) {
     const std::string what = error.what();
-    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-        const std::string suffix = " is required";
-        if (what.size() > suffix.size() && what.ends_with(suffix)) {
-            const std::string name = what.substr(0, what.size() - suffix.size());
-            return command + " needs " + name + " PORT";
-        }
-        return what;
+    const std::string required = " is required";
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && command != nullptr &&
+        what.ends_with(required)) {
+        const std::string name = what.substr(0, what.size() - required.size());
+        if (const CLI::Option* option = command->get_option_no_throw(name))
+            return command->get_name() + " needs " + name + " " + option->get_type_name();
     }
     if (const auto colon = what.find(": "); what.starts_with("--") && colon != std::string::npos &&
                                             what.find(" required ", colon) != std::string::npos)
@@ -236,7 +236,7 @@ CommandLine ParseCommandLine(const Args& args) {
         return line;
     } catch (const CLI::ParseError& error) {
         const Subcommand* sub = chosen();
-        line.error = refusal ? *refusal : Reason(error, sub ? sub->app->get_name() : "gimbalctl");
+        line.error = refusal ? *refusal : Reason(error, sub ? sub->app : nullptr);
         return line;
     }
     if (app.got_subcommand("help")) {

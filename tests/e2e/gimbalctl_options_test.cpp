@@ -63,6 +63,14 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
         {{"station", "--match"}, "option '--match' needs a value"},
         {{"station"}, "station takes one firmware file"},
         {{"info", "--lang", "fr", "f.bin"}, "option '--lang': expected en or zh, not 'fr'"},
+        {{"flash", "f.bin"}, "flash needs --port PORT"},
+        {{"calibrate", "read-acc"}, "calibrate needs --port PORT"},
+        {{}, "no command given"},
+        {{"bogus", "--port", "sim"}, "unknown command 'bogus'"},
+        {{"--bogus", "ports"}, "unknown option '--bogus'"},
+        {{"ports", "x"}, "ports takes no operand, not 'x'"},
+        {{"simulate", "--seed", "-1"},
+         "option '--seed': expected a whole number from 0 to 4294967295, not '-1'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
