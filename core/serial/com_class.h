@@ -37,8 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/runtime/timing.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/timing.h"
 
 namespace gimbal {
 
