@@ -147,8 +147,9 @@ class Win32ComClassOnDevice : public ::testing::Test {
         // Taken over whole, at once; the writer says when the driver has it.
         const int notices = notify.written();
         EXPECT_EQ(com.write(frame, length), length);
-        if (com.write_status() == WriteStatus::pending)
+        if (com.write_status() == WriteStatus::pending) {
             EXPECT_TRUE(notify.WaitWritten(notices + 1, 3s));
+        }
         EXPECT_EQ(com.write_status(), WriteStatus::idle);
 
         std::vector<std::uint8_t> reply;
