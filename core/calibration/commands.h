@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/shell/messages.h"
+#include "core/dialog/messages.h"
 
 namespace gimbal {
 

@@ -8,7 +8,7 @@
 #include "core/device/device_session.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 #include "core/upgrade/upgrade_codes.h"
 
 namespace gimbal {

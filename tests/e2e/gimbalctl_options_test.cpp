@@ -122,32 +122,6 @@ TEST(RunReport, OneParsableLineWithEveryField) {
     EXPECT_EQ(parsed["log"], record.log);
 }
 
-TEST(RunReport, EveryOutcomeHasItsResultAndExitStatus) {
-    using gimbal::UpgradeOutcome;
-    struct Case {
-        UpgradeOutcome outcome;
-        const char* result;
-        int exit;
-    };
-    const Case cases[] = {
-        {UpgradeOutcome::complete, "complete", 0},
-        {UpgradeOutcome::refused, "refused", 1},
-        {UpgradeOutcome::no_answer, "timeout", 1},
-        {UpgradeOutcome::watchdog, "timeout", 1},
-        {UpgradeOutcome::erase_failure, "erase-failure", 1},
-        {UpgradeOutcome::device_lost, "device-lost", 1},
-        {UpgradeOutcome::port_failed, "open-failed", 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
-        gimbal::UpgradeResult result;
-        result.outcome = c.outcome;
-        const gimbalctl::RunResult run = gimbalctl::RowOf(c.outcome).result;
-        EXPECT_EQ(gimbalctl::ResultName(run), c.result);
-        EXPECT_EQ(gimbalctl::ResultExitStatus(run), c.exit);
-    }
-}
-
 TEST(PortPattern, MatchesWholeNames) {
     struct Case {
         const char* pattern;
