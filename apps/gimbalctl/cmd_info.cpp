@@ -150,14 +150,16 @@ int RunInfo(const Args& args, Io& io) {
             doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
             if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
         } else if (outcome == gimbal::LoadOutcome::illegal) {
-            doc = {{"file", path},
-                   {"legal", false},
-                   {"error", OneLine(gimbal::LoadString(107, language))}};
+            doc = {
+                {"file", path},
+                {"legal", false},
+                {"error", OneLine(gimbal::LoadString(gimbal::StringId::illegal_file, language))}};
         } else {
             doc = SummaryJson(path, loaded.firmware->summary());
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
             if (outcome == gimbal::LoadOutcome::too_large)
-                doc["error"] = OneLine(gimbal::LoadString(116, language));
+                doc["error"] =
+                    OneLine(gimbal::LoadString(gimbal::StringId::file_too_large, language));
         }
         // A file name is whatever bytes the file system holds.
         io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";

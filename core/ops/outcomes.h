@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/res/string_table.h"
+
 namespace gimbal {
 
 // The upgrade's state (m_upgradeState); the numbers are the procedure's own.
@@ -61,8 +63,8 @@ struct CalibrationReply {
     std::optional<std::uint8_t> sub_command;  // CMD_ACC: 0 calibrate, 1 read
     std::array<int, 3> readings{};            // signed 16-bit values, as many as reading_count
     int reading_count = 0;
-    int status_string = 0;        // string id shown in the status line; 0 none
-    double hardware_version = 0;  // CMD_READ_VERSION only
+    StringId status_string = StringId::none;  // shown in the status line
+    double hardware_version = 0;              // CMD_READ_VERSION only
     double firmware_version = 0;
 };
 

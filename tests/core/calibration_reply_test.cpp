@@ -143,7 +143,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         for (const auto& [at, value] : reply.ints) shown.push_back(value);
         EXPECT_EQ(readings, shown);
         const CalibrationCommand* row = FindCalibrationCommand(typed.code, typed.sub_command);
-        EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : 0);
+        EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : StringId::none);
         CalibrationReply shown_reply = typed;
         shown_reply.status_string = ReplyStatusTarget(typed, row, reply.tab).string_id;
         const std::string status = CalibrationStatusText(

@@ -52,7 +52,7 @@ TEST_F(Log, TwentyFourthEntryStartsOverFromTheResetText) {
 }
 
 TEST_F(Log, MultiLineAndEmptyTextsAreOneEntryEach) {
-    log.AppendLog(LoadString(107, Language::English));
+    log.AppendLog(LoadString(StringId::illegal_file, Language::English));
     log.AppendLog("");
     EXPECT_EQ(log.text(), "\r\nError : Illegal file！Please check again!\r\n\r\n");
     EXPECT_EQ(log.entry_count(), 2);
@@ -75,7 +75,8 @@ TEST(LogEntry, FormattedEntryIsCutAt259Characters) {
     const std::string long_text(300, 'x');
     EXPECT_EQ(FormatLogText("%s", long_text.c_str()), long_text.substr(0, 259));
     EXPECT_EQ(FormatLogText("%s", long_text.substr(0, 259).c_str()), long_text.substr(0, 259));
-    const LogEntry versions{.string_id = 143, .first = 1.005, .second = -0.5, .formatted = true};
+    const LogEntry versions{
+        .string_id = StringId::versions, .first = 1.005, .second = -0.5, .formatted = true};
     EXPECT_EQ(LogEntryText(versions, Language::English),
               "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:-0.500");
 }
@@ -101,60 +102,69 @@ TEST(LogInWindow, StartUpLinesCountTowardTheReset) {
     for (int i = 0; i < 20; ++i) bench.core->log().AppendLog("a");
     bench.core->SetLanguage(LANG_CHINESE);
     EXPECT_EQ(bench.view.log_text, "");
-    bench.core->log().AppendLog(bench.core->LoadText(113));
+    bench.core->log().AppendLog(bench.core->LoadText(StringId::upgrade_complete));
     EXPECT_EQ(bench.view.log_text, std::string(kResetChinese) + "-----固件升级完成-----\r\n");
 }
 
 // ------------------------------------------------------------ string table
 
+// The numbers are the ids the resource script and the web page carry.
 TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
     std::vector<int> used{101, 102, 103, 104};
-    for (int id = 107; id <= 119; ++id) used.push_back(id);
+    for (int number = 107; number <= 119; ++number) used.push_back(number);
     used.insert(used.end(), {121, 122});
-    for (int id = 124; id <= 146; ++id) used.push_back(id);
-    for (int id = 149; id <= 165; ++id) used.push_back(id);
-    used.insert(used.end(), {167, 168});
-    for (int id : used) {
-        SCOPED_TRACE(id);
+    for (int number = 124; number <= 146; ++number) used.push_back(number);
+    for (int number = 149; number <= 165; ++number) used.push_back(number);
+    used.insert(used.end(), {167, 168, 180, 181});
+    ASSERT_EQ(StringIds().size(), used.size()) << "no id beside these";
+    for (const int number : used) {
+        SCOPED_TRACE(number);
+        const StringId id = StringIdFromNumber(number);
+        ASSERT_EQ(static_cast<int>(id), number);
         const std::string_view english = LoadString(id, Language::English);
         const std::string_view chinese = LoadString(id, Language::Chinese);
         EXPECT_FALSE(english.empty());
         EXPECT_FALSE(chinese.empty());
         // Only the version line is a format text; any other '%' would be
         // misread where a text passes through printf-style formatting.
-        if (id != 143) {
+        if (id != StringId::versions) {
             EXPECT_EQ(english.find('%'), std::string_view::npos);
             EXPECT_EQ(chinese.find('%'), std::string_view::npos);
         }
     }
-    for (int id : {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 1000}) {
-        EXPECT_EQ(LoadString(id, Language::English), "") << id;
-        EXPECT_EQ(LoadString(id, Language::Chinese), "") << id;
+    for (const int number : {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 179, 182, 1000}) {
+        EXPECT_EQ(StringIdFromNumber(number), StringId::none) << number;
+        EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::English), "") << number;
+        EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::Chinese), "") << number;
     }
 }
 
 TEST(StringTable, TextsAreTheToolsOwnToTheCharacter) {
     struct Case {
-        int id;
+        StringId id;
         const char* english;
         const char* chinese;
     };
     const Case cases[] = {
-        {101, "About Zevra Fireware Upgrade(&A)...", "关于 Zevra Fireware update(&A)..."},
-        {109, "\r\nStart download firmware……", "\r\n开始下载固件......"},
-        {113, "-----Firmware upgrade Complete -----", "-----固件升级完成-----"},
-        {114, "Connection timeout,please try again!", "连接超时，请重试"},
-        {115, kResetEnglish, kResetChinese},
-        {119, "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
+        {StringId::about_menu, "About Zevra Fireware Upgrade(&A)...",
+         "关于 Zevra Fireware update(&A)..."},
+        {StringId::download_started, "\r\nStart download firmware……", "\r\n开始下载固件......"},
+        {StringId::upgrade_complete, "-----Firmware upgrade Complete -----",
+         "-----固件升级完成-----"},
+        {StringId::connection_timeout, "Connection timeout,please try again!", "连接超时，请重试"},
+        {StringId::log_reset, kResetEnglish, kResetChinese},
+        {StringId::id3_erase_failed,
+         "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
          "\r\n错误：\r\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
-        {143, "\r\nHardware Ver.:%.3f   \r\nFirmware Ver.:%.3f",
+        {StringId::versions, "\r\nHardware Ver.:%.3f   \r\nFirmware Ver.:%.3f",
          "\r\n硬件版本：%.3f\r\n软件版本：%.3f"},
-        {157, "Help>>", "帮助>>"},
-        {165, "Save joystick value successfully", "遥杆校准保存成功"},
+        {StringId::help_hidden, "Help>>", "帮助>>"},
+        {StringId::joystick_saved, "Save joystick value successfully", "遥杆校准保存成功"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LoadString(c.id, Language::English), c.english) << c.id;
-        EXPECT_EQ(LoadString(c.id, Language::Chinese), c.chinese) << c.id;
+        SCOPED_TRACE(static_cast<int>(c.id));
+        EXPECT_EQ(LoadString(c.id, Language::English), c.english);
+        EXPECT_EQ(LoadString(c.id, Language::Chinese), c.chinese);
     }
     // Any language id but English's selects Chinese.
     EXPECT_EQ(LanguageFromId(LANG_ENGLISH), Language::English);

@@ -131,7 +131,7 @@ class CalibrationRepliesTest : public QObject {
         for (const gimbal::CalibrationReply& reply : listener.replies) codes.push_back(reply.code);
         QCOMPARE(codes, (std::vector<int>{0x34, 0x40, 0x41, 0x42, 0xF1, 0x38, 0x36, 0xF1}));
         QCOMPARE(listener.replies[1].readings[0], -2);
-        QCOMPARE(listener.replies.back().status_string, 144);
+        QCOMPARE(listener.replies.back().status_string, gimbal::StringId::save_all_success);
         QCOMPARE(listener.failures.size(), std::size_t{1});
         QCOMPARE(int{listener.failures[0].first}, 0x40);
         QVERIFY(listener.failures[0].second == gimbal::CalibrationOutcome::no_reply);
