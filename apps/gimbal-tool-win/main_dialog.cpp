@@ -399,7 +399,13 @@ void MainDialog::OnSysCommand(WPARAM) {
 
 void MainDialog::ShowLog(std::string_view text, std::string_view) {
     HWND log = GetDlgItem(pages_[0], idc::LogText);
-    SetWindowTextW(log, Widen(text).c_str());
+    // A multi-line edit control breaks lines only at "\r\n".
+    std::wstring shown;
+    for (const wchar_t c : Widen(text)) {
+        if (c == L'\n') shown.push_back(L'\r');
+        shown.push_back(c);
+    }
+    SetWindowTextW(log, shown.c_str());
     const LRESULT lines = SendMessageW(log, EM_GETLINECOUNT, 0, 0);
     SendMessageW(log, EM_LINESCROLL, 0, lines);
 }
@@ -450,7 +456,7 @@ void MainDialog::SetControlText(Page which, int id, std::string_view text) {
     if (id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton)) {
         // A status line is a single-line static: line breaks in a reply's
         // text (the version reply has two) would show as boxes, not breaks.
-        std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+        std::erase(shown, L'\n');
     }
     SetDlgItemTextW(page(which), id, shown.c_str());
 }

@@ -10,7 +10,7 @@ void LogConsole::AppendLog(std::string_view text) {
         text_ = LoadString(StringId::log_reset, language_);
     }
     text_.append(text);
-    text_.append("\r\n");
+    text_.push_back('\n');
     ++entry_count_;
     view_.ShowLog(text_, text);
 }

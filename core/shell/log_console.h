@@ -17,7 +17,7 @@ class LogConsole {
 
     LogConsole(View& view, const Language& language) : view_(view), language_(language) {}
 
-    // Appends `text` and "\r\n" as one entry; the 24th entry since the last
+    // Appends `text` and a line end as one entry; the 24th entry since the last
     // reset first replaces the whole text by the reset text.
     void AppendLog(std::string_view text);
     // Empties the box; the entry count is kept.

@@ -62,9 +62,9 @@ class CalibrationRepliesTest : public QObject {
         // Attitude tab: values, texts, and the timed requests' buttons.
         SelectTab(1);
         Click(Page::Setting, 1018);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Status(Page::Setting),
-            QStringLiteral("\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"), kReplyTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting),
+                                  QStringLiteral("\nHardware Ver.:1.005   \nFirmware Ver.:2.020"),
+                                  kReplyTimeoutMs);
         Click(Page::Setting, 1002);
         QVERIFY(!Control(Page::Setting, 1002)->isEnabled());
         QVERIFY(!Control(Page::Setting, 1003)->isEnabled());

@@ -438,7 +438,7 @@ class MainWindowTest : public QObject {
              {gimbal::StringId::download_started, gimbal::StringId::id3_upgraded,
               gimbal::StringId::id2_upgraded, gimbal::StringId::id1_upgraded,
               gimbal::StringId::upgrade_complete})
-            expected << Text(id).remove(QStringLiteral("\r\n"));
+            expected << Text(id).remove(QLatin1Char('\n'));
         const QStringList lines = h.Log().split(QLatin1Char('\n'));
         qsizetype at = 0;
         for (const QString& line : expected) {
@@ -507,7 +507,7 @@ class MainWindowTest : public QObject {
 
         QTRY_VERIFY_WITH_TIMEOUT(
             h.Log().contains(Text(gimbal::StringId::upgrade_complete, gimbal::Language::Chinese)
-                                 .remove(QStringLiteral("\r\n"))),
+                                 .remove(QLatin1Char('\n'))),
             60000);
         for (int board = 1; board <= 3; ++board)
             QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
@@ -555,8 +555,7 @@ class MainWindowTest : public QObject {
         h.presenter.next_file = illegal;
         h.Click(page->m_btnOpenFile);
         QCOMPARE(page->m_path->text(), QString());
-        QVERIFY(
-            h.Log().endsWith(Text(gimbal::StringId::illegal_file).remove(QStringLiteral("\r\n"))));
+        QVERIFY(h.Log().endsWith(Text(gimbal::StringId::illegal_file).remove(QLatin1Char('\n'))));
         QVERIFY(h.presenter.boxes.empty());
         h.Click(page->m_btnDownload);
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
