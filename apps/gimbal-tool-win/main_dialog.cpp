@@ -5,9 +5,9 @@
 
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/win_text.h"
+#include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
-#include "core/shell/messages.h"
 
 namespace gimbal::win {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "apps/gimbal-tool-win/win32.h"
+#include "core/dialog/main_window_core.h"
+#include "core/dialog/view.h"
+#include "core/runtime/timers.h"
 #include "core/serial/port_discovery.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/timers.h"
-#include "core/shell/view.h"
 
 namespace gimbal::win {
 

@@ -6,9 +6,9 @@
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/calibration/commands.h"
 #include "core/calibration/plausibility.h"
+#include "core/dialog/messages.h"
 #include "core/link/frame.h"
 #include "core/res/string_table.h"
-#include "core/shell/messages.h"
 
 namespace gimbal::win {
 namespace {

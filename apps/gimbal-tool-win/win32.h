@@ -3,9 +3,9 @@
 // the core's names that the platform also defines as macros (LANG_ENGLISH,
 // WM_USER, MessageBox, LoadString) are declared first, and the function-name
 // macros are dropped afterwards so the core's members keep their names.
+#include "core/dialog/messages.h"
+#include "core/dialog/view.h"
 #include "core/res/string_table.h"
-#include "core/shell/messages.h"
-#include "core/shell/view.h"
 
 // clang-format off
 #include <windows.h>

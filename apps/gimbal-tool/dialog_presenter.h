@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/shell/view.h"
+#include "core/dialog/view.h"
 
 class QWidget;
 

@@ -24,8 +24,8 @@
 #include "apps/gimbal-tool/pages/window_messages.h"
 #include "apps/gimbal-tool/qt_timers.h"
 #include "apps/gimbal-tool/tab_control.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/view.h"
+#include "core/dialog/main_window_core.h"
+#include "core/dialog/view.h"
 
 namespace gimbal::gui {
 

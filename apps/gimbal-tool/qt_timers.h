@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 
 class QTimer;
 

@@ -1,7 +1,7 @@
 #include "apps/gimbalctl/calibrate.h"
 
 #include "core/calibration/calibration_procedure.h"
-#include "core/shell/timing.h"
+#include "core/runtime/timing.h"
 
 namespace gimbalctl {
 namespace {

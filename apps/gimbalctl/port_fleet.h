@@ -7,8 +7,8 @@
 #include <set>
 
 #include "core/runtime/event_loop.h"
+#include "core/runtime/timers.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/timers.h"
 
 namespace gimbalctl {
 

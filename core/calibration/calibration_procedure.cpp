@@ -2,8 +2,8 @@
 
 #include "core/device/device_session.h"
 #include "core/link/frame.h"
-#include "core/shell/timers.h"
-#include "core/shell/timing.h"
+#include "core/runtime/timers.h"
+#include "core/runtime/timing.h"
 
 namespace gimbal {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/dialog/messages.h"
 #include "core/res/string_table.h"
-#include "core/shell/messages.h"
 
 namespace gimbal {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/shell/messages.h"
+#include "core/dialog/messages.h"
 
 namespace gimbal {
 namespace {

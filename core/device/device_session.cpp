@@ -2,7 +2,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/link/frame.h"
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 
 namespace gimbal {
 

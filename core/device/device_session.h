@@ -19,9 +19,9 @@
 #include "core/link/frame_parser.h"
 #include "core/link/gimbal_link.h"
 #include "core/link/receive_ring.h"
-#include "core/shell/timer_id_set.h"
-#include "core/shell/timers.h"
-#include "core/shell/timing.h"
+#include "core/runtime/timer_id_set.h"
+#include "core/runtime/timers.h"
+#include "core/runtime/timing.h"
 #include "core/upgrade/upgrade_procedure.h"
 
 namespace gimbal {

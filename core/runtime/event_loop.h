@@ -9,8 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "core/runtime/timers.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/timers.h"
 
 namespace gimbal {
 

@@ -30,8 +30,8 @@
 #include <string_view>
 #include <thread>
 
+#include "core/runtime/timing.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/timing.h"
 
 namespace gimbal {
 

@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include "core/res/string_table.h"
+#include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
 #include "core/serial/terminal_device.h"
 #include "core/serial/unique_fd.h"
-#include "core/shell/timing.h"
 
 namespace gimbal {
 

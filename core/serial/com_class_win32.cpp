@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "core/res/string_table.h"
+#include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
 #include "core/serial/port_name.h"
 #include "core/serial/unique_handle_win32.h"
-#include "core/shell/timing.h"
 
 // Last: windows.h makes macros of names the tool's headers use (LANG_ENGLISH).
 #ifndef NOMINMAX

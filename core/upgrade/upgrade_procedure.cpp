@@ -8,7 +8,7 @@
 #include "core/device/device_session.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 #include "core/upgrade/upgrade_codes.h"
 
 namespace gimbal {
@@ -426,38 +426,6 @@ PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
     const PacketPlan* plan = firmware ? firmware->board_plan(board) : nullptr;
     if (plan == nullptr) return PacketResult::out_of_range;
     return SendPlanPacket(firmware->bytes(), *plan, firmware->board_offset(board), board, index);
-}
-
-// ---------------------------------------------------------------- outcomes
-
-std::string_view OutcomeName(UpgradeOutcome outcome) {
-    switch (outcome) {
-        case UpgradeOutcome::complete:
-            return "complete";
-        case UpgradeOutcome::refused:
-            return "refused";
-        case UpgradeOutcome::no_answer:
-            return "no-answer";
-        case UpgradeOutcome::watchdog:
-            return "watchdog";
-        case UpgradeOutcome::erase_failure:
-            return "erase-failure";
-        case UpgradeOutcome::device_lost:
-            return "device-lost";
-        case UpgradeOutcome::port_failed:
-            return "port-failed";
-        case UpgradeOutcome::no_file:
-            return "no-file";
-        case UpgradeOutcome::file_unreadable:
-            return "file-unreadable";
-        case UpgradeOutcome::illegal_file:
-            return "illegal-file";
-        case UpgradeOutcome::too_many_packets:
-            return "too-many-packets";
-        case UpgradeOutcome::write_failed:
-            return "write-failed";
-    }
-    return "unknown";
 }
 
 }  // namespace gimbal

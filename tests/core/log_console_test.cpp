@@ -1,7 +1,7 @@
 // The log console's rules (the 23-entry reset), the entries' texts (the
 // formatted entry's limit, the time stamp) and the string table behind
 // LoadText in both languages.
-#include "core/shell/log_console.h"
+#include "core/dialog/log_console.h"
 
 #include <cstdlib>
 #include <ctime>

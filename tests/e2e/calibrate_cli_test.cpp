@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/simulation_options.h"
 #include "sim/gimbal_device.h"
@@ -90,12 +91,13 @@ TEST_F(HeldGimbal, PrintsEveryCommandsStatusAndJudgedReadings) {
 
 // The simulated gimbal's reading options, as `gimbalctl simulate` takes them.
 TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
-    const auto parse = [](const std::vector<std::string>& args,
-                          gimbal::sim::SimulationOptions& options) {
-        gimbalctl::OptionParser parser;
-        gimbalctl::AddFaultOptions(parser, options);
-        std::vector<std::string> operands;
-        return parser.Parse(args, &operands);
+    // The reason a refused command line gives, or nullopt.
+    const auto parse = [](std::vector<std::string> args, gimbal::sim::SimulationOptions& options) {
+        args.insert(args.begin(), "simulate");
+        const gimbalctl::CommandLine line = gimbalctl::ParseCommandLine(args);
+        options = line.simulate.gimbal;
+        return line.action == gimbalctl::CommandLine::Action::run ? std::nullopt
+                                                                  : std::optional(line.error);
     };
     for (const auto& bad :
          std::vector<std::vector<std::string>>{{"--acc", "1,2"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
@@ -62,6 +63,14 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
         {{"station", "--match"}, "option '--match' needs a value"},
         {{"station"}, "station takes one firmware file"},
         {{"info", "--lang", "fr", "f.bin"}, "option '--lang': expected en or zh, not 'fr'"},
+        {{"flash", "f.bin"}, "flash needs --port PORT"},
+        {{"calibrate", "read-acc"}, "calibrate needs --port PORT"},
+        {{}, "no command given"},
+        {{"bogus", "--port", "sim"}, "unknown command 'bogus'"},
+        {{"--bogus", "ports"}, "unknown option '--bogus'"},
+        {{"ports", "x"}, "ports takes no operand, not 'x'"},
+        {{"simulate", "--seed", "-1"},
+         "option '--seed': expected a whole number from 0 to 4294967295, not '-1'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -74,21 +83,20 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
 }
 
 TEST(Options, RepeatedValuesKeepTheirOrderAndOperandsMayComeAnywhere) {
-    gimbalctl::OptionParser parser;
-    std::vector<std::string> ports;
-    bool flag = false;
-    parser.AddValue("--port", [&ports](const std::string& v) -> std::optional<std::string> {
-        ports.push_back(v);
-        return std::nullopt;
-    });
-    parser.AddFlag("--flag", [&flag] { flag = true; });
-    std::vector<std::string> operands;
-    EXPECT_EQ(
-        parser.Parse({"--port", "b", "one", "--port=a", "--flag", "--", "--port", "-x"}, &operands),
-        std::nullopt);
-    EXPECT_EQ(ports, (std::vector<std::string>{"b", "a"}));
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(operands, (std::vector<std::string>{"one", "--port", "-x"}));
+    const gimbalctl::CommandLine line = gimbalctl::ParseCommandLine(
+        {"flash", "--port", "b", "one", "--port=a", "--trace", "--", "--port", "-x"});
+    ASSERT_EQ(line.action, gimbalctl::CommandLine::Action::run) << line.error;
+    EXPECT_EQ(line.command, "flash");
+    EXPECT_EQ(line.flash.ports, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(line.flash.common.port, "b");
+    EXPECT_TRUE(line.flash.common.trace);
+    EXPECT_EQ(line.flash.operands, (std::vector<std::string>{"one", "--port", "-x"}));
+
+    // A file may be named like a subcommand.
+    const gimbalctl::CommandLine info = gimbalctl::ParseCommandLine({"info", "station"});
+    ASSERT_EQ(info.action, gimbalctl::CommandLine::Action::run) << info.error;
+    EXPECT_EQ(info.command, "info");
+    EXPECT_EQ(info.info.operands, (std::vector<std::string>{"station"}));
 }
 
 TEST(RunReport, OneParsableLineWithEveryField) {

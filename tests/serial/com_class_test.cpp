@@ -27,7 +27,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/shell/timing.h"
+#include "core/runtime/timing.h"
 
 namespace gimbal {
 namespace {

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include "core/dialog/main_window_core.h"
 #include "core/link/frame.h"
 #include "core/link/frame_parser.h"
 #include "core/runtime/event_loop.h"
-#include "core/shell/main_window_core.h"
 #include "sim/calibration_responder.h"
 #include "sim/pty_wire.h"
 #include "tests/support/recording_view.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/shell/messages.h"
+#include "core/dialog/messages.h"
 
 namespace gimbal::testing {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/view.h"
+#include "core/dialog/view.h"
 
 namespace gimbal::testing {
 

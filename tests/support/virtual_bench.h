@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dialog/main_window_core.h"
+#include "core/runtime/timers.h"
 #include "core/serial/serial_port.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/timers.h"
 #include "sim/device_endpoint.h"
 #include "tests/support/recording_view.h"
 

@@ -17,8 +17,8 @@
 
 #include "core/calibration/commands.h"
 #include "core/link/frame.h"
+#include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
-#include "core/shell/timing.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,7 +1,7 @@
 #pragma once
 // The core's timers on the host's clock: the browser's setInterval on the
 // page, a virtual clock in the Node tests.
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 #include "web/wasm/host.h"
 
 namespace gimbal::web {

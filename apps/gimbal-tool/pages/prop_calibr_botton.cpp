@@ -9,11 +9,11 @@
 
 #include "apps/gimbal-tool/pages/window_messages.h"
 #include "core/calibration/commands.h"
+#include "core/dialog/main_window_core.h"
+#include "core/dialog/messages.h"
+#include "core/dialog/view.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/messages.h"
-#include "core/shell/view.h"
 
 namespace gimbal::gui {
 namespace {

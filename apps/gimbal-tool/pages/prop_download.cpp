@@ -4,9 +4,9 @@
 
 #include "apps/gimbal-tool/dialog_presenter.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
-#include "core/shell/messages.h"
 
 namespace gimbal::gui {
 

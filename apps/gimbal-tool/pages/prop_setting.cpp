@@ -12,9 +12,9 @@
 
 #include "core/calibration/commands.h"
 #include "core/calibration/plausibility.h"
+#include "core/dialog/main_window_core.h"
+#include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
-#include "core/shell/main_window_core.h"
-#include "core/shell/messages.h"
 
 namespace gimbal::gui {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // How a page talks to the main window: the window's custom messages
-// (shell/messages.h), delivered as direct calls. The page and the window
+// (core/dialog/messages.h), delivered as direct calls. The page and the window
 // share the user-interface thread, so the handler has finished when
 // SendNotifyMessage returns.
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/shell/messages.h"
+#include "core/dialog/messages.h"
 
 namespace gimbal {
 

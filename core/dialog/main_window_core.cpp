@@ -1,9 +1,9 @@
-#include "core/shell/main_window_core.h"
+#include "core/dialog/main_window_core.h"
 
 #include <algorithm>
 
+#include "core/dialog/messages.h"
 #include "core/serial/port_name.h"
-#include "core/shell/messages.h"
 
 namespace gimbal {
 

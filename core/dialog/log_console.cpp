@@ -1,6 +1,6 @@
-#include "core/shell/log_console.h"
+#include "core/dialog/log_console.h"
 
-#include "core/shell/view.h"
+#include "core/dialog/view.h"
 
 namespace gimbal {
 

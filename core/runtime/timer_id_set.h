@@ -3,7 +3,7 @@
 // constants, and the set changes on every served packet.
 #include <cstdint>
 
-#include "core/shell/timers.h"
+#include "core/runtime/timers.h"
 
 namespace gimbal {
 

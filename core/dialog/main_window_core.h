@@ -14,12 +14,12 @@
 
 #include "core/calibration/commands.h"
 #include "core/device/device_session.h"
+#include "core/dialog/log_console.h"
+#include "core/dialog/view.h"
 #include "core/res/string_table.h"
+#include "core/runtime/timers.h"
+#include "core/runtime/timing.h"
 #include "core/serial/port_discovery.h"
-#include "core/shell/log_console.h"
-#include "core/shell/timers.h"
-#include "core/shell/timing.h"
-#include "core/shell/view.h"
 
 namespace gimbal {
 
