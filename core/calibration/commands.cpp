@@ -8,32 +8,26 @@ namespace gimbal {
 namespace {
 
 using D = ReplyData;
-constexpr Page kAtt = Page::Setting;
-constexpr Page kJoy = Page::CalibrBotton;
-constexpr std::array<int, 3> kNoBoxes{};
-constexpr std::array<int, 3> kGyroBoxes{idc::GyroX, idc::GyroY, idc::GyroZ};
-constexpr std::array<int, 3> kAccBoxes{idc::AccX, idc::AccY, idc::AccZ};
-constexpr std::array<int, 3> kJoyBoxes{idc::Value1, idc::Value2, 0};
 constexpr ReadingRange kNoRange{};
 constexpr ReadingRange kCentre{1700, 2300};
 constexpr ReadingRange kLow{0, 600};
 constexpr ReadingRange kHigh{3700, 4100};
 
 // clang-format off
-//  name               board      code                 parameter      len echo  data          at  n  boxes       ok   other pend fail page  button          tab           position  step range
+//  name               board      code                 parameter      len echo  data          at  n  ok   pend fail position  step range
 const CalibrationCommand kCommands[] = {
-    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, kNoBoxes,   143, 0,   0, 0,   kAtt, idc::ReadVer,   kAttitudeTab, {},       0, kNoRange},
-    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  158, 0,   0, 0,   kJoy, idc::Up,        kJoystickTab, "up",     3, kLow},
-    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  159, 0,   0, 0,   kJoy, idc::Down,      kJoystickTab, "down",   4, kHigh},
-    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, kJoyBoxes,  162, 0,   0, 0,   kJoy, idc::Middle,    kJoystickTab, "middle", 2, kCentre},
-    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  160, 0,   0, 0,   kJoy, idc::Left,      kJoystickTab, "left",   5, kLow},
-    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  161, 0,   0, 0,   kJoy, idc::Right,     kJoystickTab, "right",  6, kHigh},
-    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, kGyroBoxes, 139, 0,   1, 145, kAtt, idc::InitGyro,  kAttitudeTab, {},       0, kNoRange},
-    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, kAccBoxes,  140, 0,   2, 146, kAtt, idc::CalibrAcc, kAttitudeTab, {},       0, kNoRange},
-    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, kAccBoxes,  141, 0,   0, 0,   kAtt, idc::ReadAcc,   kAttitudeTab, {},       0, kNoRange},
-    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, kNoBoxes,   142, 0,   0, 0,   kAtt, idc::ResetPara, kAttitudeTab, {},       0, kNoRange},
-    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, kNoBoxes,   144, 165, 0, 0,   kAtt, idc::SaveAll,   kAttitudeTab, {},       0, kNoRange},
-    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, kNoBoxes,   165, 0,   0, 0,   kJoy, idc::Save,      kJoystickTab, {},       7, kNoRange},
+    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, 143, 0, 0,   {},       0, kNoRange},
+    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, 158, 0, 0,   "up",     3, kLow},
+    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, 159, 0, 0,   "down",   4, kHigh},
+    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, 162, 0, 0,   "middle", 2, kCentre},
+    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, 160, 0, 0,   "left",   5, kLow},
+    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, 161, 0, 0,   "right",  6, kHigh},
+    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, 139, 1, 145, {},       0, kNoRange},
+    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, 140, 2, 146, {},       0, kNoRange},
+    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, 141, 0, 0,   {},       0, kNoRange},
+    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, 142, 0, 0,   {},       0, kNoRange},
+    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, 144, 0, 0,   {},       0, kNoRange},
+    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, 165, 0, 0,   {},       7, kNoRange},
 };
 // clang-format on
 
@@ -51,7 +45,7 @@ struct Steps {
 Steps SortJoystickSteps() {
     Steps steps;
     for (const CalibrationCommand& c : kCommands)
-        if (c.page == kJoy && c.help_step != 0) steps.rows[steps.count++] = &c;
+        if (c.help_step != 0) steps.rows[steps.count++] = &c;
     std::sort(steps.rows.begin(), steps.rows.begin() + static_cast<std::ptrdiff_t>(steps.count),
               [](const auto* a, const auto* b) { return a->help_step < b->help_step; });
     return steps;
@@ -72,10 +66,6 @@ const CalibrationCommand* FindCalibrationCommand(std::uint8_t code,
     return FindRow([&](const CalibrationCommand& c) {
         return c.code == code && (!c.echoes_parameter || c.parameter == parameter);
     });
-}
-
-const CalibrationCommand* FindCalibrationButton(Page page, int id) {
-    return FindRow([&](const CalibrationCommand& c) { return c.page == page && c.button == id; });
 }
 
 const CalibrationCommand* ReplyLayout(std::uint8_t code) {

@@ -16,12 +16,13 @@ constexpr int kStringCloseSerial = 122;
 
 StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationCommand* command,
                                int current_tab) {
-    if (command == nullptr) return {};
-    if (command->other_tab_status == 0 || current_tab == command->tab)
-        return {command->page, reply.status_string};
-    if (current_tab != kAttitudeTab && current_tab != kJoystickTab) return {command->page, 0};
-    return {command->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
-            command->other_tab_status};
+    const CalibrationButton* button = command != nullptr ? ButtonOf(*command) : nullptr;
+    if (button == nullptr) return {};
+    if (button->other_tab_status == 0 || current_tab == button->tab)
+        return {button->page, reply.status_string};
+    if (current_tab != kAttitudeTab && current_tab != kJoystickTab) return {button->page, 0};
+    return {button->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
+            button->other_tab_status};
 }
 
 MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discovery,
@@ -211,10 +212,11 @@ void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
         shown.status_string = status.string_id;
         view_.SetControlText(status.page, idc::Status, CalibrationStatusText(shown, language_));
     }
-    if (const CalibrationCommand* layout = ReplyLayout(reply.code)) {
+    const CalibrationCommand* layout = ReplyLayout(reply.code);
+    if (const CalibrationButton* shown_on = layout ? ButtonOf(*layout) : nullptr) {
         for (int i = 0; i < reply.reading_count; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            view_.SetDlgItemInt(layout->page, layout->boxes[at], reply.readings[at]);
+            view_.SetDlgItemInt(shown_on->page, shown_on->boxes[at], reply.readings[at]);
         }
     }
     if (command != nullptr && command->pending != 0) EnableTimedButtons(true);
@@ -260,14 +262,8 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     };
     static constexpr Label kPageLabels[] = {
         {Page::Download, idc::OpenFile, 128},        {Page::Download, idc::Download, 129},
-        {Page::Setting, idc::InitGyro, 130},         {Page::Setting, idc::CalibrAcc, 131},
-        {Page::Setting, idc::ReadAcc, 132},          {Page::Setting, idc::ResetPara, 133},
-        {Page::Setting, idc::SaveAll, 134},          {Page::Setting, idc::ReadVer, 135},
         {Page::Setting, idc::GyroLabel, 136},        {Page::Setting, idc::AccLabel, 137},
         {Page::Setting, idc::GyroAccGroup, 138},     {Page::CalibrBotton, idc::JoystickGroup, 149},
-        {Page::CalibrBotton, idc::Up, 150},          {Page::CalibrBotton, idc::Down, 151},
-        {Page::CalibrBotton, idc::Left, 152},        {Page::CalibrBotton, idc::Right, 153},
-        {Page::CalibrBotton, idc::Middle, 154},      {Page::CalibrBotton, idc::Save, 155},
         {Page::CalibrBotton, idc::Value1Label, 163}, {Page::CalibrBotton, idc::Value2Label, 164},
     };
     // The tab items, the Help button and the help panel belong to the window.
@@ -279,6 +275,8 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     log_.Clear();
     for (const Label& label : kPageLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
+    for (const CalibrationButton& button : CalibrationButtonTable())
+        view_.SetControlText(button.page, button.button, LoadText(button.label));
 }
 
 }  // namespace gimbal

@@ -14,6 +14,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/device/device_session.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/log_console.h"
 #include "core/dialog/view.h"
 #include "core/res/string_table.h"

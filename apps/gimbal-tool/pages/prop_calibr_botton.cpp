@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
-#include "core/calibration/commands.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/dialog/view.h"
@@ -34,22 +33,7 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     Place(new QGroupBox(QStringLiteral("五向键校准"), this), layout::kCalibrBottonPage,
           idc::JoystickGroup, u);
 
-    struct Button {
-        int id;
-        const char* text;
-    };
-    static constexpr Button kButtons[] = {
-        {idc::Up, "上"},    {idc::Left, "左"}, {idc::Middle, "中"},
-        {idc::Right, "右"}, {idc::Down, "下"}, {idc::Save, "保存"},
-    };
-    for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this),
-                             layout::kCalibrBottonPage, b.id, u);
-        // What a button sends is its row of the command table.
-        const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
-        if (command == nullptr) continue;
-        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
-    }
+    PlaceCalibrationButtons(core_, Page::CalibrBotton, layout::kCalibrBottonPage, u);
 
     Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,
           u);

@@ -10,8 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "core/calibration/commands.h"
-#include "core/calibration/plausibility.h"
+#include "core/dialog/attitude_boxes.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
@@ -43,22 +42,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
-    struct Button {
-        int id;
-        const char* text;
-    };
-    static constexpr Button kButtons[] = {
-        {idc::InitGyro, "Init Gyro"},   {idc::CalibrAcc, "Calibr Acc"}, {idc::ReadAcc, "Read Acc"},
-        {idc::ResetPara, "Reset Para"}, {idc::ReadVer, "Read Ver."},    {idc::SaveAll, "Save All"},
-    };
-    for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromLatin1(b.text), this),
-                             layout::kSettingPage, b.id, u);
-        // What a button sends is its row of the command table.
-        const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
-        if (command == nullptr) continue;
-        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
-    }
+    PlaceCalibrationButtons(core_, Page::Setting, layout::kSettingPage, u);
 
     m_status =
         Place(new StatusLine(QStringLiteral("Static"), this), layout::kSettingPage, idc::Status, u);
