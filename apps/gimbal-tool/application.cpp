@@ -54,6 +54,7 @@ int CZevraFirewareupdateApp::InitInstance() {
     parser.setApplicationDescription(
         QStringLiteral("Firmware upgrade and calibration of the gimbal."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
         QStringLiteral(

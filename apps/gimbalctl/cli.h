@@ -24,19 +24,27 @@ struct Io {
     bool in_is_terminal = false;   // guided calibration asks at the prompt
 };
 
-using Args = std::vector<std::string>;  // the arguments after the subcommand
+using Args = std::vector<std::string>;  // the arguments after the program's name
 
+// Reads the command line and runs the subcommand it names.
 int Main(const Args& argv, Io& io);
 
-int RunPorts(const Args& args, Io& io);
-int RunInfo(const Args& args, Io& io);
-int RunFlash(const Args& args, Io& io);
-// flash with one --port is RunFlash; with several, RunFlashPorts.
-int RunFlashCommand(const Args& args, Io& io);
-int RunFlashPorts(const Args& args, Io& io);
-int RunStation(const Args& args, Io& io);
-int RunCalibrate(const Args& args, Io& io);
-int RunSimulate(const Args& args, Io& io);
+struct PortsOptions;
+struct InfoOptions;
+struct FlashOptions;
+struct StationOptions;
+struct CalibrateOptions;
+struct SimulateOptions;
+
+int RunPorts(const PortsOptions& options, Io& io);
+int RunInfo(const InfoOptions& options, Io& io);
+// flash with one --port is RunFlash; with several, or versions to read, RunFlashPorts.
+int RunFlashCommand(const FlashOptions& options, Io& io);
+int RunFlash(const FlashOptions& options, Io& io);
+int RunFlashPorts(const FlashOptions& options, Io& io);
+int RunStation(const StationOptions& options, Io& io);
+int RunCalibrate(const CalibrateOptions& options, Io& io);
+int RunSimulate(const SimulateOptions& options, Io& io);
 
 // Prints "gimbalctl: <reason>" and the usage to standard error; returns 2.
 int UsageError(Io& io, const std::string& reason);

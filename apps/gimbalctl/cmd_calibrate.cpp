@@ -6,6 +6,7 @@
 
 #include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
@@ -65,27 +66,15 @@ nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome
 
 }  // namespace
 
-int RunCalibrate(const Args& args, Io& io) {
-    CommonOptions options;
-    OptionParser parser;
-    AddCommonOptions(parser, options, kOptPort | kOptLang | kOptTrace);
-    bool json = false;
-    parser.AddFlag("--json", [&json] { json = true; });
-    bool help = false;
-    parser.AddFlag("--help", [&help] { help = true; });
-    parser.AddFlag("-h", [&help] { help = true; });
-
-    std::vector<std::string> operands;
-    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
-    if (help) {
-        PrintUsage(io.out);
-        return kExitOk;
-    }
+int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
+    const CommonOptions& options = calibrate.common;
+    const bool json = calibrate.json;
+    const std::vector<std::string>& operands = calibrate.operands;
     if (options.port.empty()) return UsageError(io, "calibrate needs --port PORT");
     if (operands.empty()) return UsageError(io, "no calibration command given");
     if (operands.size() > 1) return UsageError(io, "unexpected operand '" + operands[1] + "'");
     const std::string& name = operands.front();
-    const bool guided = name == "joystick";
+    const bool guided = name == kGuidedJoystick;
     const gimbal::CalibrationCommand* command =
         guided ? nullptr : gimbal::FindCalibrationCommand(name);
     if (!guided && command == nullptr)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/flash.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/path_checks.h"
@@ -35,14 +36,10 @@ class SessionFlashBench : public FlashBench {
 
 }  // namespace
 
-int RunFlash(const Args& args, Io& io) {
-    CommonOptions options;
-    OptionParser parser;
-    AddCommonOptions(parser, options, kOptPort | kOptLang | kOptTrace | kOptPace);
-    std::string report_path;
-    AddReportOption(parser, report_path);
-    std::vector<std::string> operands;
-    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+int RunFlash(const FlashOptions& flash, Io& io) {
+    const CommonOptions& options = flash.common;
+    const std::string& report_path = flash.report;
+    const std::vector<std::string>& operands = flash.operands;
     if (options.port.empty()) return UsageError(io, "flash needs --port PORT");
     if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/session.h"
@@ -20,38 +21,21 @@ namespace {
 // loop that never hears from a port again.
 constexpr std::chrono::hours kSafetyLimit{4};
 
-// Several ports, or versions to read (kept in the report), take the fleet's way.
-bool NeedsFleet(const Args& args) {
-    std::size_t ports = 0;
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == "--port" || arg.rfind("--port=", 0) == 0) ++ports;
-        if (arg == "--read-versions") return true;
-    }
-    return ports > 1;
-}
-
 }  // namespace
 
-int RunFlashCommand(const Args& args, Io& io) {
-    return NeedsFleet(args) ? RunFlashPorts(args, io) : RunFlash(args, io);
+// Several ports, or versions to read (kept in the report), take the fleet's way.
+int RunFlashCommand(const FlashOptions& options, Io& io) {
+    return options.ports.size() > 1 || options.read_versions ? RunFlashPorts(options, io)
+                                                             : RunFlash(options, io);
 }
 
-int RunFlashPorts(const Args& args, Io& io) {
-    CommonOptions common;
-    std::vector<std::string> ports;
+int RunFlashPorts(const FlashOptions& flash, Io& io) {
+    const CommonOptions& common = flash.common;
+    const std::vector<std::string>& ports = flash.ports;
+    const std::vector<std::string>& operands = flash.operands;
     FleetOptions options;
-    OptionParser parser;
-    AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
-    parser.AddValue("--port", [&ports](const std::string& value) -> std::optional<std::string> {
-        if (value.empty()) return "empty port name";
-        ports.push_back(value);
-        return std::nullopt;
-    });
-    AddReportOption(parser, options.report);
-    AddReadVersionsOption(parser, options.read_versions);
-    std::vector<std::string> operands;
-    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+    options.report = flash.report;
+    options.read_versions = flash.read_versions;
     if (ports.empty()) return UsageError(io, "flash needs --port PORT");
     if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
     for (std::size_t i = 0; i < ports.size(); ++i)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
@@ -122,14 +123,9 @@ nlohmann::ordered_json SummaryJson(const std::string& path, const gimbal::Firmwa
 
 }  // namespace
 
-int RunInfo(const Args& args, Io& io) {
-    CommonOptions options;
-    OptionParser parser;
-    AddCommonOptions(parser, options, kOptLang);
-    bool json = false;
-    parser.AddFlag("--json", [&json] { json = true; });
-    std::vector<std::string> operands;
-    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+int RunInfo(const InfoOptions& options, Io& io) {
+    const bool json = options.json;
+    const std::vector<std::string>& operands = options.operands;
     if (operands.size() != 1) return UsageError(io, "info takes one firmware file");
 
     const std::string& path = operands.front();
@@ -137,7 +133,7 @@ int RunInfo(const Args& args, Io& io) {
         io.err << "gimbalctl: " << why << "\n";
         return kExitBadFile;
     }
-    Session session(io, options);
+    Session session(io, options.common);
     if (const int status = session.Start(); status != kExitOk) return status;
     const gimbal::Language language = session.language();
     // The document stands alone on standard output: no log lines around it.

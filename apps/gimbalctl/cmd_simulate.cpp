@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/simulation_options.h"
 #include "sim/pty_wire.h"
@@ -48,26 +49,10 @@ class BlockedSignals {
 
 }  // namespace
 
-int RunSimulate(const Args& args, Io& io) {
-    OptionParser parser;
-    SimulationOptions options;
-    std::string link;
-    bool help = false;
-    parser.AddValue("--link", [&link](const std::string& value) -> std::optional<std::string> {
-        if (value.empty()) return "empty link path";
-        link = value;
-        return std::nullopt;
-    });
-    parser.AddFlag("--help", [&help] { help = true; });
-    parser.AddFlag("-h", [&help] { help = true; });
-    AddFaultOptions(parser, options);
-    std::vector<std::string> operands;
-    if (auto error = parser.Parse(args, &operands)) return UsageError(io, *error);
-    if (help) {
-        PrintUsage(io.out);
-        return kExitOk;
-    }
-    if (!operands.empty()) return UsageError(io, "simulate takes no operands");
+int RunSimulate(const SimulateOptions& simulate, Io& io) {
+    const SimulationOptions& options = simulate.gimbal;
+    const std::string& link = simulate.link;
+    if (!simulate.operands.empty()) return UsageError(io, "simulate takes no operands");
 
     const BlockedSignals signals;
     std::string reason;

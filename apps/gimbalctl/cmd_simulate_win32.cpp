@@ -6,7 +6,7 @@
 
 namespace gimbalctl {
 
-int RunSimulate(const Args&, Io& io) {
+int RunSimulate(const SimulateOptions&, Io& io) {
     io.err << "gimbalctl: " << gimbal::sim::kNoPseudoTerminalText << "\n";
     return kExitPortError;
 }

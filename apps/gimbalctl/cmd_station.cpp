@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/session.h"
@@ -150,33 +151,15 @@ class Station {
 
 }  // namespace
 
-int RunStation(const Args& args, Io& io) {
-    CommonOptions common;
+int RunStation(const StationOptions& given, Io& io) {
+    const CommonOptions& common = given.common;
     FleetOptions options;
-    std::vector<std::string> patterns;
-    std::optional<long long> count;
-    OptionParser parser;
-    AddCommonOptions(parser, common, kOptLang | kOptTrace | kOptPace);
-    AddReportOption(parser, options.report);
-    AddReadVersionsOption(parser, options.read_versions);
-    parser.AddValue("--match", [&patterns](const std::string& value) -> std::optional<std::string> {
-        if (value.empty()) return "empty pattern";
-        patterns.push_back(value);
-        return std::nullopt;
-    });
-    parser.AddValue("--settle", [&options](const std::string& value) -> std::optional<std::string> {
-        const auto ms = ParseInteger(value, 0, 600'000);
-        if (!ms) return "expected milliseconds from 0 to 600000, not '" + value + "'";
-        options.settle = std::chrono::milliseconds(*ms);
-        return std::nullopt;
-    });
-    parser.AddValue("--count", [&count](const std::string& value) -> std::optional<std::string> {
-        count = ParseInteger(value, 1, std::numeric_limits<int>::max());
-        if (!count) return "expected a number of units from 1, not '" + value + "'";
-        return std::nullopt;
-    });
-    std::vector<std::string> operands;
-    if (auto reason = parser.Parse(args, &operands)) return UsageError(io, *reason);
+    options.report = given.report;
+    options.read_versions = given.read_versions;
+    options.settle = given.settle;
+    std::vector<std::string> patterns = given.patterns;
+    const std::optional<long long> count = given.count;
+    const std::vector<std::string>& operands = given.operands;
     if (operands.size() != 1) return UsageError(io, "station takes one firmware file");
     if (patterns.empty()) patterns = DefaultPortPatterns();
 

@@ -36,18 +36,6 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     return firmware;
 }
 
-void AddReadVersionsOption(OptionParser& parser, bool& read_versions) {
-    parser.AddFlag("--read-versions", [&read_versions] { read_versions = true; });
-}
-
-void AddReportOption(OptionParser& parser, std::string& report) {
-    parser.AddValue("--report", [&report](const std::string& value) -> std::optional<std::string> {
-        if (value.empty()) return "empty report path";
-        report = value;
-        return std::nullopt;
-    });
-}
-
 bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
                         const std::vector<std::string>& ports) {
     if (report.empty()) return true;

@@ -37,11 +37,6 @@ struct LoadedFirmware {
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
                                                std::uint8_t language);
 
-class OptionParser;
-// --report FILE.
-void AddReportOption(OptionParser& parser, std::string& report);
-// --read-versions.
-void AddReadVersionsOption(OptionParser& parser, bool& read_versions);
 // Says on standard error why `report` may not be the report file, and
 // returns false, when it is the firmware file, one of `ports` or no regular
 // file.

@@ -1,6 +1,5 @@
 #include "apps/gimbalctl/session.h"
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,71 +13,6 @@
 namespace gimbalctl {
 
 // ================================================================== options
-
-void OptionParser::AddFlag(std::string name, std::function<void()> apply) {
-    options_[std::move(name)] = Option{false, std::move(apply), {}};
-}
-
-void OptionParser::AddValue(std::string name, Apply apply) {
-    options_[std::move(name)] = Option{true, {}, std::move(apply)};
-}
-
-std::optional<std::string> OptionParser::Parse(const Args& args,
-                                               std::vector<std::string>* operands) const {
-    CLI::App app;
-    app.set_help_flag();  // Main answers --help for every command
-    app.allow_windows_style_options(false);
-    std::vector<std::string> positional;
-    app.add_option("operands", positional);
-    std::map<std::string, std::vector<std::string>, std::less<>> values;
-    std::map<std::string, std::int64_t, std::less<>> flags;
-    for (const auto& [name, option] : options_) {
-        if (option.takes_value)
-            app.add_option(name, values[name])
-                ->expected(1)
-                ->allow_extra_args(false)
-                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        else
-            app.add_flag(name, flags[name]);
-    }
-    // The parser's own words name no option; ours do, in one line.
-    const auto culprit = [&]() -> std::string {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            if (arg == "--") break;
-            if (arg.size() < 2 || arg[0] != '-') continue;
-            const std::string name = arg.substr(0, arg.find('='));
-            const auto it = options_.find(name);
-            if (it == options_.end()) return "unknown option '" + name + "'";
-            if (!it->second.takes_value && name.size() != arg.size())
-                return "option '" + name + "' takes no value";
-            if (it->second.takes_value && name.size() == arg.size()) ++i;  // its value
-        }
-        return {};
-    };
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& error) {
-        if (std::string reason = culprit(); !reason.empty()) return reason;
-        std::string reason = error.what();
-        for (const auto& [name, option] : options_)
-            if (option.takes_value && reason.rfind(name + ":", 0) == 0)
-                return "option '" + name + "' needs a value";
-        return reason;
-    }
-    if (std::string reason = culprit(); !reason.empty()) return reason;
-    for (const auto& [name, option] : options_) {
-        if (!option.takes_value) {
-            if (flags[name] > 0) option.flag();
-            continue;
-        }
-        for (const std::string& value : values[name])
-            if (auto reason = option.value(value)) return "option '" + name + "': " + *reason;
-    }
-    operands->insert(operands->end(), positional.begin(), positional.end());
-    return std::nullopt;
-}
 
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max) {
     long long value = 0;
@@ -106,41 +40,6 @@ std::optional<double> ParseRate(std::string_view text) {
         value < 0.0 || value > 1.0)
         return std::nullopt;
     return value;
-}
-
-void AddCommonOptions(OptionParser& parser, CommonOptions& options, unsigned which) {
-    if (which & kOptPort)
-        parser.AddValue("--port",
-                        [&options](const std::string& value) -> std::optional<std::string> {
-                            if (value.empty()) return "empty port name";
-                            options.port = value;
-                            return std::nullopt;
-                        });
-    if (which & kOptLang)
-        parser.AddValue("--lang",
-                        [&options](const std::string& value) -> std::optional<std::string> {
-                            if (value == "en")
-                                options.language = gimbal::LANG_ENGLISH;
-                            else if (value == "zh")
-                                options.language = gimbal::LANG_CHINESE;
-                            else
-                                return "expected en or zh, not '" + value + "'";
-                            return std::nullopt;
-                        });
-    if (which & kOptTrace) {
-        const char* env = std::getenv("GIMBAL_TRACE");
-        if (env != nullptr && std::string_view(env) == "1") options.trace = true;
-        parser.AddFlag("--trace", [&options] { options.trace = true; });
-    }
-    if (which & kOptPace)
-        parser.AddValue("--pace",
-                        [&options](const std::string& value) -> std::optional<std::string> {
-                            const auto ms = ParseInteger(value, 0, 60'000);
-                            if (!ms)
-                                return "expected milliseconds from 0 to 60000, not '" + value + "'";
-                            options.pace = std::chrono::milliseconds(*ms);
-                            return std::nullopt;
-                        });
 }
 
 // ==================================================================== trace

@@ -1,11 +1,10 @@
 #pragma once
-// What every gimbalctl subcommand that talks to a gimbal shares: option
-// parsing, and a device session on an event loop against a port (or an
+// What every gimbalctl subcommand that talks to a gimbal shares: the common
+// options, and a device session on an event loop against a port (or an
 // in-process simulated gimbal for `--port sim`) whose events a terminal shows.
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,29 +26,6 @@ namespace gimbalctl {
 
 // ------------------------------------------------------------------ options
 
-// Options: "--name VALUE" or "--name=VALUE"; flags take no value; "--" ends
-// the options; everything else is an operand. CLI11 does the parsing; the
-// reasons it gives are put in one line that names the option.
-class OptionParser {
-  public:
-    // Returns the reason when the value is not acceptable.
-    using Apply = std::function<std::optional<std::string>(const std::string& value)>;
-
-    void AddFlag(std::string name, std::function<void()> apply);
-    void AddValue(std::string name, Apply apply);
-
-    // On error returns a one-line reason, e.g. "unknown option '--x'".
-    std::optional<std::string> Parse(const Args& args, std::vector<std::string>* operands) const;
-
-  private:
-    struct Option {
-        bool takes_value;
-        std::function<void()> flag;
-        Apply value;
-    };
-    std::map<std::string, Option, std::less<>> options_;
-};
-
 // Whole decimal numbers in [min, max]; nothing else.
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max);
 // A rate in [0, 1]: "0.001" or "1/1000".
@@ -61,17 +37,6 @@ struct CommonOptions {
     bool trace = false;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
 };
-
-// Which common options a subcommand accepts.
-enum CommonOption : unsigned {
-    kOptPort = 1u << 0,   // --port PORT
-    kOptLang = 1u << 1,   // --lang en|zh
-    kOptTrace = 1u << 2,  // --trace (also GIMBAL_TRACE=1)
-    kOptPace = 1u << 3,   // --pace MS
-};
-
-// Registers the chosen common options; `options.trace` starts from GIMBAL_TRACE.
-void AddCommonOptions(OptionParser& parser, CommonOptions& options, unsigned which);
 
 inline constexpr std::string_view kSimulatedPort = "sim";
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/gimbalctl/option_declarer.h"
 #include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
@@ -69,71 +70,73 @@ std::optional<std::string> SetVersions(const std::string& value, std::uint8_t (&
 
 }  // namespace
 
-void AddFaultOptions(OptionParser& parser, SimulationOptions& options) {
-    parser.AddValue("--refuse", [&options](const std::string& value) -> std::optional<std::string> {
-        const auto n = ParseInteger(value, 1, 2);
-        if (!n) return "expected 1 or 2, not '" + value + "'";
-        options.refuse = static_cast<int>(*n);
-        return std::nullopt;
-    });
-    parser.AddFlag("--silent", [&options] { options.silent = true; });
-    parser.AddValue("--erase-fail",
-                    [&options](const std::string& value) -> std::optional<std::string> {
-                        const auto n = ParseInteger(value, 1, 3);
-                        if (!n) return "expected board 1, 2 or 3, not '" + value + "'";
-                        options.erase_fail_board = static_cast<int>(*n);
-                        return std::nullopt;
-                    });
-    parser.AddValue("--corrupt", [&options](const std::string& value) {
-        return SetRate(value, options.corrupt_rate);
-    });
-    parser.AddValue("--corrupt-frames", [&options](const std::string& value) {
-        return SetRate(value, options.corrupt_frame_rate);
-    });
-    parser.AddValue("--drop", [&options](const std::string& value) {
-        return SetRate(value, options.drop_rate);
-    });
-    parser.AddFlag("--noise", [&options] { options.noise = true; });
-    parser.AddValue("--stall-after", [&options](const std::string& value) {
-        return SetCount(value, options.stall_after);
-    });
-    parser.AddValue("--stall-ms",
-                    [&options](const std::string& value) -> std::optional<std::string> {
-                        const auto ms = ParseInteger(value, 0, 3'600'000);
-                        if (!ms)
-                            return "expected milliseconds from 0 to 3600000, not '" + value + "'";
-                        options.stall = std::chrono::milliseconds(*ms);
-                        return std::nullopt;
-                    });
-    parser.AddValue("--hangup-after", [&options](const std::string& value) {
-        return SetCount(value, options.hangup_after);
-    });
-    parser.AddValue("--seed", [&options](const std::string& value) -> std::optional<std::string> {
-        const auto n = ParseInteger(value, 0, 4'294'967'295LL);
-        if (!n) return "expected a whole number from 0 to 4294967295, not '" + value + "'";
-        options.seed = static_cast<std::uint64_t>(*n);
-        return std::nullopt;
-    });
-    parser.AddFlag("--no-pace", [&options] { options.paced = false; });
+void DeclareFaultOptions(Declarer& d, SimulationOptions& options) {
+    d.Value("--refuse", "1|2", "refuse the start command",
+            [&options](const std::string& value) -> std::optional<std::string> {
+                const auto n = ParseInteger(value, 1, 2);
+                if (!n) return "expected 1 or 2, not '" + value + "'";
+                options.refuse = static_cast<int>(*n);
+                return std::nullopt;
+            });
+    d.Flag("--silent", "answer nothing at all", [&options] { options.silent = true; });
+    d.Value("--erase-fail", "1|2|3", "board 1, 2 or 3 reports a failed flash erase",
+            [&options](const std::string& value) -> std::optional<std::string> {
+                const auto n = ParseInteger(value, 1, 3);
+                if (!n) return "expected board 1, 2 or 3, not '" + value + "'";
+                options.erase_fail_board = static_cast<int>(*n);
+                return std::nullopt;
+            });
+    d.Value("--corrupt", "RATE", "change bytes at RATE (0.001 or 1/1000), both ways",
+            [&options](const std::string& value) { return SetRate(value, options.corrupt_rate); });
+    d.Value("--corrupt-frames", "RATE", "damage one byte in frames at RATE, both ways",
+            [&options](const std::string& value) {
+                return SetRate(value, options.corrupt_frame_rate);
+            });
+    d.Value("--drop", "RATE", "lose bytes at RATE, both ways",
+            [&options](const std::string& value) { return SetRate(value, options.drop_rate); });
+    d.Flag("--noise", "junk bytes between frames", [&options] { options.noise = true; });
+    d.Value("--stall-after", "BYTES", "fall silent after receiving BYTES ...",
+            [&options](const std::string& value) { return SetCount(value, options.stall_after); });
+    d.Value("--stall-ms", "MS", "... for MS milliseconds (default 30000)",
+            [&options](const std::string& value) -> std::optional<std::string> {
+                const auto ms = ParseInteger(value, 0, 3'600'000);
+                if (!ms) return "expected milliseconds from 0 to 3600000, not '" + value + "'";
+                options.stall = std::chrono::milliseconds(*ms);
+                return std::nullopt;
+            });
+    d.Value("--hangup-after", "BYTES", "close the line after receiving BYTES",
+            [&options](const std::string& value) { return SetCount(value, options.hangup_after); });
+    d.Value("--seed", "N", "seed of the faults (default 1)",
+            [&options](const std::string& value) -> std::optional<std::string> {
+                const auto n = ParseInteger(value, 0, 4'294'967'295LL);
+                if (!n) return "expected a whole number from 0 to 4294967295, not '" + value + "'";
+                options.seed = static_cast<std::uint64_t>(*n);
+                return std::nullopt;
+            });
+    d.Flag("--no-pace", "no 115200 baud line timing", [&options] { options.paced = false; });
 
     gimbal::sim::CalibrationReadings& r = options.readings;
-    parser.AddValue("--gyro", [&r](const std::string& value) {
+    d.Value("--gyro", "X,Y,Z", "gyroscope readings", [&r](const std::string& value) {
         return SetInt16s(value, {&r.gyro[0], &r.gyro[1], &r.gyro[2]});
     });
-    parser.AddValue("--acc", [&r](const std::string& value) {
+    d.Value("--acc", "X,Y,Z", "accelerometer readings", [&r](const std::string& value) {
         return SetInt16s(value, {&r.acc[0], &r.acc[1], &r.acc[2]});
     });
-    parser.AddValue("--joystick", [&r](const std::string& value) {
-        return SetInt16s(value, {&r.joystick_middle[0], &r.joystick_middle[1], &r.joystick_up,
-                                 &r.joystick_down, &r.joystick_left, &r.joystick_right});
-    });
-    parser.AddValue("--versions", [&r](const std::string& value) {
-        return SetVersions(value, r.hardware_version, r.firmware_version);
-    });
-    parser.AddValue("--versions-after-upgrade", [&options](const std::string& value) {
-        gimbal::sim::GimbalVersions& after = options.versions_after_upgrade.emplace();
-        return SetVersions(value, after.hardware, after.firmware);
-    });
+    d.Value("--joystick", "M1,M2,UP,DOWN,LEFT,RIGHT", "joystick readings",
+            [&r](const std::string& value) {
+                return SetInt16s(value,
+                                 {&r.joystick_middle[0], &r.joystick_middle[1], &r.joystick_up,
+                                  &r.joystick_down, &r.joystick_left, &r.joystick_right});
+            });
+    d.Value("--versions", "HW,FW", "hardware and firmware versions (1.005,2.020)",
+            [&r](const std::string& value) {
+                return SetVersions(value, r.hardware_version, r.firmware_version);
+            });
+    d.Value("--versions-after-upgrade", "HW,FW", "the versions once an upgrade has completed",
+            [&options](const std::string& value) {
+                gimbal::sim::GimbalVersions& after = options.versions_after_upgrade.emplace();
+                return SetVersions(value, after.hardware, after.firmware);
+            });
 }
 
 }  // namespace gimbalctl

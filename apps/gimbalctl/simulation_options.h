@@ -4,7 +4,7 @@
 
 namespace gimbalctl {
 
-class OptionParser;
+class Declarer;
 
 using gimbal::sim::SimulatedGimbal;
 using gimbal::sim::SimulationOptions;
@@ -14,6 +14,6 @@ using gimbal::sim::SimulationOptions;
 // readings: --gyro X,Y,Z, --acc X,Y,Z, --joystick MIDDLE1,MIDDLE2,UP,DOWN,LEFT,RIGHT
 // --versions HW,FW (as 1.005,2.020) and --versions-after-upgrade HW,FW (read
 // once an upgrade has completed).
-void AddFaultOptions(OptionParser& parser, SimulationOptions& options);
+void DeclareFaultOptions(Declarer& d, SimulationOptions& options);
 
 }  // namespace gimbalctl

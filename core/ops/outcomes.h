@@ -44,7 +44,7 @@ struct UpgradeResult {
 };
 
 // A short English name of an outcome ("complete", "refused", ...), for
-// reports and traces; never shown in the window.
+// events and traces; never shown in the window (core/ops/outcome_table.h).
 std::string_view OutcomeName(UpgradeOutcome outcome);
 
 struct UpgradeProgress {

@@ -432,36 +432,4 @@ PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
     return SendPlanPacket(firmware->bytes(), *plan, firmware->board_offset(board), board, index);
 }
 
-// ---------------------------------------------------------------- outcomes
-
-std::string_view OutcomeName(UpgradeOutcome outcome) {
-    switch (outcome) {
-        case UpgradeOutcome::complete:
-            return "complete";
-        case UpgradeOutcome::refused:
-            return "refused";
-        case UpgradeOutcome::no_answer:
-            return "no-answer";
-        case UpgradeOutcome::watchdog:
-            return "watchdog";
-        case UpgradeOutcome::erase_failure:
-            return "erase-failure";
-        case UpgradeOutcome::device_lost:
-            return "device-lost";
-        case UpgradeOutcome::port_failed:
-            return "port-failed";
-        case UpgradeOutcome::no_file:
-            return "no-file";
-        case UpgradeOutcome::file_unreadable:
-            return "file-unreadable";
-        case UpgradeOutcome::illegal_file:
-            return "illegal-file";
-        case UpgradeOutcome::too_many_packets:
-            return "too-many-packets";
-        case UpgradeOutcome::write_failed:
-            return "write-failed";
-    }
-    return "unknown";
-}
-
 }  // namespace gimbal

@@ -11,17 +11,13 @@
 
 #include "core/link/frame.h"
 #include "core/link/receive_ring.h"
+#include "tests/support/bytes.h"
 
 namespace gimbal {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using Bytes = testing::ByteString;
+using testing::Cat;
 
 Bytes Payload(std::size_t n, std::uint8_t first) {
     Bytes p(n);

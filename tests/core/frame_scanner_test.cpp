@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bytes.h"
+
 namespace gimbal {
 namespace {
 
 using frame::FrameFollower;
 using frame::FrameScanner;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = testing::ByteString;
+using testing::Cat;
 
 struct Found {
     std::vector<Bytes> frames;
@@ -32,12 +35,6 @@ Found FeedInChunks(const Bytes& stream, std::size_t chunk) {
             [&] { ++found.bad; });
     }
     return found;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 TEST(FrameScanner, FindsFramesInDamagedStreamsWhateverTheReads) {

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/simulation_options.h"
 #include "sim/gimbal_device.h"
 #include "sim/simulated_gimbal.h"
 #include "tests/kit/held_gimbal.h"
 #include "tests/kit/process_runner.h"
+#include "tests/support/calibrate_cases.h"
 
 namespace {
 
@@ -66,57 +68,36 @@ class HeldGimbal : public ::testing::Test {
     gimbal::kit::HeldGimbal gimbal_;
 };
 
-TEST(CalibrateCli, EveryCommandAgainstTheSimulatedGimbal) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* out;
-    };
-    // The simulated gimbal's own readings, all of them plausible.
-    const Case cases[] = {
-        {{"init-gyro"}, "Initialize Gyro success\ngyro-x -2 ok\ngyro-y 3 ok\ngyro-z 1 ok\n"},
-        {{"calibrate-acc"}, "Calibration Acc success\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
-        {{"read-acc"}, "Read Acc success\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
-        {{"--lang", "zh", "read-acc"}, "读加速度成功\nacc-x 4 ok\nacc-y -12 ok\nacc-z 1000 ok\n"},
-        {{"reset-params"}, "Reset Parameters success\n"},
-        {{"read-version"}, "Hardware Ver.:1.005   \nFirmware Ver.:2.020\n"},
-        {{"save-all"}, "Save All success\n"},
-        {{"joystick-middle"},
-         "Middle calibrate successfully\njoystick-1 2048 ok\njoystick-2 1990 ok\n"},
-        {{"joystick-up"}, "Up calibrate successfully\njoystick-1 120 ok\n"},
-        {{"joystick-down"}, "Down calibrate successfully\njoystick-1 3950 ok\n"},
-        {{"joystick-left"}, "Left calibrate successfully\njoystick-1 95 ok\n"},
-        {{"joystick-right"}, "Right calibrate successfully\njoystick-1 3990 ok\n"},
-        {{"--lang", "zh", "joystick-save"}, "遥杆校准保存成功\n"},
-    };
-    for (const Case& c : cases) {
+// Through the binary and a pseudo-terminal: the gimbal's own readings from
+// `--port sim`, the others from a gimbal this test holds.
+TEST_F(HeldGimbal, PrintsEveryCommandsStatusAndJudgedReadings) {
+    for (const gimbal::testing::CalibrateCase& c : gimbal::testing::kCalibrateCases) {
+        SCOPED_TRACE(std::string(c.command) + (c.chinese ? " zh" : ""));
         std::vector<std::string> args{"calibrate", "--port", "sim"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        SCOPED_TRACE(args.back());
+        if (c.set) {
+            Calibration([&c](auto& calibration) {
+                calibration.readings = {};
+                c.set(calibration.readings);
+            });
+            args[2] = path();
+        }
+        if (c.chinese) args.insert(args.end(), {"--lang", "zh"});
+        args.push_back(c.command);
         const ProcessRun run = Gimbalctl(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
 }
 
-TEST_F(HeldGimbal, PrintsTheReadingsItWasGivenWithTheirVerdicts) {
-    Calibration([](auto& calibration) {
-        calibration.readings.acc[0] = 0;
-        calibration.readings.acc[1] = 0;
-        calibration.readings.acc[2] = 1003;
-    });
-    const ProcessRun run = Gimbalctl({"calibrate", "--port", path(), "read-acc"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Read Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n");
-}
-
 // The simulated gimbal's reading options, as `gimbalctl simulate` takes them.
 TEST(CalibrateCli, ReadingOptionsReachTheSimulatedGimbal) {
-    const auto parse = [](const std::vector<std::string>& args,
-                          gimbal::sim::SimulationOptions& options) {
-        gimbalctl::OptionParser parser;
-        gimbalctl::AddFaultOptions(parser, options);
-        std::vector<std::string> operands;
-        return parser.Parse(args, &operands);
+    // The reason a refused command line gives, or nullopt.
+    const auto parse = [](std::vector<std::string> args, gimbal::sim::SimulationOptions& options) {
+        args.insert(args.begin(), "simulate");
+        const gimbalctl::CommandLine line = gimbalctl::ParseCommandLine(args);
+        options = line.simulate.gimbal;
+        return line.action == gimbalctl::CommandLine::Action::run ? std::nullopt
+                                                                  : std::optional(line.error);
     };
     for (const auto& bad :
          std::vector<std::vector<std::string>>{{"--acc", "1,2"},

@@ -11,6 +11,7 @@
 #include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/cli.h"
 #include "core/link/frame.h"
+#include "tests/support/calibrate_cases.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/virtual_bench.h"
 
@@ -56,51 +57,13 @@ class VirtualCalibrationBench : public CalibrationBench {
     VirtualBench bench;
 };
 
-struct CommandCase {
-    const char* command;
-    std::function<void(CalibrationReadings&)> set;
-    const char* expected;  // replied, status, readings
-    bool chinese = false;
-};
-
 TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {
-    const CommandCase cases[] = {
-        {"init-gyro", [](auto& r) { r.gyro[0] = -10, r.gyro[1] = 3, r.gyro[2] = 0; },
-         "replied\nInitialize Gyro success\ngyro-x -10 bad\ngyro-y 3 ok\ngyro-z 0 ok\n"},
-        {"init-gyro", [](auto& r) { r.gyro[0] = 6, r.gyro[1] = -6, r.gyro[2] = -7; },
-         "replied\nInitialize Gyro success\ngyro-x 6 ok\ngyro-y -6 ok\ngyro-z -7 bad\n"},
-        {"calibrate-acc", [](auto& r) { r.acc[0] = -1000, r.acc[1] = 5, r.acc[2] = -200; },
-         "replied\nCalibration Acc success\nacc-x -1000 ok\nacc-y 5 ok\nacc-z -200 ok\n"},
-        {"read-acc", [](auto& r) { r.acc[0] = 0, r.acc[1] = 0, r.acc[2] = 1003; },
-         "replied\nRead Acc success\nacc-x 0 ok\nacc-y 0 ok\nacc-z 1003 bad\n"},
-        {"read-acc", [](auto& r) { r.acc[0] = 5, r.acc[1] = -5, r.acc[2] = 5; },
-         "replied\nRead Acc success\nacc-x 5 bad\nacc-y -5 bad\nacc-z 5 bad\n"},
-        {"read-acc", [](auto& r) { r.acc[0] = 201, r.acc[1] = 0, r.acc[2] = 1000; },
-         "replied\n读加速度成功\nacc-x 201 bad\nacc-y 0 ok\nacc-z 1000 ok\n", true},
-        {"reset-params", nullptr, "replied\nReset Parameters success\n"},
-        {"read-version", nullptr, "replied\nHardware Ver.:1.005   \nFirmware Ver.:2.020\n"},
-        {"read-version", nullptr, "replied\n硬件版本：1.005\n软件版本：2.020\n", true},
-        // Save All answers on the attitude page, so 0xF1 reads as Save All.
-        {"save-all", nullptr, "replied\nSave All success\n"},
-        {"joystick-middle",
-         [](auto& r) { r.joystick_middle[0] = 1700, r.joystick_middle[1] = 2301; },
-         "replied\nMiddle calibrate successfully\njoystick-1 1700 ok\njoystick-2 2301 bad\n"},
-        {"joystick-up", [](auto& r) { r.joystick_up = 601; },
-         "replied\nUp calibrate successfully\njoystick-1 601 bad\n"},
-        {"joystick-down", [](auto& r) { r.joystick_down = 3700; },
-         "replied\nDown calibrate successfully\njoystick-1 3700 ok\n"},
-        {"joystick-left", [](auto& r) { r.joystick_left = -1; },
-         "replied\nLeft calibrate successfully\njoystick-1 -1 bad\n"},
-        {"joystick-right", [](auto& r) { r.joystick_right = 4100; },
-         "replied\nRight calibrate successfully\njoystick-1 4100 ok\n"},
-        {"joystick-save", nullptr, "replied\nSave joystick value successfully\n"},
-    };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.command);
+    for (const gimbal::testing::CalibrateCase& c : gimbal::testing::kCalibrateCases) {
+        SCOPED_TRACE(std::string(c.command) + (c.chinese ? " zh" : ""));
         VirtualCalibrationBench bench;
         if (c.chinese) bench.bench.core->SetLanguage(gimbal::LANG_CHINESE);
         if (c.set) c.set(bench.endpoint.responder.readings);
-        EXPECT_EQ(bench.Run(c.command), c.expected);
+        EXPECT_EQ(bench.Run(c.command), std::string("replied\n") + c.out);
     }
 }
 

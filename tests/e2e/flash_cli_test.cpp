@@ -3,6 +3,9 @@
 // pseudo-terminal (`--port sim`, or one this test holds so it can read what
 // the boards stored and make the gimbal refuse, fall silent or fail).
 #include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -81,68 +84,128 @@ TEST(FlashCli, BuiltInSimulatorInChinese) {
 }
 
 TEST(FlashCli, FailuresHaveTheirExitStatus) {
+    struct Case {
+        const char* label;
+        // A gimbal this test holds, made with these options, stands for
+        // "{gimbal}"; "{good}", "{bad}", "{missing}" and "{no-port}" are paths.
+        std::function<void(gimbal::sim::SimulationOptions&)> gimbal;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;  // the last lines of standard output
+        bool whole_out;                // `out` is all of it
+        const char* err;               // part of standard error
+        bool err_first;                // `err` starts it
+        std::chrono::seconds at_least;
+    };
+    const auto pace0 = [](std::vector<std::string> args) {
+        args.insert(args.begin() + 3, {"--pace", "0"});
+        return args;
+    };
+    const Case cases[] = {
+        {"refused",
+         [](auto& o) { o.refuse = 2; },
+         pace0({"flash", "--port", "{gimbal}", "{good}"}),
+         1,
+         {"Connection timeout,please try again!"},
+         false,
+         nullptr,
+         false,
+         0s},
+        {"erase failure",
+         [](auto& o) { o.erase_fail_board = 2; },
+         pace0({"flash", "--port", "{gimbal}", "{good}"}),
+         1,
+         {"        ID2 flash Wipe_Fail, Please upgrade again!"},
+         false,
+         nullptr,
+         false,
+         0s},
+        // The connect timer's five seconds, at the default pace.
+        {"silent",
+         [](auto& o) { o.silent = true; },
+         {"flash", "--port", "{gimbal}", "{good}"},
+         1,
+         {"Connection timeout,please try again!"},
+         false,
+         nullptr,
+         false,
+         5s},
+        {"illegal file",
+         nullptr,
+         pace0({"flash", "--port", "sim", "{bad}"}),
+         3,
+         {"", "Error : Illegal file！Please check again!"},
+         true,
+         nullptr,
+         false,
+         0s},
+        {"unreadable file",
+         nullptr,
+         {"flash", "--port", "sim", "{missing}"},
+         3,
+         {},
+         false,
+         "gimbalctl: File Open Error!\n",
+         true,
+         0s},
+        {"missing port",
+         nullptr,
+         {"flash", "--port", "{no-port}", "{good}"},
+         4,
+         {},
+         false,
+         "gimbalctl: -----Open serial fail-----\n",
+         false,
+         0s},
+        {"usage: no port", nullptr, {"flash", "{good}"}, 2, {}, false, nullptr, false, 0s},
+        {"usage: bad pace",
+         nullptr,
+         {"flash", "--port", "sim", "--pace", "fast", "{good}"},
+         2,
+         {},
+         false,
+         nullptr,
+         false,
+         0s},
+    };
     TempDir dir;
-    const std::string good = SampleFile(dir, 0x13);
-    {
-        SCOPED_TRACE("refused");
-        gimbal::sim::SimulationOptions options;
-        options.refuse = 2;
-        HeldGimbal gimbal(options);
-        const ProcessRun run =
-            Gimbalctl(dir, {"flash", "--port", gimbal.path(), "--pace", "0", good});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(Lines(run.out).back(), "Connection timeout,please try again!");
-    }
-    {
-        SCOPED_TRACE("erase failure");
-        gimbal::sim::SimulationOptions options;
-        options.erase_fail_board = 2;
-        HeldGimbal gimbal(options);
-        const ProcessRun run =
-            Gimbalctl(dir, {"flash", "--port", gimbal.path(), "--pace", "0", good});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(Lines(run.out).back(), "        ID2 flash Wipe_Fail, Please upgrade again!");
-    }
-    {
-        SCOPED_TRACE("silent");
-        gimbal::sim::SimulationOptions options;
-        options.silent = true;
-        HeldGimbal gimbal(options);
+    const Bytes bad = gimbal::sim::MakeSampleFirmware(3);
+    const std::map<std::string, std::string> paths = {
+        {"{good}", SampleFile(dir, 0x13)},
+        {"{bad}", dir.Write("bad.bin", Bytes(bad.begin(), bad.end() - 1))},
+        {"{missing}", (dir.path() / "missing.bin").string()},
+        {"{no-port}", (dir.path() / "ttyNONE").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<HeldGimbal> held;
+        if (c.gimbal) {
+            gimbal::sim::SimulationOptions options;
+            c.gimbal(options);
+            held.emplace(options);
+        }
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args)
+            if (arg == "{gimbal}")
+                arg = held->path();
+            else if (const auto it = paths.find(arg); it != paths.end())
+                arg = it->second;
         const auto start = std::chrono::steady_clock::now();
-        const ProcessRun run = Gimbalctl(dir, {"flash", "--port", gimbal.path(), good});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(Lines(run.out).back(), "Connection timeout,please try again!");
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 5s)
-            << "the connect timer's five seconds";
-    }
-    {
-        SCOPED_TRACE("illegal file");
-        Bytes bad = gimbal::sim::MakeSampleFirmware(3);
-        const std::string path = dir.Write("bad.bin", Bytes(bad.begin(), bad.end() - 1));
-        const ProcessRun run = Gimbalctl(dir, {"flash", "--port", "sim", "--pace", "0", path});
-        EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(Lines(run.out),
-                  (std::vector<std::string>{"", "Error : Illegal file！Please check again!"}));
-    }
-    {
-        SCOPED_TRACE("unreadable file");
-        const ProcessRun run =
-            Gimbalctl(dir, {"flash", "--port", "sim", (dir.path() / "missing.bin").string()});
-        EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.err.rfind("gimbalctl: File Open Error!\n", 0), 0u) << run.err;
-    }
-    {
-        SCOPED_TRACE("missing port");
-        const ProcessRun run =
-            Gimbalctl(dir, {"flash", "--port", (dir.path() / "ttyNONE").string(), good});
-        EXPECT_EQ(run.status, 4);
-        EXPECT_NE(run.err.find("gimbalctl: -----Open serial fail-----\n"), std::string::npos)
-            << run.err;
-    }
-    {
-        SCOPED_TRACE("usage");
-        EXPECT_EQ(Gimbalctl(dir, {"flash", good}).status, 2);
-        EXPECT_EQ(Gimbalctl(dir, {"flash", "--port", "sim", "--pace", "fast", good}).status, 2);
+        const ProcessRun run = Gimbalctl(dir, args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        if (c.whole_out) {
+            EXPECT_EQ(lines, c.out);
+        } else if (!c.out.empty()) {
+            ASSERT_GE(lines.size(), c.out.size()) << run.out;
+            EXPECT_EQ(std::vector<std::string>(lines.end() - std::ssize(c.out), lines.end()), c.out)
+                << run.out;
+        }
+        if (c.err != nullptr) {
+            const auto at = run.err.find(c.err);
+            EXPECT_TRUE(c.err_first ? at == 0 : at != std::string::npos) << run.err;
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, c.at_least);
     }
 }
 

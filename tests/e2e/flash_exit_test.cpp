@@ -29,23 +29,39 @@ using gimbal::testing::TempDir;
 using gimbal::testing::VirtualBench;
 using gimbal::testing::VirtualFlashBench;
 
-// Every outcome has its row in the one table, with the documented status.
-TEST(FlashExitStatus, EveryOutcomeHasItsStatus) {
-    const std::pair<UpgradeOutcome, int> expected[] = {
-        {UpgradeOutcome::complete, 0},         {UpgradeOutcome::refused, 1},
-        {UpgradeOutcome::no_answer, 1},        {UpgradeOutcome::watchdog, 1},
-        {UpgradeOutcome::erase_failure, 1},    {UpgradeOutcome::device_lost, 1},
-        {UpgradeOutcome::write_failed, 1},     {UpgradeOutcome::no_file, 3},
-        {UpgradeOutcome::file_unreadable, 3},  {UpgradeOutcome::illegal_file, 3},
-        {UpgradeOutcome::too_many_packets, 3}, {UpgradeOutcome::port_failed, 4},
+// Every outcome has its row in the one table: the documented exit status and,
+// for the outcomes a report meets, its `result` and the `exit` it carries.
+TEST(FlashExitStatus, EveryOutcomeHasItsStatusAndReportResult) {
+    struct Case {
+        UpgradeOutcome outcome;
+        int status;
+        const char* result;  // null: a run never reports it
     };
-    for (const auto& [outcome, status] : expected) {
-        SCOPED_TRACE(std::string(RowOf(outcome).name));
-        EXPECT_EQ(RowOf(outcome).outcome, outcome) << "a row of its own";
-        EXPECT_EQ(RowOf(outcome).exit_status, status);
+    const Case cases[] = {
+        {UpgradeOutcome::complete, 0, "complete"},
+        {UpgradeOutcome::refused, 1, "refused"},
+        {UpgradeOutcome::no_answer, 1, "timeout"},
+        {UpgradeOutcome::watchdog, 1, "timeout"},
+        {UpgradeOutcome::erase_failure, 1, "erase-failure"},
+        {UpgradeOutcome::device_lost, 1, "device-lost"},
+        {UpgradeOutcome::write_failed, 1, "timeout"},
+        {UpgradeOutcome::no_file, 3, nullptr},
+        {UpgradeOutcome::file_unreadable, 3, nullptr},
+        {UpgradeOutcome::illegal_file, 3, nullptr},
+        {UpgradeOutcome::too_many_packets, 3, nullptr},
+        {UpgradeOutcome::port_failed, 4, "open-failed"},
+    };
+    for (const Case& c : cases) {
+        const OutcomeRow& row = RowOf(c.outcome);
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_EQ(row.outcome, c.outcome) << "a row of its own";
+        EXPECT_EQ(row.exit_status, c.status);
         gimbal::UpgradeResult result;
-        result.outcome = outcome;
-        EXPECT_EQ(DescribeResult(result).empty(), outcome == UpgradeOutcome::complete);
+        result.outcome = c.outcome;
+        EXPECT_EQ(DescribeResult(result).empty(), c.outcome == UpgradeOutcome::complete);
+        if (c.result == nullptr) continue;
+        EXPECT_EQ(ResultName(row.result), c.result);
+        EXPECT_EQ(ResultExitStatus(row.result), c.status);
     }
     using gimbal::UpgradeState;
     for (const UpgradeState state :

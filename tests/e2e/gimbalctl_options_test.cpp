@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/session.h"
@@ -62,6 +63,14 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
         {{"station", "--match"}, "option '--match' needs a value"},
         {{"station"}, "station takes one firmware file"},
         {{"info", "--lang", "fr", "f.bin"}, "option '--lang': expected en or zh, not 'fr'"},
+        {{"flash", "f.bin"}, "flash needs --port PORT"},
+        {{"calibrate", "read-acc"}, "calibrate needs --port PORT"},
+        {{}, "no command given"},
+        {{"bogus", "--port", "sim"}, "unknown command 'bogus'"},
+        {{"--bogus", "ports"}, "unknown option '--bogus'"},
+        {{"ports", "x"}, "ports takes no operand, not 'x'"},
+        {{"simulate", "--seed", "-1"},
+         "option '--seed': expected a whole number from 0 to 4294967295, not '-1'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -74,21 +83,14 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
 }
 
 TEST(Options, RepeatedValuesKeepTheirOrderAndOperandsMayComeAnywhere) {
-    gimbalctl::OptionParser parser;
-    std::vector<std::string> ports;
-    bool flag = false;
-    parser.AddValue("--port", [&ports](const std::string& v) -> std::optional<std::string> {
-        ports.push_back(v);
-        return std::nullopt;
-    });
-    parser.AddFlag("--flag", [&flag] { flag = true; });
-    std::vector<std::string> operands;
-    EXPECT_EQ(
-        parser.Parse({"--port", "b", "one", "--port=a", "--flag", "--", "--port", "-x"}, &operands),
-        std::nullopt);
-    EXPECT_EQ(ports, (std::vector<std::string>{"b", "a"}));
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(operands, (std::vector<std::string>{"one", "--port", "-x"}));
+    const gimbalctl::CommandLine line = gimbalctl::ParseCommandLine(
+        {"flash", "--port", "b", "one", "--port=a", "--trace", "--", "--port", "-x"});
+    ASSERT_EQ(line.action, gimbalctl::CommandLine::Action::run) << line.error;
+    EXPECT_EQ(line.command, "flash");
+    EXPECT_EQ(line.flash.ports, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(line.flash.common.port, "b");
+    EXPECT_TRUE(line.flash.common.trace);
+    EXPECT_EQ(line.flash.operands, (std::vector<std::string>{"one", "--port", "-x"}));
 }
 
 TEST(RunReport, OneParsableLineWithEveryField) {
@@ -112,32 +114,6 @@ TEST(RunReport, OneParsableLineWithEveryField) {
     EXPECT_EQ(parsed["firmware"], "2.010");
     EXPECT_EQ(parsed["started"], "2026-12-16T05:01:24Z");
     EXPECT_EQ(parsed["log"], record.log);
-}
-
-TEST(RunReport, EveryOutcomeHasItsResultAndExitStatus) {
-    using gimbal::UpgradeOutcome;
-    struct Case {
-        UpgradeOutcome outcome;
-        const char* result;
-        int exit;
-    };
-    const Case cases[] = {
-        {UpgradeOutcome::complete, "complete", 0},
-        {UpgradeOutcome::refused, "refused", 1},
-        {UpgradeOutcome::no_answer, "timeout", 1},
-        {UpgradeOutcome::watchdog, "timeout", 1},
-        {UpgradeOutcome::erase_failure, "erase-failure", 1},
-        {UpgradeOutcome::device_lost, "device-lost", 1},
-        {UpgradeOutcome::port_failed, "open-failed", 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
-        gimbal::UpgradeResult result;
-        result.outcome = c.outcome;
-        const gimbalctl::RunResult run = gimbalctl::RowOf(c.outcome).result;
-        EXPECT_EQ(gimbalctl::ResultName(run), c.result);
-        EXPECT_EQ(gimbalctl::ResultExitStatus(run), c.exit);
-    }
 }
 
 TEST(PortPattern, MatchesWholeNames) {

@@ -1,6 +1,9 @@
 // The help panel's content: string 167, exactly one picture of bitmap 140,
-// string 168, in each language; and the bitmap itself.
+// string 168, in each language, written on its own and as the window fills
+// it; and the bitmap itself.
 #include "apps/gimbal-tool/help_panel.h"
+
+#include <memory>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,8 +12,10 @@
 #include <QTextImageFormat>
 #include <QtTest>
 
+#include "apps/gimbal-tool/main_window.h"
 #include "apps/gimbal-tool/res/help_picture.h"
 #include "core/res/string_table.h"
+#include "tests/support/virtual_bench.h"
 
 using gimbal::Language;
 Q_DECLARE_METATYPE(gimbal::Language)
@@ -43,6 +48,29 @@ QStringList Pieces(const QTextDocument& document) {
     return pieces;
 }
 
+// Answers every modal box at once.
+class SilentPresenter : public gimbal::gui::DialogPresenter {
+  public:
+    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest&) override {}
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
+        return std::nullopt;
+    }
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+};
+
+// The main window on an in-memory port, for the panel it fills.
+struct Window {
+    Window() {
+        gimbal::gui::MainWindowSetup setup;
+        setup.port = std::make_unique<gimbal::testing::FakePort>([] {});
+        setup.presenter = &presenter;
+        dlg = std::make_unique<gimbal::gui::CZevraFirewareupdateDlg>(ports, std::move(setup));
+    }
+    gimbal::testing::StaticPorts ports;
+    SilentPresenter presenter;
+    std::unique_ptr<gimbal::gui::CZevraFirewareupdateDlg> dlg;
+};
+
 }  // namespace
 
 class HelpPanelTest : public QObject {
@@ -59,27 +87,46 @@ class HelpPanelTest : public QObject {
     }
 
     void panelHoldsStepsPictureStep7_data() {
+        QTest::addColumn<bool>("window");
         QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("step7");
-        QTest::newRow("English") << Language::English
-                                 << QStringLiteral("Calibration of the joystick")
-                                 << QStringLiteral("7.Finally click the \"Save\" button");
-        QTest::newRow("Chinese") << Language::Chinese << QStringLiteral("摇杆校准步骤：")
-                                 << QStringLiteral("7、点击“保存”");
+        for (const bool window : {false, true}) {
+            const char* where = window ? "window" : "panel";
+            QTest::addRow("%s, English", where)
+                << window << Language::English << QStringLiteral("Calibration of the joystick")
+                << QStringLiteral("7.Finally click the \"Save\" button");
+            QTest::addRow("%s, Chinese", where)
+                << window << Language::Chinese << QStringLiteral("摇杆校准步骤：")
+                << QStringLiteral("7、点击“保存”");
+        }
     }
     void panelHoldsStepsPictureStep7() {
+        QFETCH(bool, window);
         QFETCH(Language, language);
         QFETCH(QString, title);
         QFETCH(QString, step7);
-        QTextEdit panel;
+        const Language other =
+            language == Language::English ? Language::Chinese : Language::English;
         // Written twice, as a language switch rewrites it: no second picture.
-        gimbal::gui::WriteHelpText(
-            &panel, language == Language::English ? Language::Chinese : Language::English);
-        gimbal::gui::WriteHelpText(&panel, language);
-        QVERIFY(panel.isReadOnly());
+        QTextEdit own_panel;
+        std::unique_ptr<Window> shown;
+        QTextEdit* panel = &own_panel;
+        if (window) {
+            shown = std::make_unique<Window>();
+            panel = shown->dlg->m_helpPanel;
+            const auto id = [](Language l) {
+                return l == Language::English ? gimbal::LANG_ENGLISH : gimbal::LANG_CHINESE;
+            };
+            shown->dlg->SetLanguage(id(other));
+            shown->dlg->SetLanguage(id(language));
+        } else {
+            gimbal::gui::WriteHelpText(panel, other);
+            gimbal::gui::WriteHelpText(panel, language);
+        }
+        QVERIFY(panel->isReadOnly());
 
-        const QStringList pieces = Pieces(*panel.document());
+        const QStringList pieces = Pieces(*panel->document());
         QCOMPARE(pieces.size(), 3);
         QCOMPARE(pieces[0], Utf8(gimbal::LoadString(167, language)));
         QVERIFY(pieces[1].startsWith(QStringLiteral("<image ")));
@@ -97,7 +144,7 @@ class HelpPanelTest : public QObject {
         // The picture the panel shows is bitmap 140 at its own size.
         const QString name = pieces[1].mid(7, pieces[1].size() - 8);
         const QVariant resource =
-            panel.document()->resource(QTextDocument::ImageResource, QUrl(name));
+            panel->document()->resource(QTextDocument::ImageResource, QUrl(name));
         QCOMPARE(resource.value<QImage>().size(), QSize(307, 212));
     }
 };

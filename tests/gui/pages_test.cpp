@@ -15,6 +15,7 @@
 #include "apps/gimbal-tool/pages/prop_calibr_botton.h"
 #include "apps/gimbal-tool/pages/prop_setting.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "tests/support/calibration_frames.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::gui::CPropCalibrBotton;
@@ -169,30 +170,9 @@ class PagesTest : public QObject {
         QTest::addColumn<bool>("joystick");
         QTest::addColumn<int>("id");
         QTest::addColumn<Bytes>("frame");
-        QTest::newRow("Init Gyro")
-            << false << 1002 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x01, 0x40, 0x47, 0xFF};
-        QTest::newRow("Calibr Acc")
-            << false << 1003 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x00, 0x49, 0xFF};
-        QTest::newRow("Read Acc") << false << 1004
-                                  << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x41, 0x01, 0x4A, 0xFF};
-        QTest::newRow("Reset Para")
-            << false << 1005 << Bytes{0xAA, 0x55, 0x07, 0x00, 0x01, 0x42, 0x01, 0x4B, 0xFF};
-        QTest::newRow("Read Ver.")
-            << false << 1018 << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x34, 0x3D, 0xFF};
-        QTest::newRow("Save All") << false << 1019
-                                  << Bytes{0xAA, 0x55, 0x06, 0x00, 0x00, 0xF1, 0xF7, 0xFF};
-        QTest::newRow("Up") << true << 1002
-                            << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x36, 0x3F, 0xFF};
-        QTest::newRow("Down") << true << 1004
-                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x37, 0x40, 0xFF};
-        QTest::newRow("Middle") << true << 1003
-                                << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x38, 0x41, 0xFF};
-        QTest::newRow("Left") << true << 1005
-                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x39, 0x42, 0xFF};
-        QTest::newRow("Right") << true << 1007
-                               << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0x3A, 0x43, 0xFF};
-        QTest::newRow("Save") << true << 1006
-                              << Bytes{0xAA, 0x55, 0x06, 0x00, 0x03, 0xF4, 0xFD, 0xFF};
+        for (const auto& row : gimbal::testing::kCalibrationFrames)
+            QTest::newRow(row.name)
+                << (row.page == gimbal::Page::CalibrBotton) << row.button << row.frame;
     }
     void buttonsSendTheirCommands() {
         QFETCH(bool, joystick);

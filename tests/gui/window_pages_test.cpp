@@ -1,6 +1,5 @@
-// The pages inside the main window: the language switch over every label,
-// the narrow/wide state machine measured on the window itself, and the help
-// panel as the window fills it.
+// The pages inside the main window: the language switch over every label and
+// the narrow/wide state machine measured on the window itself.
 #include <memory>
 #include <vector>
 
@@ -8,10 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QTextFragment>
 #include <QtTest>
 
 #include "apps/gimbal-tool/main_window.h"
@@ -79,26 +74,6 @@ const Label kTabItems[] = {
     {Page::Main, 1, "Attitude Calibration", "姿态校正"},
     {Page::Main, 2, "Calibration Joystick", "五向键校准"},
 };
-
-// The help panel as a sequence of pieces: text runs and "<image>".
-QStringList Pieces(const QTextDocument& document) {
-    QStringList pieces;
-    QString run;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin()) run += QLatin1Char('\n');
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat()) {
-                if (!run.isEmpty()) pieces << run;
-                run.clear();
-                pieces << QStringLiteral("<image>");
-            } else {
-                run += it.fragment().text();
-            }
-        }
-    }
-    if (!run.isEmpty()) pieces << run;
-    return pieces;
-}
 
 }  // namespace
 
@@ -208,27 +183,6 @@ class WindowPagesTest : public QObject {
             QVERIFY2(TextOf(HelpButton()) == QLatin1String(step.label), qPrintable(where));
             // Only the size changes; the window stays where the user put it.
             QVERIFY2(dlg_->pos() == QPoint(140, 90), qPrintable(where));
-        }
-    }
-
-    void helpPanelHoldsStepsPictureStep7() {
-        for (const bool chinese : {false, true}) {
-            dlg_->SetLanguage(chinese ? gimbal::LANG_CHINESE : gimbal::LANG_ENGLISH);
-            const QStringList pieces = Pieces(*dlg_->m_helpPanel->document());
-            QCOMPARE(pieces.size(), 3);
-            const QString title = chinese ? QStringLiteral("摇杆校准步骤：")
-                                          : QStringLiteral("Calibration of the joystick");
-            QVERIFY(pieces[0].startsWith(title + QLatin1Char('\n')));
-            qsizetype at = 0;
-            for (int step = 1; step <= 6; ++step) {
-                const qsizetype found = pieces[0].indexOf(QStringLiteral("\n%1").arg(step), at);
-                QVERIFY2(found > at, qPrintable(QStringLiteral("step %1").arg(step)));
-                at = found;
-            }
-            QVERIFY(!pieces[0].contains(QStringLiteral("\n7")));
-            QCOMPARE(pieces[1], QStringLiteral("<image>"));
-            QVERIFY(pieces[2].startsWith(QStringLiteral("\n7")));
-            QVERIFY(dlg_->m_helpPanel->isReadOnly());
         }
     }
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/link/frame.h"
+#include "tests/support/bytes.h"
 
 namespace gimbal {
 namespace {
@@ -29,7 +30,8 @@ using namespace std::chrono_literals;
 using sim::Micros;
 using sim::PtyGimbal;
 using sim::WireFaults;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = testing::ByteString;
+using testing::Cat;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSafety = 10s;  // only so a broken wire fails instead of hanging
@@ -156,12 +158,6 @@ bool Eventually(Pred done) {
         std::this_thread::sleep_for(5ms);
     }
     return true;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 Bytes Frame(int size) {
