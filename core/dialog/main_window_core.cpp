@@ -1,6 +1,7 @@
 #include "core/dialog/main_window_core.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/dialog/messages.h"
 #include "core/serial/port_name.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr int kStringEmptyPath = 108;
 constexpr int kStringOpenSerial = 121;
 constexpr int kStringCloseSerial = 122;
+constexpr int kStringDeviceGone = 180;
 
 }  // namespace
 
@@ -138,6 +140,7 @@ void MainWindowCore::OnBnClickedOpenSerial() {
 }
 
 void MainWindowCore::OnPortOpened() {
+    awaiting_reply_ = nullptr;
     view_.EnableControl(Page::Main, idc::PortList, false);
     view_.EnableControl(Page::Main, idc::SearchSerial, false);
     view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(kStringCloseSerial));
@@ -187,6 +190,7 @@ void MainWindowCore::OnLog(const LogEntry& entry) {
 
 void MainWindowCore::Click(const CalibrationCommand& command) {
     if (command.pending != 0) EnableTimedButtons(false);
+    awaiting_reply_ = ButtonOf(command);
     session_.Calibrate(command);
 }
 
@@ -206,6 +210,7 @@ void MainWindowCore::EnableTimedButtons(bool enable) {
 
 void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
                                         const CalibrationCommand* command) {
+    awaiting_reply_ = nullptr;
     const StatusTarget status = ReplyStatusTarget(reply, command, current_tab_);
     if (status.string_id != 0) {
         CalibrationReply shown = reply;
@@ -224,6 +229,8 @@ void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
 
 void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
                                          CalibrationOutcome outcome) {
+    // A device lost is told on the page by OnDeviceLost, which follows.
+    if (outcome != CalibrationOutcome::device_lost) awaiting_reply_ = nullptr;
     switch (outcome) {
         case CalibrationOutcome::port_closed:
             view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
@@ -238,6 +245,12 @@ void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
         case CalibrationOutcome::reply:
             break;
     }
+}
+
+void MainWindowCore::OnDeviceLost(std::string_view) {
+    const CalibrationButton* waiting = std::exchange(awaiting_reply_, nullptr);
+    if (waiting != nullptr)
+        view_.SetControlText(waiting->page, idc::Status, LoadText(kStringDeviceGone));
 }
 
 // ---------------------------------------------------------- tabs and language

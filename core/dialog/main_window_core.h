@@ -125,6 +125,7 @@ class MainWindowCore : private DeviceListener {
                             const CalibrationCommand* command) override;
     void OnCalibrationFailed(const CalibrationCommand& command,
                              CalibrationOutcome outcome) override;
+    void OnDeviceLost(std::string_view reason) override;
     // The attitude page's two timed buttons wait for a reply together.
     void EnableTimedButtons(bool enable);
 
@@ -134,6 +135,9 @@ class MainWindowCore : private DeviceListener {
     LogConsole log_;
     int current_tab_ = 0;
     std::vector<std::string> listed_ports_;  // the port list as last shown
+    // The button whose request has had neither a reply nor a failure yet: a
+    // device lost meanwhile is said on its page, where the user looks.
+    const CalibrationButton* awaiting_reply_ = nullptr;
     DeviceSession session_;
 };
 
