@@ -30,25 +30,25 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     resize(u.Size(layout::kCalibrBottonPage));
 
     // The template's own texts are Chinese; the language switch relabels them.
-    Place(new QGroupBox(QStringLiteral("五向键校准"), this), layout::kCalibrBottonPage,
-          idc::JoystickGroup, u);
+    Place(new QGroupBox(TemplateText(layout::kCalibrBottonPage, idc::JoystickGroup), this),
+          layout::kCalibrBottonPage, idc::JoystickGroup, u);
 
     PlaceCalibrationButtons(core_, Page::CalibrBotton, layout::kCalibrBottonPage, u);
 
-    Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,
-          u);
-    Place(new QLabel(QStringLiteral("Value2:"), this), layout::kCalibrBottonPage, idc::Value2Label,
-          u);
+    Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value1Label), this),
+          layout::kCalibrBottonPage, idc::Value1Label, u);
+    Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value2Label), this),
+          layout::kCalibrBottonPage, idc::Value2Label, u);
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
 
-    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), layout::kCalibrBottonPage,
-                  idc::Help, u);
+    help_ = Place(new QPushButton(TemplateText(layout::kCalibrBottonPage, idc::Help), this),
+                  layout::kCalibrBottonPage, idc::Help, u);
     connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
-    m_status = Place(new StatusLine(QStringLiteral("Static"), this), layout::kCalibrBottonPage,
-                     idc::Status, u);
+    m_status = Place(new StatusLine(TemplateText(layout::kCalibrBottonPage, idc::Status), this),
+                     layout::kCalibrBottonPage, idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 

@@ -31,10 +31,12 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kSettingPage));
 
-    Place(new QGroupBox(QStringLiteral("Gyro Acc"), this), layout::kSettingPage, idc::GyroAccGroup,
-          u);
-    Place(new QLabel(QStringLiteral("Gyro:"), this), layout::kSettingPage, idc::GyroLabel, u);
-    Place(new QLabel(QStringLiteral("Acc :"), this), layout::kSettingPage, idc::AccLabel, u);
+    Place(new QGroupBox(TemplateText(layout::kSettingPage, idc::GyroAccGroup), this),
+          layout::kSettingPage, idc::GyroAccGroup, u);
+    Place(new QLabel(TemplateText(layout::kSettingPage, idc::GyroLabel), this),
+          layout::kSettingPage, idc::GyroLabel, u);
+    Place(new QLabel(TemplateText(layout::kSettingPage, idc::AccLabel), this), layout::kSettingPage,
+          idc::AccLabel, u);
 
     for (int id : {idc::AccX, idc::AccY, idc::AccZ, idc::GyroX, idc::GyroY, idc::GyroZ}) {
         auto* edit = Place(new QLineEdit(this), layout::kSettingPage, id, u);
@@ -44,8 +46,8 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
 
     PlaceCalibrationButtons(core_, Page::Setting, layout::kSettingPage, u);
 
-    m_status =
-        Place(new StatusLine(QStringLiteral("Static"), this), layout::kSettingPage, idc::Status, u);
+    m_status = Place(new StatusLine(TemplateText(layout::kSettingPage, idc::Status), this),
+                     layout::kSettingPage, idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 
     ColourBoxes();
