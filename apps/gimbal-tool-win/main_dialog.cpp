@@ -128,6 +128,9 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SERIAL_HANGUP:
             core_->OnSerialHangUp();
             return TRUE;
+        case WM_SERIAL_WRITTEN:
+            core_->OnSerialWritten();
+            return TRUE;
         case WM_DEVICECHANGE:
             // A device came or went; the port list follows while no port is open.
             if (wparam == DBT_DEVICEARRIVAL || wparam == DBT_DEVICEREMOVECOMPLETE ||
@@ -507,6 +510,10 @@ void MainDialog::notify_received(int port) {
 
 void MainDialog::notify_hangup(int port) {
     PostMessageW(hwnd_, WM_SERIAL_HANGUP, static_cast<WPARAM>(port), 0);
+}
+
+void MainDialog::notify_written(int port) {
+    PostMessageW(hwnd_, WM_SERIAL_WRITTEN, static_cast<WPARAM>(port), 0);
 }
 
 }  // namespace gimbal::win

@@ -17,6 +17,7 @@ namespace gimbal::win {
 
 // Posted by the watcher when the device went away while the port was open.
 inline constexpr UINT WM_SERIAL_HANGUP = WM_USER + 619;
+inline constexpr UINT WM_SERIAL_WRITTEN = WM_USER + 620;
 
 class MainDialog : public View, public Timers, public SerialNotify {
   public:
@@ -53,6 +54,7 @@ class MainDialog : public View, public Timers, public SerialNotify {
     // ---- SerialNotify, on the watcher thread
     void notify_received(int port) override;
     void notify_hangup(int port) override;
+    void notify_written(int port) override;
 
     // ---- Operations the pages reach
     void SetLanguage(std::uint8_t language);

@@ -396,6 +396,10 @@ void CZevraFirewareupdateDlg::notify_hangup(int) {
     PostToWindow(&MainWindowCore::OnSerialHangUp);
 }
 
+void CZevraFirewareupdateDlg::notify_written(int) {
+    PostToWindow(&MainWindowCore::OnSerialWritten);
+}
+
 void CZevraFirewareupdateDlg::PostToWindow(void (MainWindowCore::*call)()) {
     // Runs on the watcher thread: hand the call to the user-interface thread's
     // event queue, where it runs after the handler in progress, as a posted

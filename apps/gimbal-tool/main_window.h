@@ -88,6 +88,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     // ---- SerialNotify: called on the watcher thread, queued to this one.
     void notify_received(int port) override;
     void notify_hangup(int port) override;
+    void notify_written(int port) override;
 
     // ---- State the application and tests read.
     MainWindowCore& core() { return *core_; }

@@ -88,6 +88,9 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
     app.allow_windows_style_options(false);
     // Unknown words are said in our own one line, not the parser's.
     app.allow_extras();
+    // One subcommand: after it, a word such as "station" is an operand (a
+    // file may have that name), not a second subcommand.
+    app.require_subcommand(0, 1);
     app.set_help_flag("-h,--help", "this text");
     app.set_version_flag("--version", std::string("gimbalctl ") + GIMBAL_VERSION_STRING,
                          "the tool's version");

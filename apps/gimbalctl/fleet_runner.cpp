@@ -71,6 +71,7 @@ class FleetRunner::RetryMember : public FleetMember {
     void OnFleetTimer(int) override { runner_.OnRetryTimer(); }
     void OnFleetSerialData() override {}
     void OnFleetSerialHangUp() override {}
+    void OnFleetSerialWritten() override {}
 
   private:
     FleetRunner& runner_;

@@ -21,13 +21,20 @@ void PortFleet::OnTimer(int id) {
     if (it != members_.end()) it->second->OnFleetTimer(id % kSlotSpan);
 }
 
-void PortFleet::Deliver(int slot, bool hang_up) {
+void PortFleet::Deliver(int slot, Notice notice) {
     const auto it = members_.find(slot);
     if (it == members_.end()) return;
-    if (hang_up)
-        it->second->OnFleetSerialHangUp();
-    else
-        it->second->OnFleetSerialData();
+    switch (notice) {
+        case Notice::data:
+            it->second->OnFleetSerialData();
+            break;
+        case Notice::hang_up:
+            it->second->OnFleetSerialHangUp();
+            break;
+        case Notice::written:
+            it->second->OnFleetSerialWritten();
+            break;
+    }
 }
 
 SlotTimers::~SlotTimers() {
@@ -44,16 +51,22 @@ void SlotTimers::KillTimer(int id) {
     loop_.KillTimer(base_ + id);
 }
 
-void SlotNotify::notify_received(int) {
+void SlotNotify::Post(PortFleet::Notice notice) {
     PortFleet* fleet = &fleet_;
     const int slot = slot_;
-    fleet_.loop().Post([fleet, slot] { fleet->Deliver(slot, false); });
+    fleet_.loop().Post([fleet, slot, notice] { fleet->Deliver(slot, notice); });
+}
+
+void SlotNotify::notify_received(int) {
+    Post(PortFleet::Notice::data);
 }
 
 void SlotNotify::notify_hangup(int) {
-    PortFleet* fleet = &fleet_;
-    const int slot = slot_;
-    fleet_.loop().Post([fleet, slot] { fleet->Deliver(slot, true); });
+    Post(PortFleet::Notice::hang_up);
+}
+
+void SlotNotify::notify_written(int) {
+    Post(PortFleet::Notice::written);
 }
 
 }  // namespace gimbalctl

@@ -19,6 +19,7 @@ class FleetMember {
     virtual void OnFleetTimer(int id) = 0;
     virtual void OnFleetSerialData() = 0;
     virtual void OnFleetSerialHangUp() = 0;
+    virtual void OnFleetSerialWritten() = 0;
 };
 
 class PortFleet {
@@ -39,7 +40,8 @@ class PortFleet {
 
   private:
     void OnTimer(int id);
-    void Deliver(int slot, bool hang_up);
+    enum class Notice { data, hang_up, written };
+    void Deliver(int slot, Notice notice);
     friend class SlotNotify;
 
     gimbal::EventLoop& loop_;
@@ -72,8 +74,10 @@ class SlotNotify : public gimbal::SerialNotify {
     SlotNotify(PortFleet& fleet, int slot) : fleet_(fleet), slot_(slot) {}
     void notify_received(int) override;
     void notify_hangup(int) override;
+    void notify_written(int) override;
 
   private:
+    void Post(PortFleet::Notice notice);
     PortFleet& fleet_;
     int slot_;
 };

@@ -221,6 +221,10 @@ void PortRun::OnFleetSerialHangUp() {
     if (device_) device_->OnSerialHangUp();
 }
 
+void PortRun::OnFleetSerialWritten() {
+    if (device_) device_->OnSerialWritten();
+}
+
 void PortRun::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
     if (!result.ok()) return;
     progress_upper_ = result.firmware->summary().progress_upper;

@@ -76,6 +76,7 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     void OnFleetTimer(int id) override;
     void OnFleetSerialData() override;
     void OnFleetSerialHangUp() override;
+    void OnFleetSerialWritten() override;
 
     // ---- gimbal::DeviceListener
     void OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) override;

@@ -134,7 +134,8 @@ int Session::Start() {
         loop_, std::move(port), gimbal::DeviceOptions{.packet_pause = options_.pace});
     gimbal::DeviceSession* device = device_.get();
     notify_ = std::make_unique<gimbal::PostingNotify>(
-        loop_, [device] { device->OnSerialData(); }, [device] { device->OnSerialHangUp(); });
+        loop_, [device] { device->OnSerialData(); }, [device] { device->OnSerialHangUp(); },
+        [device] { device->OnSerialWritten(); });
     device_->SetSerialNotify(notify_.get());
     device_->SetPortName(port_path_);
     device_->AddListener(&log_);

@@ -56,6 +56,7 @@ class TracingPort : public gimbal::SerialPort {
     void set_notify_window(gimbal::SerialNotify* notify) override {
         inner_->set_notify_window(notify);
     }
+    gimbal::WriteStatus write_status() override { return inner_->write_status(); }
     const gimbal::SerialError& last_error() const override { return inner_->last_error(); }
 
     std::uint64_t bytes_written() const { return bytes_written_; }

@@ -65,6 +65,7 @@ void DeviceSession::Toggle() {
         timers_.KillTimer(TIMER_RECEIVE);
         timers_.KillTimer(TIMER_PACKET_PAUSE);
         receive_paused_ = false;
+        write_in_flight_ = false;
         held_timers_.clear();
         Notify([](DeviceListener& l) { l.OnPortClosed(); });
         return;
@@ -77,6 +78,7 @@ void DeviceSession::Toggle() {
     ring_.ClearReceiveRing();
     read_pending_ = false;
     receive_paused_ = false;
+    write_in_flight_ = false;
     hung_up_ = false;
     Notify([](DeviceListener& l) { l.OnPortOpened(); });
     ScheduleReceivePoll();
@@ -171,15 +173,42 @@ bool DeviceSession::SendPayload(std::uint8_t* send_buf, int payload_len) {
     // The frame is completed inside the sender's buffer; refuse what cannot fit.
     if (send_buf == nullptr || payload_len < 0 || payload_len > kSendBufSize - frame::kOverhead)
         return true;
-    link_.SendFrame(send_buf, payload_len);
+    // A failed calibration write is not reported, as the command's own
+    // time-out or the missing reply says enough; a lost device is.
+    if (link_.SendFrame(send_buf, payload_len) == payload_len + frame::kOverhead) HoldWhileQueued();
     return true;
+}
+
+bool DeviceSession::HoldWhileQueued() {
+    if (link_.com().write_status() != WriteStatus::pending) return false;
+    write_in_flight_ = true;
+    return true;
+}
+
+void DeviceSession::OnSerialWritten() {
+    if (!write_in_flight_ || !is_open()) return;
+    const WriteStatus status = link_.com().write_status();
+    if (status == WriteStatus::pending) return;  // a later write still waits
+    write_in_flight_ = false;
+    if (status == WriteStatus::failed) {
+        const SerialError& error = link_.com().last_error();
+        if (error.code == SerialErrc::device_lost || hung_up_) {
+            OnDeviceGone();
+            return;
+        }
+        upgrade_.OnQueuedWriteFailed();
+    } else if (upgrade_.OnQueuedWriteTaken()) {
+        return;  // a served packet: its pause releases the session when it ends
+    }
+    if (!held()) ReleaseHeld();
 }
 
 // ------------------------------------------------------------- receive path
 
 void DeviceSession::OnSerialData() {
-    // During the pause after a served packet the bytes wait in the driver.
-    if (receive_paused_) return;
+    // During the pause after a served packet, and while a frame waits for
+    // the driver, the bytes wait in the driver.
+    if (held()) return;
     ReadAvailable();
     // Parsing now rather than on the next poll saves half a poll period per
     // request; the per-poll rules hold as they do for the timer's poll.
@@ -188,7 +217,7 @@ void DeviceSession::OnSerialData() {
 }
 
 void DeviceSession::ReadAvailable() {
-    if (receive_paused_ || !is_open()) return;
+    if (held() || !is_open()) return;
     std::uint8_t buffer[256];
     // Take no more than the ring can hold; the rest stays in the driver until
     // the parser has made room.
@@ -226,7 +255,7 @@ void DeviceSession::PollReceiveRing() {
 
 void DeviceSession::ScheduleReceivePoll() {
     // A frame's handler may have paused receiving or closed the port.
-    if (read_pending_ && !receive_paused_ && is_open()) {
+    if (read_pending_ && !held() && is_open()) {
         if (!timers_.IsRunning(TIMER_RECEIVE))
             timers_.SetTimer(TIMER_RECEIVE, timing::kReceivePoll);
     } else if (timers_.IsRunning(TIMER_RECEIVE)) {
@@ -259,27 +288,32 @@ void DeviceSession::EndPacketPause() {
     timers_.KillTimer(TIMER_PACKET_PAUSE);
     receive_paused_ = false;
     ring_.ClearReceiveRing();
+    ReleaseHeld();
+}
+
+void DeviceSession::ReleaseHeld() {
     // A timer that fell due while the thread was held fires once now, in id
     // order as a message queue would have coalesced them.
-    const TimerIdSet held = held_timers_;
+    const TimerIdSet due = held_timers_;
     held_timers_.clear();
-    held.ForEach([this](int id) {
-        if (receive_paused_) {
-            held_timers_.insert(id);  // a tick served a packet again: hold the rest
+    due.ForEach([this](int id) {
+        if (held()) {
+            held_timers_.insert(id);  // a tick held the session again: hold the rest
             return;
         }
         if (timers_.IsRunning(id)) OnTimer(id);
     });
-    // Notifications that came during the pause were not acted on; fetch now.
-    // The port may have been closed by the packet's own failed write.
-    if (!receive_paused_) OnSerialData();
+    // Notifications that came meanwhile were not acted on; fetch now. The
+    // port may have been closed by a failed write.
+    if (!held()) OnSerialData();
 }
 
 // ------------------------------------------------------------------- timers
 
 void DeviceSession::OnTimer(int id) {
-    // During the packet pause the thread is held: ticks wait for its end.
-    if (receive_paused_ && id != TIMER_PACKET_PAUSE) {
+    // During the packet pause, and while a frame waits for the driver, the
+    // thread is held: ticks wait for its end.
+    if (held() && id != TIMER_PACKET_PAUSE) {
         held_timers_.insert(id);
         return;
     }

@@ -121,6 +121,8 @@ class DeviceSession {
     void OnSerialData();
     // The device went away while open.
     void OnSerialHangUp();
+    // The port's queued bytes are taken by the driver, or given up.
+    void OnSerialWritten();
     // A verified frame, as the receive path hands it on: to the upgrade or
     // to the calibration command set, by the reply route.
     void OnFrame(const std::uint8_t* frame);
@@ -133,6 +135,8 @@ class DeviceSession {
     CGimbalLink& link() { return link_; }
     const CGimbalLink& link() const { return link_; }
     bool receive_paused() const { return receive_paused_; }
+    // A frame waits for the driver to take it; the session is held meanwhile.
+    bool write_in_flight() const { return write_in_flight_; }
     bool hung_up() const { return hung_up_; }
 
   private:
@@ -147,6 +151,15 @@ class DeviceSession {
     void ReadAvailable();
     void ParseOnce();
     void PollReceiveRing();
+    // After a whole frame was written: when part of it still waits in the
+    // port's queue, holds the session until the driver takes it (as if the
+    // thread were held in the write, while other ports go on) and says so.
+    bool HoldWhileQueued();
+    // The session stands still (no receive, timers held) during the packet
+    // pause and while a frame waits for the driver.
+    bool held() const { return receive_paused_ || write_in_flight_; }
+    // Fires the timers held and fetches the bytes that came meanwhile.
+    void ReleaseHeld();
     void StartPacketPause();
     void EndPacketPause();
     // Timer 2 runs only while bytes wait for a later poll: a notification is
@@ -176,10 +189,11 @@ class DeviceSession {
 
     ReceiveRing ring_;
     FrameAssembler frame_;
-    bool receive_paused_ = false;  // between a served packet and the end of its pause
-    bool read_pending_ = false;    // bytes left in the driver because the ring was full
-    bool hung_up_ = false;         // the device went away while the port was open
-    TimerIdSet held_timers_;       // timers that fell due during the packet pause
+    bool receive_paused_ = false;   // between a served packet and the end of its pause
+    bool write_in_flight_ = false;  // a frame waits in the port's queue
+    bool read_pending_ = false;     // bytes left in the driver because the ring was full
+    bool hung_up_ = false;          // the device went away while the port was open
+    TimerIdSet held_timers_;        // timers that fell due during the packet pause
 
     std::string firmware_path_;
     std::shared_ptr<const LoadedFirmware> firmware_;

@@ -50,7 +50,8 @@ class MainWindowCore : private DeviceListener {
     MainWindowCore& operator=(const MainWindowCore&) = delete;
 
     // Where the watcher's notifications go (the front end posts them to the
-    // user-interface thread and calls OnSerialData / OnSerialHangUp there).
+    // user-interface thread and calls OnSerialData / OnSerialHangUp /
+    // OnSerialWritten there).
     void SetSerialNotify(SerialNotify* notify) { session_.SetSerialNotify(notify); }
     // The session's events; the listener must outlive the window's core or be removed first.
     void AddListener(DeviceListener* listener) { session_.AddListener(listener); }
@@ -72,6 +73,7 @@ class MainWindowCore : private DeviceListener {
     // ---- The port's watcher and the timers.
     void OnSerialData() { session_.OnSerialData(); }
     void OnSerialHangUp() { session_.OnSerialHangUp(); }
+    void OnSerialWritten() { session_.OnSerialWritten(); }
     void OnTimer(int id) { session_.OnTimer(id); }
 
     // ---- Tabs and language.

@@ -108,6 +108,10 @@ constexpr Entry kStrings[] = {
      "云台已断开连接，串口已关闭。"},
     {181, "The gimbal's board is being written. Stop the upgrade and close the tool?",
      "正在写入云台的主板。要停止升级并关闭工具吗？"},
+    // Writes to the gimbal.
+    {kStringWriteFailed,
+     "Error: a write to the serial port failed or was cut short; the upgrade is stopped.",
+     "错误：串口写入失败或未写完，升级已停止。"},
 };
 
 constexpr bool SortedById() {

@@ -22,6 +22,10 @@ constexpr Language LanguageFromId(std::uint8_t id) {
 // The question asked before the tool closes in the middle of an upgrade.
 inline constexpr int kStringStopUpgrade = 181;
 
+// Writes to the gimbal: ids from 190 on.
+// A frame the serial port failed to write, or wrote only in part, ended the upgrade.
+inline constexpr int kStringWriteFailed = 190;
+
 // The text of string `id` in `language`; empty when the table has no such id.
 std::string_view LoadString(int id, Language language);
 

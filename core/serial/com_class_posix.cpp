@@ -27,8 +27,9 @@
 namespace gimbal {
 
 struct _base_com::os_port {
-    UniqueFd handle;  // the tty; invalid while closed
-    UniqueFd wake;    // eventfd that ends the watcher's poll on close
+    UniqueFd handle;      // the tty; invalid while closed
+    UniqueFd wake;        // eventfd that ends the watcher's poll on close
+    UniqueFd write_wake;  // eventfd that ends the writer's wait on close
 };
 
 namespace {
@@ -230,7 +231,7 @@ void _base_com::close() {
 _asyn_com::_asyn_com() = default;
 
 _asyn_com::~_asyn_com() {
-    _base_com::close();
+    _asyn_com::close();
 }
 
 bool _asyn_com::open_port() {
@@ -274,6 +275,10 @@ bool _asyn_com::open_port() {
     if (tcflush(fd, TCIOFLUSH) != 0)
         return fail(SetupError(errno, _device, fixed_text::kPurgeFailed));
 
+    UniqueFd write_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!write_wake) return fail(SetupError(errno, _device, fixed_text::kSetupBuffersFailed));
+    _os->write_wake = std::move(write_wake);
+
     _lost = false;
     _os->handle = std::move(device);
     return true;
@@ -297,12 +302,29 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     return static_cast<int>(got);
 }
 
-int _asyn_com::write(const std::uint8_t* buf, int count) {
-    if (!is_open() || count <= 0) return 0;
-    std::lock_guard lock(_write_mutex);
-    if (lost()) return 0;
+bool _asyn_com::write_at_once(const std::uint8_t* buf, int count, int& done) {
+    const int fd = _os->handle.get();
+    while (done < count) {
+        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;  // the driver's queue is full
+        const int err = n < 0 ? errno : EIO;
+        if (DeviceGone(err))
+            device_lost(err, OsText(err));
+        else
+            _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+        return false;
+    }
+    return true;
+}
+
+int _asyn_com::hand_over(const std::uint8_t* buf, int count,
+                         std::chrono::steady_clock::time_point deadline, SerialError& error) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + _write_timeout;
     const int fd = _os->handle.get();
     int done = 0;
     while (done < count) {
@@ -314,37 +336,46 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
             const int err = errno;
-            if (DeviceGone(err))
+            if (DeviceGone(err)) {
                 device_lost(err, OsText(err));
-            else
-                _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+                error = {SerialErrc::device_lost, err, _device + ": " + OsText(err), {}, {}};
+            } else {
+                error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+            }
             break;
         }
-        // The driver's queue is full: wait until it takes more.
+        // The driver's queue is full: wait until it takes more, or the time-out.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
-            _error = {SerialErrc::timed_out,
-                      ETIMEDOUT,
-                      _device + ": the device took no bytes for " +
-                          std::to_string(_write_timeout.count()) + " ms",
-                      {},
-                      {}};
+            error = {SerialErrc::timed_out,
+                     ETIMEDOUT,
+                     _device + ": the device took no bytes for " +
+                         std::to_string(_write_timeout.count()) + " ms",
+                     {},
+                     {}};
             break;
         }
-        pollfd out{fd, POLLOUT, 0};
-        const int ready = ::poll(&out, 1, static_cast<int>(left.count()) + 1);
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {_os->write_wake.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()) + 1);
         if (ready < 0 && errno != EINTR) {
             const int err = errno;
-            _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+            error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
             break;
         }
-        if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        if (ready > 0 && (fds[1].revents & POLLIN)) break;  // stop_writer: the port closes
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
             device_lost(ENXIO, OsText(ENXIO));
+            error = {SerialErrc::device_lost, ENXIO, _device + ": " + OsText(ENXIO), {}, {}};
             break;
         }
     }
     return done;
+}
+
+void _asyn_com::wake_writer() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(_os->write_wake.get(), &one, sizeof one);
 }
 
 // ----------------------------------------------------------------- _thread_com
@@ -394,7 +425,7 @@ void _thread_com::close() {
     // just woken, so the join takes microseconds, well within kWatcherStop.
     _thread_handle = {};
     _os->wake.reset();
-    _base_com::close();
+    _asyn_com::close();
 }
 
 void _thread_com::comm_watcher() {

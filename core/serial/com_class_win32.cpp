@@ -53,11 +53,14 @@ struct overlapped_record {
 struct _base_com::os_port {
     UniqueHandle handle;  // empty while closed
     overlapped_record ro{false};
-    overlapped_record wo{false};
+    overlapped_record wo{true};    // the writer's; its stop event ends a wait on close
     overlapped_record wait{true};  // the watcher's
 };
 
 namespace {
+
+// How long past its time-out a write may still run before the writer ends it.
+constexpr DWORD kWriteBackstopMs = 1000;
 
 HANDLE Native(const UniqueHandle& handle) {
     return handle.valid() ? handle.get() : INVALID_HANDLE_VALUE;
@@ -218,13 +221,13 @@ void _base_com::close() {
 _asyn_com::_asyn_com() = default;
 
 _asyn_com::~_asyn_com() {
-    _base_com::close();
+    _asyn_com::close();
 }
 
 bool _asyn_com::open_port() {
     if (is_open()) close();
     _error = {};
-    if (!_os->ro.ready(false) || !_os->wo.ready(false)) {
+    if (!_os->ro.ready(false) || !_os->wo.ready(true)) {
         const DWORD err = GetLastError();
         _error = {SerialErrc::io_error,
                   static_cast<int>(err),
@@ -244,6 +247,7 @@ bool _asyn_com::open_port() {
     const HANDLE handle = device.get();
     _os->handle = std::move(device);
     _lost = false;
+    ResetEvent(_os->wo.stop.get());
     auto fail = [&](std::string_view message) {
         const SerialError error = SetupError(GetLastError(), _port, message);
         close();
@@ -301,16 +305,36 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     return static_cast<int>(got);
 }
 
-int _asyn_com::write(const std::uint8_t* buf, int count) {
-    if (!is_open() || count <= 0) return 0;
-    std::lock_guard lock(_write_mutex);
-    if (lost()) return 0;
+bool _asyn_com::write_at_once(const std::uint8_t*, int, int&) {
+    // An overlapped write must keep its buffer until it ends, and the
+    // caller's is free again on return: every write goes through the queue.
+    return true;
+}
+
+int _asyn_com::hand_over(const std::uint8_t* buf, int count,
+                         std::chrono::steady_clock::time_point deadline, SerialError& error) {
     const HANDLE handle = Native(_os->handle);
+    auto fail = [&](DWORD err) {
+        if (DeviceGone(err)) {
+            device_lost(static_cast<int>(err), OsText(err));
+            error = {SerialErrc::device_lost,
+                     static_cast<int>(err),
+                     UserName(_port) + ": " + OsText(err),
+                     {},
+                     {}};
+        } else {
+            error = {SerialErrc::io_error,
+                     static_cast<int>(err),
+                     UserName(_port) + ": " + OsText(err),
+                     {},
+                     {}};
+        }
+    };
     DWORD errors = 0;
     if (!ClearCommError(handle, &errors, nullptr)) {
         const DWORD err = GetLastError();
         if (DeviceGone(err)) {
-            device_lost(static_cast<int>(err), OsText(err));
+            fail(err);
             return 0;
         }
     } else if (errors != 0) {
@@ -320,33 +344,39 @@ int _asyn_com::write(const std::uint8_t* buf, int count) {
     DWORD written = 0;
     DWORD err = ERROR_SUCCESS;
     if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_os->wo.o)) {
-        // The caller reuses its buffer as soon as this returns, and the next
-        // write must not start on the write record while this one runs: wait for it. The
-        // write time-out bounds the wait.
         err = GetLastError();
-        if (err == ERROR_IO_PENDING)
+        if (err == ERROR_IO_PENDING) {
+            // The driver's write time-out ends the write; the wait's own
+            // limit is a backstop for a driver that does not keep it.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            const DWORD limit =
+                static_cast<DWORD>(std::max<long long>(left.count(), 0)) + kWriteBackstopMs;
+            const HANDLE events[2] = {_os->wo.o.hEvent, _os->wo.stop.get()};
+            const DWORD woke = WaitForMultipleObjects(2, events, FALSE, limit);
+            if (woke != WAIT_OBJECT_0) CancelIoEx(handle, &_os->wo.o);
             err = GetOverlappedResult(handle, &_os->wo.o, &written, TRUE) ? ERROR_SUCCESS
                                                                           : GetLastError();
+            if (woke == WAIT_OBJECT_0 + 1) return static_cast<int>(written);  // closing
+            if (err == ERROR_OPERATION_ABORTED) err = ERROR_SUCCESS;  // the backstop ended it
+        }
     }
     if (err != ERROR_SUCCESS) {
-        if (DeviceGone(err))
-            device_lost(static_cast<int>(err), OsText(err));
-        else
-            _error = {SerialErrc::io_error,
-                      static_cast<int>(err),
-                      UserName(_port) + ": " + OsText(err),
-                      {},
-                      {}};
+        fail(err);
     } else if (written < static_cast<DWORD>(count)) {
         // The write time-out ended the write with part of it handed over.
-        _error = {SerialErrc::timed_out,
-                  static_cast<int>(ERROR_TIMEOUT),
-                  UserName(_port) + ": the device took no bytes for " +
-                      std::to_string(_write_timeout.count()) + " ms",
-                  {},
-                  {}};
+        error = {SerialErrc::timed_out,
+                 static_cast<int>(ERROR_TIMEOUT),
+                 UserName(_port) + ": the device took no bytes for " +
+                     std::to_string(_write_timeout.count()) + " ms",
+                 {},
+                 {}};
     }
     return static_cast<int>(written);
+}
+
+void _asyn_com::wake_writer() {
+    SetEvent(_os->wo.stop.get());
 }
 
 // ----------------------------------------------------------------- _thread_com
@@ -400,7 +430,7 @@ void _thread_com::close() {
     // The watcher blocks only on the two events or on _ack_cv, all of which
     // were just signalled, so it ends well within kWatcherStop.
     _thread_handle = {};
-    _base_com::close();
+    _asyn_com::close();
 }
 
 void _thread_com::comm_watcher() {

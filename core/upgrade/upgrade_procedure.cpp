@@ -8,6 +8,7 @@
 #include "core/device/device_session.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
+#include "core/res/string_table.h"
 #include "core/runtime/timers.h"
 #include "core/upgrade/upgrade_codes.h"
 
@@ -225,6 +226,7 @@ void UpgradeProcedure::SetState(UpgradeState state) {
 void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
     const bool was_running = m_upgradeRunning != 0;
     m_upgradeRunning = 0;
+    serve_waits_ = false;
     session_.timers_.KillTimer(TIMER_UPGRADE);
     session_.timers_.KillTimer(TIMER_CONNECT);
     if (restore_port) RestorePort();
@@ -262,21 +264,42 @@ void UpgradeProcedure::OnDeviceLost(std::string reason) {
 }
 
 bool UpgradeProcedure::Sent(int written, int expected) {
-    if (written == expected) return true;
+    if (written == expected) {
+        if (session_.HoldWhileQueued()) queued_frame_bytes_ = expected;
+        return true;
+    }
+    EndWithWriteFailure("only " + std::to_string(written < 0 ? 0 : written) + " of " +
+                        std::to_string(expected) + " bytes could be written");
+    return false;
+}
+
+void UpgradeProcedure::EndWithWriteFailure(std::string reason) {
+    serve_waits_ = false;
     // The port says whether the device itself went away, on every system.
     const SerialError& error = session_.link().com().last_error();
     if (error.code == SerialErrc::device_lost || session_.hung_up()) {
         session_.OnDeviceGone();
-        return false;
+        return;
     }
-    if (!m_upgradeRunning) return false;
+    if (!m_upgradeRunning) return;
     SetState(UpgradeState::failed);
+    session_.Log(kStringWriteFailed);
     UpgradeResult result = Result(UpgradeOutcome::write_failed);
-    result.reason = "only " + std::to_string(written < 0 ? 0 : written) + " of " +
-                    std::to_string(expected) + " bytes could be written";
+    result.reason = std::move(reason);
     if (!error.os_text.empty()) result.reason += ": " + error.os_text;
     End(result, true);
-    return false;
+}
+
+bool UpgradeProcedure::OnQueuedWriteTaken() {
+    if (!serve_waits_) return false;
+    serve_waits_ = false;
+    FinishServe();
+    return true;
+}
+
+void UpgradeProcedure::OnQueuedWriteFailed() {
+    EndWithWriteFailure("the serial port did not take all " + std::to_string(queued_frame_bytes_) +
+                        " bytes of a frame");
 }
 
 // ------------------------------------------------------------------ replies
@@ -351,13 +374,24 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
     }
     // A packet that never left is not served: the run has ended already.
     if (result == PacketResult::write_failed) return;
+    if (count_only_if_sent && result == PacketResult::out_of_range) {
+        session_.StartPacketPause();
+        return;
+    }
+    serve_ = {stage, index};
+    // A packet counts as sent when the driver has taken all of it.
+    if (session_.write_in_flight()) {
+        serve_waits_ = true;
+        return;
+    }
+    FinishServe();
+}
 
+void UpgradeProcedure::FinishServe() {
     session_.StartPacketPause();
-
-    if (count_only_if_sent && result == PacketResult::out_of_range) return;
     m_ticks = 0;
-    m_boardStage = stage;
-    m_packetsDone = static_cast<int>(index) + 1;
+    m_boardStage = serve_.stage;
+    m_packetsDone = static_cast<int>(serve_.index) + 1;
 }
 
 // ------------------------------------------------------------------ senders

@@ -5,6 +5,7 @@
 // every run with one typed result, told to the session's listeners.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/firmware/packet_plan.h"
 #include "core/ops/outcomes.h"
@@ -36,6 +37,11 @@ class UpgradeProcedure {
     void RestorePort();
     // The device went away: a running upgrade ends with device_lost at once.
     void OnDeviceLost(std::string reason);
+    // A frame that waited in the port's queue was taken by the driver (true
+    // when it answered a packet request, whose pause has started), or given
+    // up (the write time-out, a system error).
+    bool OnQueuedWriteTaken();
+    void OnQueuedWriteFailed();
 
     bool running() const { return m_upgradeRunning != 0; }
     UpgradeState state() const { return m_upgradeState; }
@@ -50,9 +56,13 @@ class UpgradeProcedure {
     // Stops the run: unlocks the controls, restores the port if asked, and
     // tells the listeners. Does not touch the state (the watchdog keeps it).
     void End(const UpgradeResult& result, bool restore_port);
-    // A frame that could not be handed over whole ends the run.
+    // A frame that could not be handed over whole ends the run. A frame
+    // still queued counts as sent when the driver takes it.
     bool Sent(int written, int expected);
+    void EndWithWriteFailure(std::string reason);
     void ServePacketRequest(int board, std::uint32_t index);
+    // The steps after a served packet has left: the pause and the counters.
+    void FinishServe();
     void ProgressThreeBoards();
     void ProgressTwoBoards();
     void ProgressThreeImages();
@@ -69,6 +79,14 @@ class UpgradeProcedure {
     std::uint8_t m_portWasOpen = 0;
     int m_upgradeRunning = 0;
     int progress_upper_ = 0;
+    // The packet request whose answer waits for the driver.
+    struct Serve {
+        int stage = 0;
+        std::uint32_t index = 0;
+    };
+    Serve serve_{};
+    bool serve_waits_ = false;
+    int queued_frame_bytes_ = 0;  // the size of the frame the driver has yet to take
 };
 
 }  // namespace gimbal

@@ -711,26 +711,87 @@ TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
         const char* label;
         SerialErrc error;
         UpgradeOutcome outcome;
+        bool queued;  // the failure comes later, from the port's queue
+        const char* log;
     };
+    constexpr const char* kWriteFailed =
+        "Error: a write to the serial port failed or was cut short; the upgrade is stopped.";
+    constexpr const char* kGone = "The gimbal was disconnected; the serial port is closed.";
     for (const Case& c :
-         {Case{"time-out", SerialErrc::timed_out, UpgradeOutcome::write_failed},
-          Case{"io error", SerialErrc::io_error, UpgradeOutcome::write_failed},
-          Case{"device gone", SerialErrc::device_lost, UpgradeOutcome::device_lost}}) {
+         {Case{"time-out", SerialErrc::timed_out, UpgradeOutcome::write_failed, false,
+               kWriteFailed},
+          Case{"io error", SerialErrc::io_error, UpgradeOutcome::write_failed, false, kWriteFailed},
+          Case{"device gone", SerialErrc::device_lost, UpgradeOutcome::device_lost, false, kGone},
+          Case{"queued, time-out", SerialErrc::timed_out, UpgradeOutcome::write_failed, true,
+               kWriteFailed},
+          Case{"queued, device gone", SerialErrc::device_lost, UpgradeOutcome::device_lost, true,
+               kGone}}) {
         SCOPED_TRACE(c.label);
         Load(SingleImageFile(3 * 1056));
         Download();
         Gimbal(0, kStart, 0xFF);
         Request(3, 0);
-        bench.port().write_limit = 100;
-        bench.port().write_error = c.error;
-        EXPECT_EQ(Request(3, 1), Bytes{}) << "the short frame never counts as written";
-        bench.port().write_limit = -1;
+        bench.view.entries.clear();
+        if (c.queued) {
+            bench.port().hold_writes = true;
+            EXPECT_EQ(Request(3, 1), Bytes{}) << "held in the port, not yet at the device";
+            EXPECT_TRUE(Running());
+            bench.port().FinishHeldWrites(c.error);
+            bench.Advance(1ms);
+        } else {
+            bench.port().write_limit = 100;
+            bench.port().write_error = c.error;
+            EXPECT_EQ(Request(3, 1), Bytes{}) << "the short frame never counts as written";
+            bench.port().write_limit = -1;
+        }
         EXPECT_EQ(listener.Outcome(), c.outcome);
+        EXPECT_EQ(bench.view.entries, std::vector<std::string>{c.log}) << "one line says why";
+        EXPECT_NE(listener.results.back().reason.find("the fake port's failure"), std::string::npos)
+            << listener.results.back().reason;
         EXPECT_EQ(bench.core->upgrade().packets_done(), 1) << "packet 1 was not served";
         EXPECT_FALSE(Running());
         EXPECT_FALSE(PortOpen());
         EXPECT_TRUE(ControlsEnabled());
+        EXPECT_FALSE(bench.core->device().write_in_flight());
     }
+}
+
+// A device that reads slowly leaves a packet in the port's queue: the packet
+// counts, and its pause starts, only when the driver has taken all of it;
+// until then this port's session stands still as a blocked write held it.
+TEST_F(Upgrade, AQueuedPacketCountsWhenTheDriverTakesIt) {
+    Load(SingleImageFile(3 * 1056));
+    Download();
+    Gimbal(0, kStart, 0xFF, 10ms);
+    ASSERT_FALSE(Request(3, 0).empty());
+    bench.port().hold_writes = true;
+    bench.port().Deliver(frame::Encode({3, kRequest, 1}));
+    bench.Advance(1ms);
+    ASSERT_EQ(bench.port().HeldWrites(), 1u);
+    EXPECT_TRUE(bench.core->device().write_in_flight());
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 1) << "packet 1 is not sent yet";
+    EXPECT_FALSE(bench.timers.IsRunning(TIMER_PACKET_PAUSE)) << "the pause follows the write";
+
+    const int ticks = bench.core->upgrade().ticks();
+    bench.port().Deliver(frame::Encode({3, kRequest, 2}));
+    bench.Advance(1000ms);
+    EXPECT_EQ(bench.core->upgrade().ticks(), ticks) << "no tick while the frame waits";
+    EXPECT_EQ(bench.port().HeldWrites(), 1u) << "nothing read or written meanwhile";
+    EXPECT_GT(bench.port().Queued(), 0u) << "the next request waits in the driver";
+
+    bench.port().FinishHeldWrites();
+    bench.Advance(1ms);
+    EXPECT_FALSE(bench.core->device().write_in_flight());
+    EXPECT_EQ(bench.core->upgrade().packets_done(), 2);
+    EXPECT_EQ(bench.core->upgrade().ticks(), 0) << "a served request restarts the watchdog";
+    EXPECT_TRUE(bench.core->receive_paused());
+    const std::size_t writes = bench.port().written.size();
+    bench.Advance(148ms);
+    EXPECT_EQ(bench.port().written.size(), writes) << "nothing written during the pause";
+    bench.Advance(2ms);
+    ASSERT_EQ(bench.port().written.size(), writes + 1);
+    EXPECT_EQ(bench.port().written.back()[6], 2) << "the request that waited is served";
+    EXPECT_TRUE(Running());
 }
 
 }  // namespace

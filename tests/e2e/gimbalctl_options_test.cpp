@@ -91,6 +91,12 @@ TEST(Options, RepeatedValuesKeepTheirOrderAndOperandsMayComeAnywhere) {
     EXPECT_EQ(line.flash.common.port, "b");
     EXPECT_TRUE(line.flash.common.trace);
     EXPECT_EQ(line.flash.operands, (std::vector<std::string>{"one", "--port", "-x"}));
+
+    // A file may be named like a subcommand.
+    const gimbalctl::CommandLine info = gimbalctl::ParseCommandLine({"info", "station"});
+    ASSERT_EQ(info.action, gimbalctl::CommandLine::Action::run) << info.error;
+    EXPECT_EQ(info.command, "info");
+    EXPECT_EQ(info.info.operands, (std::vector<std::string>{"station"}));
 }
 
 TEST(RunReport, OneParsableLineWithEveryField) {

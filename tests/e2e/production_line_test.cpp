@@ -1,8 +1,11 @@
 // Many gimbals from one gimbalctl: flash with several ports, and the station
 // that flashes each port as it appears, with their JSON Lines reports. The
 // binary runs as a user runs it; the simulated gimbals are held by the test.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "tests/support/background_process.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/gimbalctl_process.h"
+#include "tests/support/stuck_gimbal.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ using gimbal::testing::Lines;
 using gimbal::testing::ProcessRun;
 using gimbal::testing::SampleFile;
 using gimbal::testing::Slurp;
+using gimbal::testing::StuckGimbal;
 using gimbal::testing::TempDir;
 using gimbal::testing::WaitFor;
 using nlohmann::json;
@@ -501,6 +506,95 @@ TEST(Station, WaitsForAMatchFolderThatDoesNotExistYet) {
     const std::vector<json> lines = ReportLines(report);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["result"], "complete");
+}
+
+// ------------------------------------------------- a device that stops reading
+
+// Flashes three healthy gimbals, and `stuck` beside them when given, by
+// `flash` with four ports or by the station; returns each healthy port's
+// seconds from the report and checks the stuck one ended as a write the
+// driver never takes ends, at the write time-out.
+std::vector<double> HealthySecondsBeside(const TempDir& dir, const std::string& file,
+                                         const std::string& command, StuckGimbal* stuck) {
+    static int run_number = 0;
+    const std::string name = command + std::to_string(++run_number);
+    const std::string report = (dir.path() / (name + ".jsonl")).string();
+    const std::filesystem::path links = dir.path() / name;
+    std::filesystem::create_directory(links);
+    std::vector<std::unique_ptr<HeldGimbal>> healthy;
+    std::vector<std::string> ports;
+    if (stuck != nullptr) ports.push_back(stuck->path());
+    for (int i = 0; i < 3; ++i) {
+        healthy.push_back(std::make_unique<HeldGimbal>());
+        ports.push_back(healthy.back()->path());
+    }
+    std::vector<std::string> args = {command, "--pace", "0", "--report", report};
+    if (command == "station") {
+        // The station finds the ports by their links, the stuck one first.
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            const std::string link = (links / ("gimbal-" + std::to_string(i))).string();
+            std::filesystem::create_symlink(ports[i], link);
+            ports[i] = link;
+        }
+        args.insert(args.end(), {"--match", (links / "gimbal-*").string(), "--count",
+                                 std::to_string(ports.size())});
+    } else {
+        for (const std::string& port : ports) args.insert(args.end(), {"--port", port});
+    }
+    args.push_back(file);
+    const ProcessRun run = Gimbalctl(dir, args);
+    EXPECT_EQ(run.status, stuck != nullptr ? 1 : 0) << run.err;
+
+    std::vector<double> seconds;
+    for (const json& line : ReportLines(report)) {
+        if (stuck != nullptr && line["port"] == ports.front()) {
+            SCOPED_TRACE("the stuck port");
+            EXPECT_TRUE(stuck->stuck());
+            EXPECT_EQ(line["result"], "timeout");
+            EXPECT_EQ(line["exit"], 1);
+            EXPECT_NE(line["reason"].get<std::string>().find("took no bytes for 5000 ms"),
+                      std::string::npos)
+                << line["reason"];
+            EXPECT_EQ(line["log"].back(),
+                      "Error: a write to the serial port failed or was cut short; the upgrade "
+                      "is stopped.");
+            EXPECT_GE(line["seconds"].get<double>(), 5.0);
+            continue;
+        }
+        EXPECT_EQ(line["result"], "complete") << line.dump();
+        seconds.push_back(line["seconds"].get<double>());
+    }
+    EXPECT_EQ(seconds.size(), 3u);
+    return seconds;
+}
+
+// One gimbal that stops reading beside three healthy ones: the healthy ones
+// take as long as they take alone (compared with a run of the same three
+// alone, so machine speed does not matter), and the stuck one ends as today.
+TEST(StuckDevice, DelaysNoOtherPortOfAFlashOrAStation) {
+    TempDir dir;
+    const std::string file = SampleFile(dir, kKind);
+    for (const std::string command : {"flash", "station"}) {
+        SCOPED_TRACE(command);
+        const std::vector<double> alone = HealthySecondsBeside(dir, file, command, nullptr);
+        StuckGimbal stuck;
+        ASSERT_TRUE(stuck.ok());
+        const std::vector<double> beside = HealthySecondsBeside(dir, file, command, &stuck);
+        ASSERT_EQ(alone.size(), 3u);
+        ASSERT_EQ(beside.size(), 3u);
+
+        const double alone_mean = (alone[0] + alone[1] + alone[2]) / 3.0;
+        const double slowest = std::max({beside[0], beside[1], beside[2]});
+        const double ratio = slowest / alone_mean;
+        std::printf(
+            "%s: healthy port alone %.3f s (mean), beside a stuck one %.3f s "
+            "(slowest): ratio %.3f\n",
+            command.c_str(), alone_mean, slowest, ratio);
+        // A write that held the loop would add up to its 5 s time-out to
+        // every healthy run; half the alone time again leaves room for a
+        // busy machine.
+        EXPECT_LT(ratio, 1.5) << "alone " << alone_mean << " s, beside " << slowest << " s";
+    }
 }
 
 }  // namespace

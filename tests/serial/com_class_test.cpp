@@ -74,10 +74,10 @@ class Pty {
         }
         return true;
     }
-    // Reads what the port wrote until `n` bytes have come or 5 s have passed.
-    std::vector<std::uint8_t> Receive(std::size_t n) {
+    // Reads what the port wrote until `n` bytes have come or `limit` has passed.
+    std::vector<std::uint8_t> Receive(std::size_t n, std::chrono::milliseconds limit = 5s) {
         std::vector<std::uint8_t> got;
-        const auto end = Clock::now() + 5s;
+        const auto end = Clock::now() + limit;
         std::uint8_t buf[4096];
         while (got.size() < n && Clock::now() < end) {
             pollfd in{master_, POLLIN, 0};
@@ -112,6 +112,19 @@ class RecordingNotify : public SerialNotify {
         ++hangups_;
         changed_.notify_all();
     }
+    void notify_written(int) override {
+        std::lock_guard lock(mutex_);
+        ++written_;
+        changed_.notify_all();
+    }
+    int written() const {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+    bool WaitWritten(int count, std::chrono::milliseconds limit = 2s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return written_ >= count; });
+    }
     int received() const {
         std::lock_guard lock(mutex_);
         return received_;
@@ -141,6 +154,7 @@ class RecordingNotify : public SerialNotify {
     std::condition_variable changed_;
     int received_ = 0;
     int hangups_ = 0;
+    int written_ = 0;
     int last_port_ = -1;
 };
 
@@ -250,16 +264,27 @@ TEST_F(ComClassTest, ReadReturnsAtOnceWithAtMostCapacityLessOneTerminated) {
 
 TEST_F(ComClassTest, WriteHandsOverEveryByteEvenWhenTheDriverQueueFills) {
     Open();
-    // Far more than a pseudo-terminal buffers: the write has to wait for the
-    // far end to take bytes.
+    // Far more than a pseudo-terminal buffers: the rest has to wait for the
+    // far end to take bytes, in the port's queue rather than in the caller.
     std::vector<std::uint8_t> bytes(200'000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
-    std::vector<std::uint8_t> got;
-    std::thread far_end([&] { got = pty.Receive(bytes.size()); });
+    const auto start = Clock::now();
     const int written = com.write(bytes.data(), static_cast<int>(bytes.size()));
-    far_end.join();
+    EXPECT_LT(Clock::now() - start, 100ms) << "the write must not wait for the far end";
     EXPECT_EQ(written, static_cast<int>(bytes.size()));
+    EXPECT_EQ(com.write_status(), WriteStatus::pending);
+    EXPECT_EQ(notify.written(), 0);
+    const std::vector<std::uint8_t> got = pty.Receive(bytes.size());
     EXPECT_TRUE(got == bytes) << "received " << got.size() << " of " << bytes.size();
+    ASSERT_TRUE(notify.WaitWritten(1));
+    EXPECT_EQ(com.write_status(), WriteStatus::idle);
+
+    // A write the driver takes at once is done when it returns: no notice.
+    EXPECT_EQ(com.write(bytes.data(), 16), 16);
+    EXPECT_EQ(com.write_status(), WriteStatus::idle);
+    EXPECT_EQ(pty.Receive(16).size(), 16u);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(notify.written(), 1);
 }
 
 TEST_F(ComClassTest, AWriteDoesNotStartWhileAnotherIsUnfinished) {
@@ -317,9 +342,11 @@ TEST_F(ComClassTest, BytesBeforeTheNotifyWindowIsSetAreReportedOnceItIs) {
 TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
     struct Case {
         const char* what;
-        bool bytes_unread;  // the watcher waits for a read rather than in poll
+        bool bytes_unread;   // the watcher waits for a read rather than in poll
+        bool write_waiting;  // the writer waits for a far end that reads nothing
     };
-    for (const Case& c : {Case{"idle", false}, Case{"notified, unread", true}}) {
+    for (const Case& c : {Case{"idle", false, false}, Case{"notified, unread", true, false},
+                          Case{"write waiting", false, true}}) {
         SCOPED_TRACE(c.what);
         RecordingNotify local;
         ASSERT_TRUE(com.open(pty.path(), 115200));
@@ -327,6 +354,12 @@ TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
         if (c.bytes_unread) {
             pty.Send({1});
             ASSERT_TRUE(local.WaitReceived(1));
+        }
+        if (c.write_waiting) {
+            const std::vector<std::uint8_t> bytes(200'000, 0x33);
+            ASSERT_EQ(com.write(bytes.data(), static_cast<int>(bytes.size())),
+                      static_cast<int>(bytes.size()));
+            ASSERT_EQ(com.write_status(), WriteStatus::pending);
         }
         const auto start = Clock::now();
         com.close();
@@ -410,25 +443,30 @@ TEST(ComClassHangUp, APortWithoutWatcherSaysTheDeviceIsLost) {
     EXPECT_EQ(com.read(buf, sizeof buf), 0);
 }
 
-TEST_F(ComClassTest, AWriteTheDeviceDoesNotTakeEndsAtTheTimeOutWithTheCountHandedOver) {
+TEST_F(ComClassTest, BytesTheDeviceDoesNotTakeWithinTheWriteTimeOutAreGivenUp) {
     com.set_write_timeout(200ms);
     Open();
     // The far end reads nothing: the driver's queue fills and stays full.
     const std::vector<std::uint8_t> bytes(200'000, 0x42);
     const auto start = Clock::now();
-    const int written = com.write(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(com.write(bytes.data(), static_cast<int>(bytes.size())),
+              static_cast<int>(bytes.size()));
+    EXPECT_LT(Clock::now() - start, 100ms) << "the write must not wait for the far end";
+    ASSERT_TRUE(notify.WaitWritten(1, 3s));
     const auto took = Clock::now() - start;
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, static_cast<int>(bytes.size()));
     EXPECT_GE(took, 200ms);
     EXPECT_LT(took, 3s);
+    EXPECT_EQ(com.write_status(), WriteStatus::failed);
     EXPECT_EQ(com.last_error().code, SerialErrc::timed_out);
-    // What was handed over is what the far end gets.
-    EXPECT_EQ(pty.Receive(static_cast<std::size_t>(written)).size(),
-              static_cast<std::size_t>(written));
-    // Not a hang-up: the port goes on working.
+    // The far end gets what the driver took, and nothing of what was given up.
+    const std::size_t taken = pty.Receive(bytes.size(), 500ms).size();
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, bytes.size());
+    // Not a hang-up: the port goes on working, and a new write starts afresh.
     EXPECT_EQ(notify.hangups(), 0);
     EXPECT_EQ(com.write(bytes.data(), 10), 10);
+    EXPECT_EQ(com.write_status(), WriteStatus::idle);
+    EXPECT_EQ(pty.Receive(10).size(), 10u);
 }
 
 TEST_F(ComClassTest, OpenOnAnOpenPortClosesAndReopens) {

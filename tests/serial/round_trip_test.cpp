@@ -70,7 +70,8 @@ class RoundTripTest : public ::testing::Test {
         ports_.names = {gimbal_.device_path()};
         core_ = std::make_unique<MainWindowCore>(view_, loop_, ports_);
         notify_ = std::make_unique<PostingNotify>(
-            loop_, [this] { core_->OnSerialData(); }, [this] { core_->OnSerialHangUp(); });
+            loop_, [this] { core_->OnSerialData(); }, [this] { core_->OnSerialHangUp(); },
+            [this] { core_->OnSerialWritten(); });
         core_->SetSerialNotify(notify_.get());
         loop_.SetTimerHandler([this](int id) { core_->OnTimer(id); });
         core_->EnumSerialPorts();

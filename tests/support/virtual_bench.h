@@ -57,7 +57,9 @@ class VirtualTimers : public Timers {
 // the bench's posted notifications.
 class FakePort : public SerialPort {
   public:
-    explicit FakePort(std::function<void()> announce) : announce_(std::move(announce)) {}
+    explicit FakePort(
+        std::function<void()> announce, std::function<void()> announce_written = [] {})
+        : announce_(std::move(announce)), announce_written_(std::move(announce_written)) {}
 
     bool open(std::string_view name, int) override {
         if (refuse.count(std::string(name)) || name.empty()) {
@@ -87,11 +89,34 @@ class FakePort : public SerialPort {
             error_ = {code, 0, code == SerialErrc::none ? "" : "the fake port's failure", {}, {}};
             return unplugged ? 0 : write_limit;
         }
-        written.emplace_back(buf, buf + count);
-        if (on_write) on_write(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(count)));
+        if (hold_writes || status_ == WriteStatus::pending) {
+            // The driver's queue is full: the bytes wait in the port.
+            held_.emplace_back(buf, buf + count);
+            status_ = WriteStatus::pending;
+            return count;
+        }
+        status_ = WriteStatus::idle;
+        Take(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(count)));
         return count;
     }
+    WriteStatus write_status() override { return status_; }
     void set_notify_window(SerialNotify*) override {}
+
+    // The held writes reach the device now, or the port gives up on them
+    // with `error`; either way the written notice is posted.
+    void FinishHeldWrites(SerialErrc error = SerialErrc::none) {
+        hold_writes = false;
+        if (error == SerialErrc::none) {
+            status_ = WriteStatus::idle;
+            for (const auto& bytes : held_) Take(bytes);
+        } else {
+            status_ = WriteStatus::failed;
+            error_ = {error, 0, "the fake port's failure", {}, {}};
+        }
+        held_.clear();
+        announce_written_();
+    }
+    std::size_t HeldWrites() const { return held_.size(); }
     const SerialError& last_error() const override { return error_; }
 
     // Device output arrives (only while open, like a real port).
@@ -108,6 +133,9 @@ class FakePort : public SerialPort {
         rx_head_ = 0;
     }
 
+    // Writes wait in the port until FinishHeldWrites, as when the device
+    // reads slowly or not at all.
+    bool hold_writes = false;
     std::set<std::string> refuse;                    // names that fail to open
     std::vector<std::vector<std::uint8_t>> written;  // every write, as framed
     std::function<void(std::span<const std::uint8_t>)> on_write;
@@ -120,7 +148,15 @@ class FakePort : public SerialPort {
     bool unplugged = false;
 
   private:
+    void Take(std::span<const std::uint8_t> bytes) {
+        written.emplace_back(bytes.begin(), bytes.end());
+        if (on_write) on_write(bytes);
+    }
+
     std::function<void()> announce_;
+    std::function<void()> announce_written_;
+    std::vector<std::vector<std::uint8_t>> held_;
+    WriteStatus status_ = WriteStatus::idle;
     std::vector<std::uint8_t> rx_;  // read from rx_head_ on
     std::size_t rx_head_ = 0;
     bool open_ = false;
@@ -143,7 +179,8 @@ class StaticPorts : public PortDiscovery {
 class VirtualBench {
   public:
     explicit VirtualBench(MainWindowOptions options = {}) {
-        auto port = std::make_unique<FakePort>([this] { notifications_ = true; });
+        auto port = std::make_unique<FakePort>([this] { notifications_ = true; },
+                                               [this] { written_ = true; });
         port_ = port.get();
         if (!options.clock) options.clock = [] { return std::time_t{1462093387}; };
         core = std::make_unique<MainWindowCore>(view, timers, ports, std::move(port), options);
@@ -213,10 +250,15 @@ class VirtualBench {
             hang_up_ = false;
             core->OnSerialHangUp();
         }
+        if (written_) {
+            written_ = false;
+            core->OnSerialWritten();
+        }
     }
     FakePort* port_ = nullptr;
     bool notifications_ = false;
     bool hang_up_ = false;
+    bool written_ = false;
 };
 
 }  // namespace gimbal::testing

@@ -86,6 +86,19 @@ class RecordingNotify : public SerialNotify {
         ++hangups_;
         cv_.notify_all();
     }
+    void notify_written(int) override {
+        std::lock_guard lock(mutex_);
+        ++written_;
+        cv_.notify_all();
+    }
+    bool WaitWritten(int count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, limit, [&] { return written_ >= count; });
+    }
+    int written() {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
     bool WaitReceived(int count, std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, limit, [&] { return received_ >= count; });
@@ -112,6 +125,7 @@ class RecordingNotify : public SerialNotify {
     std::condition_variable cv_;
     int received_ = 0;
     int hangups_ = 0;
+    int written_ = 0;
     int last_port_ = -1;
 };
 
@@ -130,7 +144,13 @@ class Win32ComClassOnDevice : public ::testing::Test {
         frame[frame::kPayloadOffset] = kBoardId3;
         frame[frame::kPayloadOffset + 1] = CMD_READ_VERSION;
         const int length = frame::EncodeInPlace(frame, 2);
-        EXPECT_EQ(com.write(frame, length), length);  // taken over whole, at once
+        // Taken over whole, at once; the writer says when the driver has it.
+        const int notices = notify.written();
+        EXPECT_EQ(com.write(frame, length), length);
+        if (com.write_status() == WriteStatus::pending) {
+            EXPECT_TRUE(notify.WaitWritten(notices + 1, 3s));
+        }
+        EXPECT_EQ(com.write_status(), WriteStatus::idle);
 
         std::vector<std::uint8_t> reply;
         for (int seen = notify.received(); reply.size() < 4 || !Complete(reply);) {

@@ -23,6 +23,8 @@ class HostPort : public SerialPort {
     int read(std::uint8_t* buf, int capacity) override;
     int write(const std::uint8_t* buf, int count) override;
     void set_notify_window(SerialNotify*) override {}
+    // The host's writer takes every write whole at once.
+    WriteStatus write_status() override { return WriteStatus::idle; }
     const SerialError& last_error() const override { return error_; }
 
     // Bytes from the host's reader. Returns how many were kept: bytes that
