@@ -6,6 +6,7 @@
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/dialog/messages.h"
+#include "core/dialog/status_line_text.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
 
@@ -455,12 +456,11 @@ void MainDialog::EnableControl(Page which, int id, bool enable) {
 }
 
 void MainDialog::SetControlText(Page which, int id, std::string_view text) {
-    std::wstring shown = Widen(text);
-    if (id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton)) {
-        // A status line is a single-line static: line breaks in a reply's
-        // text (the version reply has two) would show as boxes, not breaks.
-        std::erase(shown, L'\n');
-    }
+    // A status line is a single-line static: line breaks in a reply's text
+    // (the version reply has two) would show as boxes, not breaks.
+    const bool status_line =
+        id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton);
+    const std::wstring shown = Widen(status_line ? StatusLineText(text) : std::string(text));
     SetDlgItemTextW(page(which), id, shown.c_str());
 }
 

@@ -1,13 +1,13 @@
 // The three pages (templates 107, 108, 109) and the About box (template 100).
 // The pages hold no logic of their own: their buttons reach the main window
-// by its messages, or the core's page operations.
+// by its messages, the calibration buttons with their row of the command
+// table.
 
 #include "apps/gimbal-tool-win/main_dialog.h"
 #include "apps/gimbal-tool-win/win_text.h"
-#include "core/calibration/commands.h"
-#include "core/calibration/plausibility.h"
+#include "core/dialog/attitude_boxes.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/messages.h"
-#include "core/link/frame.h"
 #include "core/res/string_table.h"
 
 namespace gimbal::win {
@@ -28,14 +28,12 @@ void NotifyMainWindow(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
     SendNotifyMessageW(main, message, wparam, lparam);
 }
 
-// A calibration command without a reply window: the page frames nothing
-// itself, it hands its SendBuf to the main window (message 2032).
-void SendCommand(HWND page, std::uint8_t board, std::uint8_t code,
-                 std::optional<std::uint8_t> parameter) {
-    std::uint8_t SendBuf[kSendBufSize] = {};
-    const int index = BuildCommandPayload(SendBuf, board, code, parameter);
-    NotifyMainWindow(page, WM_SEND_COMMAND, reinterpret_cast<WPARAM>(SendBuf),
-                     index - frame::kPayloadOffset);
+// A calibration button: its row of the command table goes to the presenter.
+INT_PTR ClickCalibrationButton(MainDialog& owner, Page page, int id) {
+    const CalibrationCommand* command = FindCalibrationButton(page, id);
+    if (command == nullptr) return FALSE;
+    owner.core().Click(*command);
+    return TRUE;
 }
 
 bool ClickedStatus(WPARAM wparam) {
@@ -104,28 +102,7 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
                 return TRUE;
             }
             if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
-            switch (id) {
-                case idc::InitGyro:
-                    owner->core().ClickButton(Page::Setting, idc::InitGyro);
-                    return TRUE;
-                case idc::CalibrAcc:
-                    owner->core().ClickButton(Page::Setting, idc::CalibrAcc);
-                    return TRUE;
-                case idc::ReadAcc:
-                    SendCommand(page, kBoardId1, CMD_ACC, kAccRead);
-                    return TRUE;
-                case idc::ResetPara:
-                    SendCommand(page, kBoardId1, CMD_RESET_PARAMS, 1);
-                    return TRUE;
-                case idc::ReadVer:
-                    SendCommand(page, kBoardId3, CMD_READ_VERSION, std::nullopt);
-                    return TRUE;
-                case idc::SaveAll:
-                    SendCommand(page, kBoardAll, CMD_SAVE_ALL, std::nullopt);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
+            return ClickCalibrationButton(*owner, Page::Setting, id);
         }
         default:
             return FALSE;
@@ -141,27 +118,12 @@ INT_PTR CALLBACK CalibrBottonPageProc(HWND page, UINT message, WPARAM wparam, LP
         return TRUE;
     }
     if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
-    struct Button {
-        int id;
-        std::uint8_t code;
-    };
-    static constexpr Button kButtons[] = {
-        {idc::Up, CMD_JOYSTICK_UP},         {idc::Down, CMD_JOYSTICK_DOWN},
-        {idc::Middle, CMD_JOYSTICK_MIDDLE}, {idc::Left, CMD_JOYSTICK_LEFT},
-        {idc::Right, CMD_JOYSTICK_RIGHT},   {idc::Save, CMD_SAVE_JOYSTICK},
-    };
     const int id = LOWORD(wparam);
     if (id == idc::Help) {
         owner->OnBnClickedHelp();
         return TRUE;
     }
-    for (const Button& b : kButtons) {
-        if (b.id == id) {
-            SendCommand(page, kBoardId3, b.code, std::nullopt);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return ClickCalibrationButton(*owner, Page::CalibrBotton, id);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

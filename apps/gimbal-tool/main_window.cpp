@@ -13,6 +13,7 @@
 
 #include "apps/gimbal-tool/help_panel.h"
 #include "apps/gimbal-tool/pages/about_dlg.h"
+#include "apps/gimbal-tool/pages/dialog_page.h"
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "apps/gimbal-tool/text_fit.h"
 #include "core/firmware/firmware_loader.h"
@@ -86,7 +87,7 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
 
     m_comboPort = new QComboBox(this);
     place_combo(m_comboPort, idc::PortList);
-    m_btnSearchSerial = new QPushButton(QStringLiteral("Search Serial"), this);
+    m_btnSearchSerial = new QPushButton(TemplateText(layout::kMainDialog, idc::SearchSerial), this);
     place(m_btnSearchSerial, idc::SearchSerial);
 #ifndef _WIN32
     // A port here is a device path (/dev/ttyUSB0), longer than the COMn the
@@ -95,9 +96,9 @@ void CZevraFirewareupdateDlg::BuildFromTemplate() {
     m_comboPort->resize(m_btnSearchSerial->x() - units_.X(4) - m_comboPort->x(),
                         m_comboPort->height());
 #endif
-    m_btnOpenSerial = new QPushButton(QStringLiteral("Open Serial"), this);
+    m_btnOpenSerial = new QPushButton(TemplateText(layout::kMainDialog, idc::OpenSerial), this);
     place(m_btnOpenSerial, idc::OpenSerial);
-    m_groupSerial = new QGroupBox(QStringLiteral("Serial"), this);
+    m_groupSerial = new QGroupBox(TemplateText(layout::kMainDialog, idc::SerialGroup), this);
     place(m_groupSerial, idc::SerialGroup);
     // A group box only draws a frame; the controls inside it stay on top.
     m_groupSerial->lower();

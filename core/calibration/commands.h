@@ -1,17 +1,15 @@
 #pragma once
-// The calibration and parameter command set: one row per button of the
-// attitude and joystick pages, carrying everything about the command that
-// any part of the tool needs: the request's payload, the reply's length and
-// layout, the status texts, the button and, for the joystick, the position.
-// The pages, the reply decoder, gimbalctl and the simulated gimbal all read
-// it from here.
+// The calibration and parameter command set as the device knows it: the
+// request's payload, the reply's length and layout, the texts of its outcome
+// and, for the joystick, the position. gimbalctl, the reply decoder and the
+// simulated gimbal read it from here; the dialog's buttons each name one row
+// (core/dialog/calibration_buttons.h).
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-#include "core/dialog/messages.h"
 #include "core/res/string_table.h"
 
 namespace gimbal {
@@ -39,10 +37,6 @@ inline constexpr std::uint8_t kBoardId3 = 3;  // joystick, versions
 // A page's command buffer: 4 bytes of frame head, the payload, checksum and trailer.
 inline constexpr int kSendBufSize = 20;
 
-// The tab index of the page that owns a button (m_currentTab while it is shown).
-inline constexpr int kAttitudeTab = 1;
-inline constexpr int kJoystickTab = 2;
-
 // What the data fields of a reply hold.
 enum class ReplyData {
     none,      // a bare confirmation
@@ -69,19 +63,11 @@ struct CalibrationCommand {
     int reply_length;       // the least length field that covers every field of the reply
     bool echoes_parameter;  // the reply carries the parameter at offset 6 (CMD_ACC's sub-command)
     ReplyData data;
-    int first_reading;          // frame offset of the first signed 16-bit reading
-    int reading_count;          // readings the reply carries
-    std::array<int, 3> boxes;   // the edit boxes on `page` that show them
-    StringId status_string;     // shown in `page`'s status line on the reply; none: nothing
-    StringId other_tab_status;  // shown on the other calibration page instead while its
-                                // tab is selected; none: the reply always answers on `page`
-    int pending;                // a timed request's m_pendingCalibration (1, 2); 0 untimed
-    StringId fail_string;       // a timed request's text when its ten ticks pass
-
-    // The button.
-    Page page;   // Page::Setting or Page::CalibrBotton
-    int button;  // control id on that page
-    int tab;     // kAttitudeTab or kJoystickTab
+    int first_reading;       // frame offset of the first signed 16-bit reading
+    int reading_count;       // readings the reply carries
+    StringId status_string;  // the reply's text; none: nothing
+    int pending;             // a timed request's m_pendingCalibration (1, 2); 0 untimed
+    StringId fail_string;    // a timed request's text when its ten ticks pass
 
     // The joystick: the position the stick is held in, the help text's step
     // that asks for it and the range a good reading lies in.
@@ -97,8 +83,6 @@ const CalibrationCommand* FindCalibrationCommand(std::string_view name);
 // The row of code `code` (and parameter, for CMD_ACC), or null.
 const CalibrationCommand* FindCalibrationCommand(std::uint8_t code,
                                                  std::optional<std::uint8_t> parameter);
-// The button `id` of calibration page `page`, or null.
-const CalibrationCommand* FindCalibrationButton(Page page, int id);
 // The first row of code `code`: the reply's length and layout; null for codes
 // outside the command set.
 const CalibrationCommand* ReplyLayout(std::uint8_t code);

@@ -3,8 +3,6 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/dialog/messages.h"
-
 namespace gimbal {
 namespace {
 
@@ -50,18 +48,6 @@ BoxColour AccColour(std::size_t axis, const std::array<int, 3>& acc) {
     const std::int64_t other2 = Magnitude(acc[(axis + 2) % 3]);
     const bool green = own > other1 && own > other2 ? own >= 998 && own <= 1002 : own <= 200;
     return green ? BoxColour::green : BoxColour::red;
-}
-
-std::optional<BoxColour> AttitudeBoxColour(int control_id, const AttitudeBoxTexts& texts) {
-    if (control_id >= idc::GyroX && control_id <= idc::GyroZ)
-        return GyroColour(
-            ReadBoxInt(texts.gyro[static_cast<std::size_t>(control_id - idc::GyroX)]));
-    if (control_id >= idc::AccX && control_id <= idc::AccZ) {
-        const std::array<int, 3> acc = {ReadBoxInt(texts.acc[0]), ReadBoxInt(texts.acc[1]),
-                                        ReadBoxInt(texts.acc[2])};
-        return AccColour(static_cast<std::size_t>(control_id - idc::AccX), acc);
-    }
-    return std::nullopt;
 }
 
 }  // namespace gimbal

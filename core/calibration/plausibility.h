@@ -1,10 +1,9 @@
 #pragma once
 // The attitude page's green/red rule for its six reading boxes, as a pure
-// function of what the boxes hold. The window colours the boxes by it and
-// gimbalctl prints it as ok/bad.
+// function of what the boxes hold. The window colours the boxes by it
+// (core/dialog/attitude_boxes.h) and gimbalctl prints it as ok/bad.
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace gimbal {
@@ -23,14 +22,5 @@ BoxColour GyroColour(int value);
 // one axis strictly above both others must read 998..1002 in magnitude, the
 // other axes at most 200; three equal magnitudes are red.
 BoxColour AccColour(std::size_t axis, const std::array<int, 3>& acc);
-
-struct AttitudeBoxTexts {
-    std::array<std::string_view, 3> acc;   // edits 1012, 1013, 1014
-    std::array<std::string_view, 3> gyro;  // edits 1015, 1016, 1017
-};
-
-// The colour of control `control_id` from the boxes' texts at this moment;
-// nothing for controls other than 1012 to 1017.
-std::optional<BoxColour> AttitudeBoxColour(int control_id, const AttitudeBoxTexts& texts);
 
 }  // namespace gimbal

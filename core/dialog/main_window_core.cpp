@@ -1,6 +1,7 @@
 #include "core/dialog/main_window_core.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/dialog/messages.h"
 #include "core/serial/port_name.h"
@@ -9,13 +10,14 @@ namespace gimbal {
 
 StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationCommand* command,
                                int current_tab) {
-    if (command == nullptr) return {};
-    if (command->other_tab_status == StringId::none || current_tab == command->tab)
-        return {command->page, reply.status_string};
+    const CalibrationButton* button = command != nullptr ? ButtonOf(*command) : nullptr;
+    if (button == nullptr) return {};
+    if (button->other_tab_status == StringId::none || current_tab == button->tab)
+        return {button->page, reply.status_string};
     if (current_tab != kAttitudeTab && current_tab != kJoystickTab)
-        return {command->page, StringId::none};
-    return {command->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
-            command->other_tab_status};
+        return {button->page, StringId::none};
+    return {button->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
+            button->other_tab_status};
 }
 
 MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discovery,
@@ -132,6 +134,7 @@ void MainWindowCore::OnBnClickedOpenSerial() {
 }
 
 void MainWindowCore::OnPortOpened() {
+    awaiting_reply_ = nullptr;
     view_.EnableControl(Page::Main, idc::PortList, false);
     view_.EnableControl(Page::Main, idc::SearchSerial, false);
     view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(StringId::close_serial));
@@ -181,6 +184,7 @@ void MainWindowCore::OnLog(const LogEntry& entry) {
 
 void MainWindowCore::Click(const CalibrationCommand& command) {
     if (command.pending != 0) EnableTimedButtons(false);
+    awaiting_reply_ = ButtonOf(command);
     session_.Calibrate(command);
 }
 
@@ -200,16 +204,18 @@ void MainWindowCore::EnableTimedButtons(bool enable) {
 
 void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
                                         const CalibrationCommand* command) {
+    awaiting_reply_ = nullptr;
     const StatusTarget status = ReplyStatusTarget(reply, command, current_tab_);
     if (status.string_id != StringId::none) {
         CalibrationReply shown = reply;
         shown.status_string = status.string_id;
         view_.SetControlText(status.page, idc::Status, CalibrationStatusText(shown, language_));
     }
-    if (const CalibrationCommand* layout = ReplyLayout(reply.code)) {
+    const CalibrationCommand* layout = ReplyLayout(reply.code);
+    if (const CalibrationButton* shown_on = layout ? ButtonOf(*layout) : nullptr) {
         for (int i = 0; i < reply.reading_count; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            view_.SetDlgItemInt(layout->page, layout->boxes[at], reply.readings[at]);
+            view_.SetDlgItemInt(shown_on->page, shown_on->boxes[at], reply.readings[at]);
         }
     }
     if (command != nullptr && command->pending != 0) EnableTimedButtons(true);
@@ -217,6 +223,8 @@ void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
 
 void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
                                          CalibrationOutcome outcome) {
+    // A device lost is told on the page by OnDeviceLost, which follows.
+    if (outcome != CalibrationOutcome::device_lost) awaiting_reply_ = nullptr;
     switch (outcome) {
         case CalibrationOutcome::port_closed:
             view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
@@ -231,6 +239,12 @@ void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
         case CalibrationOutcome::reply:
             break;
     }
+}
+
+void MainWindowCore::OnDeviceLost(std::string_view) {
+    const CalibrationButton* waiting = std::exchange(awaiting_reply_, nullptr);
+    if (waiting != nullptr)
+        view_.SetControlText(waiting->page, idc::Status, LoadText(StringId::device_lost));
 }
 
 // ---------------------------------------------------------- tabs and language
@@ -256,22 +270,10 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     static constexpr Label kPageLabels[] = {
         {Page::Download, idc::OpenFile, StringId::open_file},
         {Page::Download, idc::Download, StringId::download},
-        {Page::Setting, idc::InitGyro, StringId::init_gyro},
-        {Page::Setting, idc::CalibrAcc, StringId::calibr_acc},
-        {Page::Setting, idc::ReadAcc, StringId::read_acc},
-        {Page::Setting, idc::ResetPara, StringId::reset_para},
-        {Page::Setting, idc::SaveAll, StringId::save_all},
-        {Page::Setting, idc::ReadVer, StringId::read_ver},
         {Page::Setting, idc::GyroLabel, StringId::gyro_label},
         {Page::Setting, idc::AccLabel, StringId::acc_label},
         {Page::Setting, idc::GyroAccGroup, StringId::gyro_acc_group},
         {Page::CalibrBotton, idc::JoystickGroup, StringId::calibration_joystick},
-        {Page::CalibrBotton, idc::Up, StringId::up},
-        {Page::CalibrBotton, idc::Down, StringId::down},
-        {Page::CalibrBotton, idc::Left, StringId::left},
-        {Page::CalibrBotton, idc::Right, StringId::right},
-        {Page::CalibrBotton, idc::Middle, StringId::middle},
-        {Page::CalibrBotton, idc::Save, StringId::save},
         {Page::CalibrBotton, idc::Value1Label, StringId::value1_label},
         {Page::CalibrBotton, idc::Value2Label, StringId::value2_label},
     };
@@ -285,6 +287,8 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     log_.Clear();
     for (const Label& label : kPageLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
+    for (const CalibrationButton& button : CalibrationButtonTable())
+        view_.SetControlText(button.page, button.button, LoadText(button.label));
 }
 
 }  // namespace gimbal

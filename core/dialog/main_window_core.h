@@ -14,6 +14,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/device/device_session.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/log_console.h"
 #include "core/dialog/view.h"
 #include "core/res/string_table.h"
@@ -126,6 +127,7 @@ class MainWindowCore : private DeviceListener {
                             const CalibrationCommand* command) override;
     void OnCalibrationFailed(const CalibrationCommand& command,
                              CalibrationOutcome outcome) override;
+    void OnDeviceLost(std::string_view reason) override;
     // The attitude page's two timed buttons wait for a reply together.
     void EnableTimedButtons(bool enable);
 
@@ -135,6 +137,9 @@ class MainWindowCore : private DeviceListener {
     LogConsole log_;
     int current_tab_ = 0;
     std::vector<std::string> listed_ports_;  // the port list as last shown
+    // The button whose request has had neither a reply nor a failure yet: a
+    // device lost meanwhile is said on its page, where the user looks.
+    const CalibrationButton* awaiting_reply_ = nullptr;
     DeviceSession session_;
 };
 

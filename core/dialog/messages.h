@@ -1,7 +1,7 @@
 #pragma once
-// Window messages, timer ids and control ids of the tool. Traces, notes and
-// tests name them by number, so the numbers never move; the front ends map
-// them onto their toolkit.
+// Window messages and control ids of the tool. Traces, notes and tests name
+// them by number, so the numbers never move; the front ends map them onto
+// their toolkit.
 
 namespace gimbal {
 
@@ -18,7 +18,7 @@ inline constexpr unsigned IDM_LANGUAGE_ENGLISH = 0x0020;
 inline constexpr unsigned IDM_LANGUAGE_CHINESE = 0x0030;
 inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no action
 
-// The windows whose controls the core addresses by id.
+// The windows whose controls the presenter addresses by id.
 enum class Page { Main, Download, Setting, CalibrBotton };
 
 namespace idc {

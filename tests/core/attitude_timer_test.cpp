@@ -20,6 +20,7 @@ using testing::CalibrationListener;
 using testing::VirtualBench;
 
 constexpr Page kAtt = Page::Setting;
+constexpr const char* kDeviceGone = "The gimbal was disconnected; the serial port is closed.";
 
 class AttitudeTimer : public ::testing::Test {
   protected:
@@ -123,7 +124,7 @@ TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
 }
 
 // An unplugged gimbal ends the wait at once: the buttons come back, timer 3
-// stops, and no failure text is shown.
+// stops, and the status line says the device is gone, not that it failed.
 TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
     device.responder.unanswered = {0x40, 0x41};
     bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
@@ -138,12 +139,12 @@ TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
     EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Status(), kDeviceGone);
     EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::device_lost}}));
     // Nothing waits any more: the old time-out is silent.
     bench.Advance(5000ms);
     EXPECT_EQ(listener.failures.size(), 1u);
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Status(), kDeviceGone);
 
     // A request without a time-out leaves nothing behind to end.
     bench.core->OnBnClickedOpenSerial();
@@ -164,6 +165,48 @@ TEST_F(AttitudeTimer, ReplyOnTheFirmwareTabIsLostToTheWait) {
     bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(3000ms);
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
+}
+
+// A device lost while any button's request waits for its reply is said on
+// that button's page as well as in the log, in the language shown; once the
+// reply has come, the page keeps the reply's text.
+TEST_F(AttitudeTimer, DeviceLostIsSaidOnThePageOfTheWaitingRequest) {
+    struct Case {
+        const char* command;
+        Page page;
+        std::uint8_t language;
+        bool replied;
+        const char* status;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {"read-version", kAtt,               LANG_ENGLISH, false, kDeviceGone},
+        {"joystick-up",  Page::CalibrBotton, LANG_ENGLISH, false, kDeviceGone},
+        {"init-gyro",    kAtt,               LANG_CHINESE, false, "云台已断开连接，串口已关闭。"},
+        {"reset-params", kAtt,               LANG_ENGLISH, true,  "Reset Parameters success"},
+    };
+    // clang-format on
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.command);
+        bench.core->SetLanguage(c.language);
+        if (!bench.core->device().is_open()) bench.core->OnBnClickedOpenSerial();
+        const CalibrationCommand* command = FindCalibrationCommand(c.command);
+        ASSERT_NE(command, nullptr);
+        bench.core->SetCurrentTab(ButtonOf(*command)->tab);
+        device.responder.unanswered.clear();
+        if (!c.replied) device.responder.unanswered = {command->code};
+        bench.view.texts.clear();
+        bench.view.entries.clear();
+        bench.core->Click(*command);
+        bench.Advance(100ms);
+        bench.port().unplugged = true;
+        bench.core->OnSerialHangUp();
+        bench.port().unplugged = false;
+        EXPECT_EQ(bench.view.Text(c.page, idc::Status), c.status);
+        ASSERT_FALSE(bench.view.entries.empty());
+        EXPECT_EQ(bench.view.entries.back(),
+                  LoadString(StringId::device_lost, LanguageFromId(c.language)));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calibration/commands.h"
+#include "core/dialog/calibration_buttons.h"
 #include "tests/support/calibration_frames.h"
 #include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
@@ -41,10 +42,12 @@ TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {
     }
 }
 
-// gimbalctl and the simulated gimbal read the command set from the table;
-// it must name the same button and payload as the pages.
+// gimbalctl and the simulated gimbal read the command set from the device's
+// table, the pages from the dialog's: each row must have its one button, and
+// the button must send the same payload.
 TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
     ASSERT_EQ(CalibrationCommands().size(), std::size(kButtons));
+    ASSERT_EQ(CalibrationButtonTable().size(), std::size(kButtons));
     for (const ButtonCase& button : kButtons) {
         SCOPED_TRACE(button.name);
         const CalibrationCommand* command = FindCalibrationCommand(button.name);
@@ -57,10 +60,16 @@ TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
         if (has_parameter) {
             EXPECT_EQ(*command->parameter, button.frame[6]);
         }
-        EXPECT_EQ(command->tab, command->page == Page::Setting ? 1 : 2);
         EXPECT_EQ(FindCalibrationCommand(command->code, command->parameter), command);
-        EXPECT_EQ(FindCalibrationButton(command->page, command->button), command);
+        const CalibrationButton* shown = ButtonOf(*command);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->page, button.page);
+        EXPECT_EQ(shown->button, button.button);
+        EXPECT_EQ(shown->tab, shown->page == Page::Setting ? kAttitudeTab : kJoystickTab);
+        EXPECT_EQ(CommandOf(*shown), command);
     }
+    for (const CalibrationButton& shown : CalibrationButtonTable())
+        EXPECT_NE(CommandOf(shown), nullptr) << shown.command;
     EXPECT_EQ(FindCalibrationButton(Page::Setting, idc::Status), nullptr);
     EXPECT_EQ(FindCalibrationCommand("joystick"), nullptr);
 }

@@ -115,7 +115,7 @@ TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
     used.insert(used.end(), {121, 122});
     for (int number = 124; number <= 146; ++number) used.push_back(number);
     for (int number = 149; number <= 165; ++number) used.push_back(number);
-    used.insert(used.end(), {167, 168, 180, 181});
+    used.insert(used.end(), {167, 168, 180, 181, 190});
     ASSERT_EQ(StringIds().size(), used.size()) << "no id beside these";
     for (const int number : used) {
         SCOPED_TRACE(number);

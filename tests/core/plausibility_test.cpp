@@ -9,6 +9,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
+#include "core/dialog/attitude_boxes.h"
 
 namespace gimbal {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
@@ -65,7 +66,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        bench.core->SetCurrentTab(command->tab);
+        bench.core->SetCurrentTab(ButtonOf(*command)->tab);
         bench.view.texts.clear();
         bench.core->Click(*command);
         bench.Advance(100ms);
@@ -98,8 +99,10 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         EXPECT_EQ(decoded->command, &command);
         EXPECT_EQ(decoded->reply.status_string, command.status_string);
         EXPECT_EQ(decoded->reply.reading_count, command.reading_count);
-        EXPECT_EQ(ReplyStatusTarget(decoded->reply, decoded->command, command.tab).page,
-                  command.page);
+        const CalibrationButton* button = ButtonOf(command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(ReplyStatusTarget(decoded->reply, decoded->command, button->tab).page,
+                  button->page);
 
         auto cut = *payload;
         cut.pop_back();
@@ -108,7 +111,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
 
         VirtualBench bench;
         bench.core->InitMainWindow();
-        bench.core->SetCurrentTab(command.tab);
+        bench.core->SetCurrentTab(button->tab);
         bench.core->Click(
             *FindCalibrationCommand("init-gyro"));  // a wait that only a decoded reply could end
         testing::CalibrationListener listener;

@@ -3,11 +3,20 @@
 // resource ids, as the core addresses them through the View.
 #include <map>
 
+#include <QString>
 #include <QWidget>
 
 #include "apps/gimbal-tool/dialog_units.h"
+#include "core/dialog/messages.h"
+
+namespace gimbal {
+class MainWindowCore;
+}
 
 namespace gimbal::gui {
+
+// The template text of control `id` of template `dialog` (empty for none).
+QString TemplateText(int dialog, int id);
 
 class DialogPage : public QWidget {
   public:
@@ -29,6 +38,11 @@ class DialogPage : public QWidget {
         controls_[id] = control;
         return control;
     }
+
+    // The calibration buttons the command table puts on `page`, with their
+    // template texts; a click sends the button's row through `core`.
+    void PlaceCalibrationButtons(MainWindowCore& core, Page page, int dialog,
+                                 const DialogUnits& units);
 
     std::map<int, QWidget*> controls_;
 };

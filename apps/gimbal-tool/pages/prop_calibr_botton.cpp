@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
-#include "core/calibration/commands.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/dialog/view.h"
@@ -31,40 +30,25 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     resize(u.Size(layout::kCalibrBottonPage));
 
     // The template's own texts are Chinese; the language switch relabels them.
-    Place(new QGroupBox(QStringLiteral("五向键校准"), this), layout::kCalibrBottonPage,
-          idc::JoystickGroup, u);
+    Place(new QGroupBox(TemplateText(layout::kCalibrBottonPage, idc::JoystickGroup), this),
+          layout::kCalibrBottonPage, idc::JoystickGroup, u);
 
-    struct Button {
-        int id;
-        const char* text;
-    };
-    static constexpr Button kButtons[] = {
-        {idc::Up, "上"},    {idc::Left, "左"}, {idc::Middle, "中"},
-        {idc::Right, "右"}, {idc::Down, "下"}, {idc::Save, "保存"},
-    };
-    for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromUtf8(b.text), this),
-                             layout::kCalibrBottonPage, b.id, u);
-        // What a button sends is its row of the command table.
-        const CalibrationCommand* command = FindCalibrationButton(Page::CalibrBotton, b.id);
-        if (command == nullptr) continue;
-        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
-    }
+    PlaceCalibrationButtons(core_, Page::CalibrBotton, layout::kCalibrBottonPage, u);
 
-    Place(new QLabel(QStringLiteral("Value1:"), this), layout::kCalibrBottonPage, idc::Value1Label,
-          u);
-    Place(new QLabel(QStringLiteral("Value2:"), this), layout::kCalibrBottonPage, idc::Value2Label,
-          u);
+    Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value1Label), this),
+          layout::kCalibrBottonPage, idc::Value1Label, u);
+    Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value2Label), this),
+          layout::kCalibrBottonPage, idc::Value2Label, u);
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
 
-    help_ = Place(new QPushButton(QStringLiteral("帮助<<"), this), layout::kCalibrBottonPage,
-                  idc::Help, u);
+    help_ = Place(new QPushButton(TemplateText(layout::kCalibrBottonPage, idc::Help), this),
+                  layout::kCalibrBottonPage, idc::Help, u);
     connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
-    m_status = Place(new StatusLine(QStringLiteral("Static"), this), layout::kCalibrBottonPage,
-                     idc::Status, u);
+    m_status = Place(new StatusLine(TemplateText(layout::kCalibrBottonPage, idc::Status), this),
+                     layout::kCalibrBottonPage, idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 

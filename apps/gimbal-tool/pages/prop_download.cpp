@@ -20,10 +20,10 @@ CPropDownload::CPropDownload(QWidget* parent, const DialogUnits& units, DialogPr
     m_path = Place(new QLineEdit(this), layout::kDownloadPage, idc::PathDisplay, units);
     m_path->setReadOnly(true);
 
-    m_btnOpenFile = Place(new QPushButton(QStringLiteral("Open File"), this), layout::kDownloadPage,
-                          idc::OpenFile, units);
-    m_btnDownload = Place(new QPushButton(QStringLiteral("Download"), this), layout::kDownloadPage,
-                          idc::Download, units);
+    m_btnOpenFile = Place(new QPushButton(TemplateText(layout::kDownloadPage, idc::OpenFile), this),
+                          layout::kDownloadPage, idc::OpenFile, units);
+    m_btnDownload = Place(new QPushButton(TemplateText(layout::kDownloadPage, idc::Download), this),
+                          layout::kDownloadPage, idc::Download, units);
 
     m_log = Place(new QPlainTextEdit(this), layout::kDownloadPage, idc::LogText, units);
     m_log->setReadOnly(true);

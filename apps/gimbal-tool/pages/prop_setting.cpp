@@ -10,8 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "core/calibration/commands.h"
-#include "core/calibration/plausibility.h"
+#include "core/dialog/attitude_boxes.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
@@ -32,10 +31,12 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kSettingPage));
 
-    Place(new QGroupBox(QStringLiteral("Gyro Acc"), this), layout::kSettingPage, idc::GyroAccGroup,
-          u);
-    Place(new QLabel(QStringLiteral("Gyro:"), this), layout::kSettingPage, idc::GyroLabel, u);
-    Place(new QLabel(QStringLiteral("Acc :"), this), layout::kSettingPage, idc::AccLabel, u);
+    Place(new QGroupBox(TemplateText(layout::kSettingPage, idc::GyroAccGroup), this),
+          layout::kSettingPage, idc::GyroAccGroup, u);
+    Place(new QLabel(TemplateText(layout::kSettingPage, idc::GyroLabel), this),
+          layout::kSettingPage, idc::GyroLabel, u);
+    Place(new QLabel(TemplateText(layout::kSettingPage, idc::AccLabel), this), layout::kSettingPage,
+          idc::AccLabel, u);
 
     for (int id : {idc::AccX, idc::AccY, idc::AccZ, idc::GyroX, idc::GyroY, idc::GyroZ}) {
         auto* edit = Place(new QLineEdit(this), layout::kSettingPage, id, u);
@@ -43,25 +44,10 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
-    struct Button {
-        int id;
-        const char* text;
-    };
-    static constexpr Button kButtons[] = {
-        {idc::InitGyro, "Init Gyro"},   {idc::CalibrAcc, "Calibr Acc"}, {idc::ReadAcc, "Read Acc"},
-        {idc::ResetPara, "Reset Para"}, {idc::ReadVer, "Read Ver."},    {idc::SaveAll, "Save All"},
-    };
-    for (const Button& b : kButtons) {
-        auto* button = Place(new QPushButton(QString::fromLatin1(b.text), this),
-                             layout::kSettingPage, b.id, u);
-        // What a button sends is its row of the command table.
-        const CalibrationCommand* command = FindCalibrationButton(Page::Setting, b.id);
-        if (command == nullptr) continue;
-        connect(button, &QPushButton::clicked, this, [this, command] { core_.Click(*command); });
-    }
+    PlaceCalibrationButtons(core_, Page::Setting, layout::kSettingPage, u);
 
-    m_status =
-        Place(new StatusLine(QStringLiteral("Static"), this), layout::kSettingPage, idc::Status, u);
+    m_status = Place(new StatusLine(TemplateText(layout::kSettingPage, idc::Status), this),
+                     layout::kSettingPage, idc::Status, u);
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 
     ColourBoxes();

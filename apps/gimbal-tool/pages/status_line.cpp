@@ -1,8 +1,10 @@
 #include "apps/gimbal-tool/pages/status_line.h"
 
+#include <QByteArray>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyle>
+
+#include "core/dialog/status_line_text.h"
 
 namespace gimbal::gui {
 
@@ -13,14 +15,9 @@ StatusLine::StatusLine(const QString& text, QWidget* parent) : QLabel(text, pare
 }
 
 QString StatusLine::SingleLine(const QString& text) {
-    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString line;
-    for (const QString& piece : text.split(kLineBreak, Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && !line.back().isSpace() && !piece.front().isSpace())
-            line += QLatin1Char(' ');
-        line += piece;
-    }
-    return line;
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromStdString(
+        StatusLineText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 
 void StatusLine::mousePressEvent(QMouseEvent* event) {

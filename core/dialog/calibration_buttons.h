@@ -1,0 +1,39 @@
+#pragma once
+// The calibration pages' buttons: where each command of the device's table
+// sits in the dialog, the text the language switch gives it, the edit boxes
+// its reply fills and the tab its page is shown under. A button names its
+// command by the device row's name, so the device layer knows nothing of pages.
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "core/calibration/commands.h"
+#include "core/dialog/messages.h"
+
+namespace gimbal {
+
+// The tab index of the page that owns a button (the current tab while it is shown).
+inline constexpr int kAttitudeTab = 1;
+inline constexpr int kJoystickTab = 2;
+
+struct CalibrationButton {
+    std::string_view command;   // the device row's name
+    Page page;                  // Page::Setting or Page::CalibrBotton
+    int button;                 // control id on that page
+    int tab;                    // kAttitudeTab or kJoystickTab
+    StringId label;             // the button's text after a language switch
+    std::array<int, 3> boxes;   // the edit boxes on `page` that show the reply's readings
+    StringId other_tab_status;  // shown on the other calibration page instead while its
+                                // tab is selected; none: the reply always answers on `page`
+};
+
+// One per command of CalibrationCommands(), in page and control order.
+std::span<const CalibrationButton> CalibrationButtonTable();
+// The device row a button sends; never null for a row of CalibrationButtonTable().
+const CalibrationCommand* CommandOf(const CalibrationButton& button);
+// The button that sends `command`, or null.
+const CalibrationButton* ButtonOf(const CalibrationCommand& command);
+// The command of button `id` on calibration page `page`, or null.
+const CalibrationCommand* FindCalibrationButton(Page page, int id);
+
+}  // namespace gimbal
