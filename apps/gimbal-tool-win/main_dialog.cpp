@@ -85,7 +85,7 @@ HWND MainDialog::page(Page which) const {
     return index < 0 ? hwnd_ : pages_[index];
 }
 
-std::wstring MainDialog::Text(int id) const {
+std::wstring MainDialog::Text(StringId id) const {
     return Widen(core_->LoadText(id));
 }
 
@@ -205,7 +205,7 @@ void MainDialog::OnInitDialog() {
         const Language system_language = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE
                                              ? Language::Chinese
                                              : Language::English;
-        const std::wstring about = Widen(LoadString(101, system_language));
+        const std::wstring about = Widen(LoadString(StringId::about_menu, system_language));
         // The language switch, reachable though the selector stays hidden.
         language_menu_ = CreatePopupMenu();
         AppendMenuW(language_menu_, MF_STRING, IDM_LANGUAGE_ENGLISH,
@@ -244,7 +244,7 @@ void MainDialog::OnInitDialog() {
 // them (TCM_INSERTITEMW) or replaces them (TCM_SETITEMW).
 void MainDialog::WriteTabTexts(HWND tab, UINT message) const {
     int index = 0;
-    for (int id : {126, 127, 149}) {
+    for (const StringId id : layout::kTabTexts) {
         std::wstring text = Text(id);
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
@@ -315,7 +315,8 @@ void MainDialog::ApplySize(const RECT& rect) {
 
 void MainDialog::SetHelpShown(int shown) {
     m_helpShown = shown;
-    SetDlgItemTextW(pages_[2], idc::Help, Text(shown == 1 ? 156 : 157).c_str());
+    SetDlgItemTextW(pages_[2], idc::Help,
+                    Text(shown == 1 ? StringId::help_shown : StringId::help_hidden).c_str());
 }
 
 void MainDialog::OnBnClickedHelp() {
@@ -371,8 +372,9 @@ void MainDialog::WriteHelpText() {
         }
     }
     const bool english = core_->language() == Language::English;
-    const std::string rtf = BuildHelpRtf(core_->LoadText(167), {emf, width, height},
-                                         core_->LoadText(168), english ? "Tahoma" : "SimSun");
+    const std::string rtf =
+        BuildHelpRtf(core_->LoadText(StringId::joystick_help), {emf, width, height},
+                     core_->LoadText(StringId::joystick_help_save), english ? "Tahoma" : "SimSun");
     StreamSource source{&rtf, 0};
     EDITSTREAM stream = {};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
@@ -384,9 +386,9 @@ void MainDialog::RequestClose() {
     if (core_->upgrade().running()) {
         // A board left half-written is lost: ask first, and No leaves the
         // upgrade running untouched (its timers go on under the box).
-        const int answer = ::MessageBoxW(hwnd_, Widen(core_->LoadText(kStringStopUpgrade)).c_str(),
-                                         Widen(fixed_text::kWindowTitle).c_str(),
-                                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        const int answer = ::MessageBoxW(
+            hwnd_, Widen(core_->LoadText(StringId::stop_upgrade_question)).c_str(),
+            Widen(fixed_text::kWindowTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES || !IsWindow(hwnd_)) return;
     }
     DestroyWindow(hwnd_);
@@ -400,7 +402,13 @@ void MainDialog::OnSysCommand(WPARAM) {
 
 void MainDialog::ShowLog(std::string_view text, std::string_view) {
     HWND log = GetDlgItem(pages_[0], idc::LogText);
-    SetWindowTextW(log, Widen(text).c_str());
+    // A multi-line edit control breaks lines only at "\r\n".
+    std::wstring shown;
+    for (const wchar_t c : Widen(text)) {
+        if (c == L'\n') shown.push_back(L'\r');
+        shown.push_back(c);
+    }
+    SetWindowTextW(log, shown.c_str());
     const LRESULT lines = SendMessageW(log, EM_GETLINECOUNT, 0, 0);
     SendMessageW(log, EM_LINESCROLL, 0, lines);
 }
@@ -451,7 +459,7 @@ void MainDialog::SetControlText(Page which, int id, std::string_view text) {
     if (id == idc::Status && (which == Page::Setting || which == Page::CalibrBotton)) {
         // A status line is a single-line static: line breaks in a reply's
         // text (the version reply has two) would show as boxes, not breaks.
-        std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+        std::erase(shown, L'\n');
     }
     SetDlgItemTextW(page(which), id, shown.c_str());
 }

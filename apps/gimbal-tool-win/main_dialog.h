@@ -58,7 +58,7 @@ class MainDialog : public View, public Timers, public SerialNotify {
 
     // ---- Operations the pages reach
     void SetLanguage(std::uint8_t language);
-    std::wstring Text(int id) const;
+    std::wstring Text(StringId id) const;
     int help_shown() const { return m_helpShown; }
     void SetHelpShown(int shown);
     void OnBnClickedHelp();

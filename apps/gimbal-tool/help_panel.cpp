@@ -29,7 +29,7 @@ QImage HelpBitmap() {
 
 void WriteHelpText(QTextEdit* panel, Language language) {
     panel->setReadOnly(true);
-    panel->setPlainText(Utf8(LoadString(167, language)));
+    panel->setPlainText(Utf8(LoadString(StringId::joystick_help, language)));
 
     QTextDocument* document = panel->document();
     QTextCursor cursor(document);
@@ -45,7 +45,7 @@ void WriteHelpText(QTextEdit* panel, Language language) {
         cursor.insertImage(format);
     }
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(Utf8(LoadString(168, language)));
+    cursor.insertText(Utf8(LoadString(StringId::joystick_help_save, language)));
     panel->moveCursor(QTextCursor::Start);
 }
 

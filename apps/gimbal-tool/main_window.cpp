@@ -137,7 +137,7 @@ void CZevraFirewareupdateDlg::OnInitDialog() {
     // language is chosen, and it is not remade when that changes.
     const Language system_language =
         QLocale::system().language() == QLocale::Chinese ? Language::Chinese : Language::English;
-    strAboutMenu = Utf8(LoadString(101, system_language));
+    strAboutMenu = Utf8(LoadString(StringId::about_menu, system_language));
 
     setWindowIcon(AppIcon());
     // Accelerator table 131: seen before any control of this window.
@@ -166,7 +166,7 @@ void CZevraFirewareupdateDlg::InitMainWindow() {
 
 void CZevraFirewareupdateDlg::InitPages() {
     QTabBar* bar = m_tab->bar();
-    for (int id : {126, 127, 149}) bar->addTab(Utf8(core_->LoadText(id)));
+    for (const StringId id : layout::kTabTexts) bar->addTab(Utf8(core_->LoadText(id)));
     FitTabHeaders();
 
     m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
@@ -209,9 +209,8 @@ void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
     // selection, so OnCbnSelchangeLanguage is not re-entered.
     m_comboLanguage->setCurrentIndex(LanguageFromId(language) == Language::English ? 0 : 1);
     QTabBar* bar = m_tab->bar();
-    const int tab_texts[] = {126, 127, 149};
     for (int i = 0; i < bar->count() && i < 3; ++i)
-        bar->setTabText(i, Utf8(core_->LoadText(tab_texts[i])));
+        bar->setTabText(i, Utf8(core_->LoadText(layout::kTabTexts[static_cast<std::size_t>(i)])));
     FitTabHeaders();
     m_pageCalibrBotton->SetHelpShown(m_pageCalibrBotton->m_helpShown);
     WriteHelpText();
@@ -474,7 +473,7 @@ void CZevraFirewareupdateDlg::done(int result) {
     // A board left half-written is lost; No leaves the upgrade running, and
     // a close event that finds the window still shown is ignored.
     if (core_->upgrade().running() &&
-        !presenter_.AskYesNo(this, Utf8(core_->LoadText(kStringStopUpgrade))))
+        !presenter_.AskYesNo(this, Utf8(core_->LoadText(StringId::stop_upgrade_question))))
         return;
     QDialog::done(result);
 }

@@ -73,15 +73,8 @@ std::string FormatReading(const Reading& reading) {
 
 std::string StatusLines(std::string_view status) {
     // The version line starts with a line break; a terminal line needs none.
-    while (status.starts_with("\r\n")) status.remove_prefix(2);
-    while (status.starts_with("\n")) status.remove_prefix(1);
-    std::string lines;
-    for (std::size_t i = 0; i < status.size(); ++i) {
-        if (status[i] == '\r' && i + 1 < status.size() && status[i + 1] == '\n') continue;
-        lines.push_back(status[i]);
-    }
-    lines.push_back('\n');
-    return lines;
+    while (status.starts_with('\n')) status.remove_prefix(1);
+    return std::string(status) + '\n';
 }
 
 }  // namespace gimbalctl

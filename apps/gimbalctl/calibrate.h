@@ -53,7 +53,7 @@ bool Answers(const gimbal::CalibrationReply& reply, const gimbal::CalibrationCom
 
 // "NAME VALUE ok|bad\n".
 std::string FormatReading(const Reading& reading);
-// A status text as lines for a terminal: "\r\n" to "\n", no empty first line.
+// A status text as lines for a terminal: no empty first line, a line end at the end.
 std::string StatusLines(std::string_view status);
 
 // The help text's steps (strings 167 and 168), one per entry, without the title.

@@ -68,10 +68,17 @@ void PrintSummary(std::ostream& out, const std::string& path, const gimbal::Firm
         << "\n";
 }
 
-// A string-table text as one line: without the line breaks it starts with.
-std::string OneLine(std::string_view text) {
-    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
-    return std::string(text);
+// A string-table text for the document's `error`: without the line breaks it
+// starts with, and with the log box's "\r\n" between its lines, the form the
+// document's readers match.
+std::string ErrorText(std::string_view text) {
+    while (text.starts_with('\n')) text.remove_prefix(1);
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
 }
 
 nlohmann::ordered_json PlanJson(const gimbal::PacketPlan& plan) {
@@ -146,14 +153,16 @@ int RunInfo(const InfoOptions& options, Io& io) {
             doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
             if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
         } else if (outcome == gimbal::LoadOutcome::illegal) {
-            doc = {{"file", path},
-                   {"legal", false},
-                   {"error", OneLine(gimbal::LoadString(107, language))}};
+            doc = {
+                {"file", path},
+                {"legal", false},
+                {"error", ErrorText(gimbal::LoadString(gimbal::StringId::illegal_file, language))}};
         } else {
             doc = SummaryJson(path, loaded.firmware->summary());
             doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
             if (outcome == gimbal::LoadOutcome::too_large)
-                doc["error"] = OneLine(gimbal::LoadString(116, language));
+                doc["error"] =
+                    ErrorText(gimbal::LoadString(gimbal::StringId::file_too_large, language));
         }
         // A file name is whatever bytes the file system holds.
         io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";

@@ -46,8 +46,9 @@ int Abort(std::ostream& out, std::string_view why) {
 }  // namespace
 
 std::vector<std::string> JoystickHelpSteps(gimbal::Language language) {
-    const std::string text = std::string(gimbal::LoadString(167, language)) + "\n" +
-                             std::string(gimbal::LoadString(168, language));
+    const std::string text =
+        std::string(gimbal::LoadString(gimbal::StringId::joystick_help, language)) + "\n" +
+        std::string(gimbal::LoadString(gimbal::StringId::joystick_help_save, language));
     std::vector<std::string> steps;
     std::size_t start = 0;
     while (start <= text.size()) {

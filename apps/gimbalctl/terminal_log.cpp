@@ -7,17 +7,6 @@
 
 namespace gimbalctl {
 
-std::string TerminalLog::TerminalLines(std::string_view entry) {
-    std::string lines;
-    lines.reserve(entry.size() + 1);
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') continue;
-        lines.push_back(entry[i]);
-    }
-    lines.push_back('\n');
-    return lines;
-}
-
 void TerminalLog::Print(std::ostream& stream, const std::string& text) {
     if (before_) before_();
     stream << text << std::flush;
@@ -25,7 +14,7 @@ void TerminalLog::Print(std::ostream& stream, const std::string& text) {
 }
 
 void TerminalLog::OnLog(const gimbal::LogEntry& entry) {
-    const std::string lines = TerminalLines(gimbal::LogEntryText(entry, language_));
+    const std::string lines = gimbal::LogEntryText(entry, language_) + '\n';
     std::string printed;
     std::size_t begin = 0;
     while (begin < lines.size()) {

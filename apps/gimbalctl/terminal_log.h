@@ -34,9 +34,6 @@ class TerminalLog : public gimbal::DeviceListener {
     // detail's lines indented below it.
     void Error(std::string_view text, std::string_view detail = {});
 
-    // An entry's text as terminal lines: "\r\n" becomes "\n", one at the end.
-    static std::string TerminalLines(std::string_view entry);
-
     // ---- gimbal::DeviceListener
     void OnLog(const gimbal::LogEntry& entry) override;
     void OnPortOpenFailed(const gimbal::SerialError& error) override;

@@ -45,7 +45,7 @@ std::optional<DecodedCalibrationReply> DecodeCalibrationReply(const std::uint8_t
 }
 
 std::string CalibrationStatusText(const CalibrationReply& reply, Language language) {
-    if (reply.status_string == 0) return {};
+    if (reply.status_string == StringId::none) return {};
     const std::string_view text = LoadString(reply.status_string, language);
     const CalibrationCommand* layout = ReplyLayout(reply.code);
     if (layout == nullptr || layout->data != ReplyData::versions) return std::string(text);

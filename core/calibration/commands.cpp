@@ -8,6 +8,7 @@ namespace gimbal {
 namespace {
 
 using D = ReplyData;
+using S = StringId;
 constexpr Page kAtt = Page::Setting;
 constexpr Page kJoy = Page::CalibrBotton;
 constexpr std::array<int, 3> kNoBoxes{};
@@ -22,18 +23,18 @@ constexpr ReadingRange kHigh{3700, 4100};
 // clang-format off
 //  name               board      code                 parameter      len echo  data          at  n  boxes       ok   other pend fail page  button          tab           position  step range
 const CalibrationCommand kCommands[] = {
-    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, kNoBoxes,   143, 0,   0, 0,   kAtt, idc::ReadVer,   kAttitudeTab, {},       0, kNoRange},
-    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  158, 0,   0, 0,   kJoy, idc::Up,        kJoystickTab, "up",     3, kLow},
-    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  159, 0,   0, 0,   kJoy, idc::Down,      kJoystickTab, "down",   4, kHigh},
-    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, kJoyBoxes,  162, 0,   0, 0,   kJoy, idc::Middle,    kJoystickTab, "middle", 2, kCentre},
-    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  160, 0,   0, 0,   kJoy, idc::Left,      kJoystickTab, "left",   5, kLow},
-    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  161, 0,   0, 0,   kJoy, idc::Right,     kJoystickTab, "right",  6, kHigh},
-    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, kGyroBoxes, 139, 0,   1, 145, kAtt, idc::InitGyro,  kAttitudeTab, {},       0, kNoRange},
-    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, kAccBoxes,  140, 0,   2, 146, kAtt, idc::CalibrAcc, kAttitudeTab, {},       0, kNoRange},
-    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, kAccBoxes,  141, 0,   0, 0,   kAtt, idc::ReadAcc,   kAttitudeTab, {},       0, kNoRange},
-    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, kNoBoxes,   142, 0,   0, 0,   kAtt, idc::ResetPara, kAttitudeTab, {},       0, kNoRange},
-    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, kNoBoxes,   144, 165, 0, 0,   kAtt, idc::SaveAll,   kAttitudeTab, {},       0, kNoRange},
-    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, kNoBoxes,   165, 0,   0, 0,   kJoy, idc::Save,      kJoystickTab, {},       7, kNoRange},
+    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, kNoBoxes,   S::versions, S::none, 0, S::none, kAtt, idc::ReadVer,   kAttitudeTab, {},       0, kNoRange},
+    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  S::up_success, S::none, 0, S::none, kJoy, idc::Up,        kJoystickTab, "up",     3, kLow},
+    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  S::down_success, S::none, 0, S::none, kJoy, idc::Down,      kJoystickTab, "down",   4, kHigh},
+    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, kJoyBoxes,  S::middle_success, S::none, 0, S::none, kJoy, idc::Middle,    kJoystickTab, "middle", 2, kCentre},
+    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  S::left_success, S::none, 0, S::none, kJoy, idc::Left,      kJoystickTab, "left",   5, kLow},
+    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, kJoyBoxes,  S::right_success, S::none, 0, S::none, kJoy, idc::Right,     kJoystickTab, "right",  6, kHigh},
+    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, kGyroBoxes, S::init_gyro_success, S::none, 1, S::init_gyro_fail, kAtt, idc::InitGyro,  kAttitudeTab, {},       0, kNoRange},
+    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, kAccBoxes,  S::calibr_acc_success, S::none, 2, S::calibr_acc_fail, kAtt, idc::CalibrAcc, kAttitudeTab, {},       0, kNoRange},
+    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, kAccBoxes,  S::read_acc_success, S::none, 0, S::none, kAtt, idc::ReadAcc,   kAttitudeTab, {},       0, kNoRange},
+    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, kNoBoxes,   S::reset_para_success, S::none, 0, S::none, kAtt, idc::ResetPara, kAttitudeTab, {},       0, kNoRange},
+    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, kNoBoxes,   S::save_all_success, S::joystick_saved, 0, S::none, kAtt, idc::SaveAll,   kAttitudeTab, {},       0, kNoRange},
+    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, kNoBoxes,   S::joystick_saved, S::none, 0, S::none, kJoy, idc::Save,      kJoystickTab, {},       7, kNoRange},
 };
 // clang-format on
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/dialog/messages.h"
+#include "core/res/string_table.h"
 
 namespace gimbal {
 
@@ -68,14 +69,14 @@ struct CalibrationCommand {
     int reply_length;       // the least length field that covers every field of the reply
     bool echoes_parameter;  // the reply carries the parameter at offset 6 (CMD_ACC's sub-command)
     ReplyData data;
-    int first_reading;         // frame offset of the first signed 16-bit reading
-    int reading_count;         // readings the reply carries
-    std::array<int, 3> boxes;  // the edit boxes on `page` that show them
-    int status_string;         // shown in `page`'s status line on the reply; 0 none
-    int other_tab_status;      // shown on the other calibration page instead while its
-                               // tab is selected; 0: the reply always answers on `page`
-    int pending;               // a timed request's m_pendingCalibration (1, 2); 0 untimed
-    int fail_string;           // a timed request's text when its ten ticks pass
+    int first_reading;          // frame offset of the first signed 16-bit reading
+    int reading_count;          // readings the reply carries
+    std::array<int, 3> boxes;   // the edit boxes on `page` that show them
+    StringId status_string;     // shown in `page`'s status line on the reply; none: nothing
+    StringId other_tab_status;  // shown on the other calibration page instead while its
+                                // tab is selected; none: the reply always answers on `page`
+    int pending;                // a timed request's m_pendingCalibration (1, 2); 0 untimed
+    StringId fail_string;       // a timed request's text when its ten ticks pass
 
     // The button.
     Page page;   // Page::Setting or Page::CalibrBotton

@@ -13,7 +13,8 @@ enum class BoxColour { green, red };
 
 // A box's text read as a signed decimal whole number: leading blanks, an
 // optional '-', then digits to the end. Empty text, any other character and
-// values outside int read 0, as a failed translation of the window's reader does.
+// values outside int read 0, so a box the user typed over still gets a colour
+// and never an error.
 int ReadBoxInt(std::string_view text);
 
 // Gyro boxes, each judged alone: green while |value| <= 6.

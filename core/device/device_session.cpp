@@ -5,14 +5,6 @@
 #include "core/runtime/timers.h"
 
 namespace gimbal {
-namespace {
-
-constexpr int kStringIllegal = 107;
-constexpr int kStringVersions = 143;
-constexpr int kStringTooLarge = 116;
-constexpr int kStringDeviceGone = 180;
-
-}  // namespace
 
 DeviceSession::DeviceSession(Timers& timers, std::unique_ptr<SerialPort> port,
                              DeviceOptions options)
@@ -39,7 +31,7 @@ void DeviceSession::Emit(const LogEntry& entry) {
     Notify([&](DeviceListener& l) { l.OnLog(entry); });
 }
 
-void DeviceSession::Log(int string_id) {
+void DeviceSession::Log(StringId string_id) {
     Emit(LogEntry{.string_id = string_id});
 }
 
@@ -115,14 +107,14 @@ void DeviceSession::ApplyLoad(const FirmwareLoadResult& result) {
         const FirmwareSummary& s = firmware_->summary();
         firmware_kind_ = s.kind;
         if (result.outcome == LoadOutcome::illegal) {
-            Log(kStringIllegal);
+            Log(StringId::illegal_file);
         } else {
-            Emit(LogEntry{.string_id = kStringVersions,
+            Emit(LogEntry{.string_id = StringId::versions,
                           .first = s.hardware_version(),
                           .second = s.firmware_version(),
                           .formatted = true});
             // The packet index is one byte on the wire: such an image cannot be sent.
-            if (result.outcome == LoadOutcome::too_large) Log(kStringTooLarge);
+            if (result.outcome == LoadOutcome::too_large) Log(StringId::file_too_large);
         }
         if (result.ok()) {
             total_packets_ = s.total_packets;
@@ -241,7 +233,7 @@ void DeviceSession::OnDeviceGone() {
     // The port's own account of it, before closing the port forgets it.
     const std::string reason = link_.com().last_error().Describe();
     Toggle();
-    Log(kStringDeviceGone);
+    Log(StringId::device_lost);
     upgrade_.OnDeviceLost(reason);
     calibration_.OnDeviceLost();
     Notify([&](DeviceListener& l) { l.OnDeviceLost(reason); });

@@ -170,7 +170,7 @@ class DeviceSession {
     // port is closed, the log says so, a running upgrade ends with
     // device_lost and a timed calibration request at once.
     void OnDeviceGone();
-    void Log(int string_id);
+    void Log(StringId string_id);
     void LogTimeStamp();
     void Emit(const LogEntry& entry);
 

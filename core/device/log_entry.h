@@ -10,14 +10,14 @@ namespace gimbal {
 
 struct LogEntry {
     // A string of the table; kTimeStamp for the local date and time of `time`.
-    int string_id = 0;
+    StringId string_id = StringId::none;
     // The two numbers of a formatted string (the version line), in order.
     double first = 0;
     double second = 0;
     bool formatted = false;
     std::time_t time = 0;
 
-    static constexpr int kTimeStamp = 0;
+    static constexpr StringId kTimeStamp = StringId::none;
 };
 
 // printf-style, cut to 259 characters as the log's entries are.

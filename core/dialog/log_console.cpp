@@ -7,10 +7,10 @@ namespace gimbal {
 void LogConsole::AppendLog(std::string_view text) {
     if (entry_count_ > kEntryLimit - 1) {
         entry_count_ = 0;
-        text_ = LoadString(kResetTextId, language_);
+        text_ = LoadString(StringId::log_reset, language_);
     }
     text_.append(text);
-    text_.append("\r\n");
+    text_.push_back('\n');
     ++entry_count_;
     view_.ShowLog(text_, text);
 }

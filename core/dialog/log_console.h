@@ -14,12 +14,11 @@ class View;
 class LogConsole {
   public:
     static constexpr int kEntryLimit = 23;  // entries before the reset text returns
-    static constexpr int kResetTextId = 115;
 
     LogConsole(View& view, const Language& language) : view_(view), language_(language) {}
 
-    // Appends `text` and "\r\n" as one entry; the 24th entry since the last
-    // reset first replaces the whole text by string 115.
+    // Appends `text` and a line end as one entry; the 24th entry since the last
+    // reset first replaces the whole text by the reset text.
     void AppendLog(std::string_view text);
     // Empties the box; the entry count is kept.
     void Clear();

@@ -6,20 +6,14 @@
 #include "core/serial/port_name.h"
 
 namespace gimbal {
-namespace {
-
-constexpr int kStringEmptyPath = 108;
-constexpr int kStringOpenSerial = 121;
-constexpr int kStringCloseSerial = 122;
-
-}  // namespace
 
 StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationCommand* command,
                                int current_tab) {
     if (command == nullptr) return {};
-    if (command->other_tab_status == 0 || current_tab == command->tab)
+    if (command->other_tab_status == StringId::none || current_tab == command->tab)
         return {command->page, reply.status_string};
-    if (current_tab != kAttitudeTab && current_tab != kJoystickTab) return {command->page, 0};
+    if (current_tab != kAttitudeTab && current_tab != kJoystickTab)
+        return {command->page, StringId::none};
     return {command->page == Page::Setting ? Page::CalibrBotton : Page::Setting,
             command->other_tab_status};
 }
@@ -41,9 +35,9 @@ MainWindowCore::~MainWindowCore() {
 void MainWindowCore::InitMainWindow(std::uint8_t language) {
     SetLanguage(language);
     EnumSerialPorts();
-    log_.AppendLog(LoadText(102));
-    log_.AppendLog(LoadText(103));
-    log_.AppendLog(LoadText(104));
+    log_.AppendLog(LoadText(StringId::step_select_port));
+    log_.AppendLog(LoadText(StringId::step_select_file));
+    log_.AppendLog(LoadText(StringId::step_download));
 }
 
 // ------------------------------------------------------------- firmware file
@@ -66,7 +60,8 @@ FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmw
 
 void MainWindowCore::DownloadFirmware() {
     const std::string path = view_.PathText();
-    if (path.empty()) view_.MessageBox({std::string(LoadText(kStringEmptyPath)), {}, {}});
+    if (path.empty())
+        view_.MessageBox({std::string(LoadText(StringId::select_file_first)), {}, {}});
     session_.SetPortName(view_.SelectedPort().value_or(std::string()));
     session_.Download(path);
 }
@@ -139,7 +134,7 @@ void MainWindowCore::OnBnClickedOpenSerial() {
 void MainWindowCore::OnPortOpened() {
     view_.EnableControl(Page::Main, idc::PortList, false);
     view_.EnableControl(Page::Main, idc::SearchSerial, false);
-    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(kStringCloseSerial));
+    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(StringId::close_serial));
     // Windows hands out ever higher COM numbers to a gimbal plugged into new
     // sockets; from 500 on its record of used numbers is wiped.
     const std::optional<int> number = ParseComPort(session_.port_name());
@@ -151,7 +146,7 @@ void MainWindowCore::OnPortOpened() {
 }
 
 void MainWindowCore::OnPortClosed() {
-    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(kStringOpenSerial));
+    view_.SetControlText(Page::Main, idc::OpenSerial, LoadText(StringId::open_serial));
     view_.EnableControl(Page::Main, idc::PortList, true);
     view_.EnableControl(Page::Main, idc::SearchSerial, true);
 }
@@ -206,7 +201,7 @@ void MainWindowCore::EnableTimedButtons(bool enable) {
 void MainWindowCore::OnCalibrationReply(const CalibrationReply& reply,
                                         const CalibrationCommand* command) {
     const StatusTarget status = ReplyStatusTarget(reply, command, current_tab_);
-    if (status.string_id != 0) {
+    if (status.string_id != StringId::none) {
         CalibrationReply shown = reply;
         shown.status_string = status.string_id;
         view_.SetControlText(status.page, idc::Status, CalibrationStatusText(shown, language_));
@@ -252,27 +247,38 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     struct Label {
         Page page;
         int id;
-        int string;
+        StringId string;
     };
     static constexpr Label kMainLabels[] = {
-        {Page::Main, idc::SearchSerial, 124},
-        {Page::Main, idc::SerialGroup, 125},
+        {Page::Main, idc::SearchSerial, StringId::search_serial},
+        {Page::Main, idc::SerialGroup, StringId::serial_group},
     };
     static constexpr Label kPageLabels[] = {
-        {Page::Download, idc::OpenFile, 128},        {Page::Download, idc::Download, 129},
-        {Page::Setting, idc::InitGyro, 130},         {Page::Setting, idc::CalibrAcc, 131},
-        {Page::Setting, idc::ReadAcc, 132},          {Page::Setting, idc::ResetPara, 133},
-        {Page::Setting, idc::SaveAll, 134},          {Page::Setting, idc::ReadVer, 135},
-        {Page::Setting, idc::GyroLabel, 136},        {Page::Setting, idc::AccLabel, 137},
-        {Page::Setting, idc::GyroAccGroup, 138},     {Page::CalibrBotton, idc::JoystickGroup, 149},
-        {Page::CalibrBotton, idc::Up, 150},          {Page::CalibrBotton, idc::Down, 151},
-        {Page::CalibrBotton, idc::Left, 152},        {Page::CalibrBotton, idc::Right, 153},
-        {Page::CalibrBotton, idc::Middle, 154},      {Page::CalibrBotton, idc::Save, 155},
-        {Page::CalibrBotton, idc::Value1Label, 163}, {Page::CalibrBotton, idc::Value2Label, 164},
+        {Page::Download, idc::OpenFile, StringId::open_file},
+        {Page::Download, idc::Download, StringId::download},
+        {Page::Setting, idc::InitGyro, StringId::init_gyro},
+        {Page::Setting, idc::CalibrAcc, StringId::calibr_acc},
+        {Page::Setting, idc::ReadAcc, StringId::read_acc},
+        {Page::Setting, idc::ResetPara, StringId::reset_para},
+        {Page::Setting, idc::SaveAll, StringId::save_all},
+        {Page::Setting, idc::ReadVer, StringId::read_ver},
+        {Page::Setting, idc::GyroLabel, StringId::gyro_label},
+        {Page::Setting, idc::AccLabel, StringId::acc_label},
+        {Page::Setting, idc::GyroAccGroup, StringId::gyro_acc_group},
+        {Page::CalibrBotton, idc::JoystickGroup, StringId::calibration_joystick},
+        {Page::CalibrBotton, idc::Up, StringId::up},
+        {Page::CalibrBotton, idc::Down, StringId::down},
+        {Page::CalibrBotton, idc::Left, StringId::left},
+        {Page::CalibrBotton, idc::Right, StringId::right},
+        {Page::CalibrBotton, idc::Middle, StringId::middle},
+        {Page::CalibrBotton, idc::Save, StringId::save},
+        {Page::CalibrBotton, idc::Value1Label, StringId::value1_label},
+        {Page::CalibrBotton, idc::Value2Label, StringId::value2_label},
     };
     // The tab items, the Help button and the help panel belong to the window.
-    view_.SetControlText(Page::Main, idc::OpenSerial,
-                         LoadText(session_.is_open() ? kStringCloseSerial : kStringOpenSerial));
+    view_.SetControlText(
+        Page::Main, idc::OpenSerial,
+        LoadText(session_.is_open() ? StringId::close_serial : StringId::open_serial));
     for (const Label& label : kMainLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
     view_.SetControlText(Page::Setting, idc::Status, "");

@@ -32,10 +32,10 @@ struct MainWindowOptions {
 
 // Where a reply of `command` shows its status on the page of tab
 // `current_tab`: the owning page, or the other calibration page with its own
-// text while that page is selected. Status 0 shows nothing.
+// text while that page is selected. StringId::none shows nothing.
 struct StatusTarget {
     Page page = Page::Setting;
-    int string_id = 0;
+    StringId string_id = StringId::none;
 };
 StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationCommand* command,
                                int current_tab);
@@ -79,7 +79,7 @@ class MainWindowCore : private DeviceListener {
     void SetCurrentTab(int tab);
     int current_tab() const { return current_tab_; }
     void SetLanguage(std::uint8_t language);
-    std::string_view LoadText(int id) const { return LoadString(id, language_); }
+    std::string_view LoadText(StringId id) const { return LoadString(id, language_); }
 
     // ---- Firmware page (messages 2026 and 2024).
     // Open File: the file dialog, then LoadFirmware with the chosen path.

@@ -24,7 +24,8 @@ class View {
     virtual ~View() = default;
 
     // Log box (edit 1008 of the firmware page). `text` is the box's whole new
-    // text; `entry` the entry just appended (empty when the box was cleared).
+    // text, every line ended by "\n" (a box that needs other line ends makes
+    // them); `entry` the entry just appended (empty when the box was cleared).
     // The box scrolls so that its last line is in view.
     virtual void ShowLog(std::string_view text, std::string_view entry) = 0;
 

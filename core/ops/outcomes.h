@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/res/string_table.h"
+
 namespace gimbal {
 
-// The upgrade's state (m_upgradeState); the numbers are the procedure's own.
+// The upgrade's state. The numbers are fixed: the web page's state events
+// carry them.
 enum class UpgradeState : int {
     idle = 0,
     handshake = 1,
@@ -29,8 +32,8 @@ enum class UpgradeOutcome {
     port_failed,       // the port could not be opened (reason)
     no_file,           // Download with no file chosen
     file_unreadable,   // the file could not be read (reason)
-    illegal_file,      // not a firmware file of the tool (string 107)
-    too_many_packets,  // an image needs more than 255 data packets (string 116)
+    illegal_file,      // not a firmware file of the tool (StringId::illegal_file)
+    too_many_packets,  // an image needs more than 255 data packets (StringId::file_too_large)
     write_failed,      // a frame could not be handed over whole (error or write time-out; reason)
 };
 
@@ -61,15 +64,15 @@ struct CalibrationReply {
     std::optional<std::uint8_t> sub_command;  // CMD_ACC: 0 calibrate, 1 read
     std::array<int, 3> readings{};            // signed 16-bit values, as many as reading_count
     int reading_count = 0;
-    int status_string = 0;        // string id shown in the status line; 0 none
-    double hardware_version = 0;  // CMD_READ_VERSION only
+    StringId status_string = StringId::none;  // shown in the status line
+    double hardware_version = 0;              // CMD_READ_VERSION only
     double firmware_version = 0;
 };
 
 // How a calibration command ended.
 enum class CalibrationOutcome {
     reply,     // the reply with the command's code was decoded
-    no_reply,  // a timed request's ten ticks passed (status 145 or 146), or the caller's wait ended
+    no_reply,  // a timed request's ten ticks passed (its fail_string), or the caller's wait ended
     device_lost,  // the device went away while the command waited
     port_closed,  // the port was not open ("请先打开串口!")
 };

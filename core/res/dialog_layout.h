@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/res/string_table.h"
+
 namespace gimbal::layout {
 
 // What a control is; each maps onto one window class.
@@ -77,6 +79,10 @@ inline constexpr int kCalibrBottonPage = 109;
 inline constexpr int kAppIcon = 128;
 inline constexpr int kAccelerators = 131;
 inline constexpr int kHelpBitmap = 140;
+
+// The texts of the tab control's three items, in order.
+inline constexpr StringId kTabTexts[] = {StringId::tab_firmware, StringId::tab_attitude,
+                                         StringId::calibration_joystick};
 
 // The five templates, in id order.
 std::span<const Dialog> Dialogs();

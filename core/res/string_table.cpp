@@ -7,83 +7,84 @@ namespace gimbal {
 namespace {
 
 struct Entry {
-    int id;
+    StringId id;
     std::string_view english;
     std::string_view chinese;
 };
 
-// Ids without an entry (105, 106, 120, ...) are not used by the tool.
 constexpr Entry kStrings[] = {
-    {101, "About Zevra Fireware Upgrade(&A)...", "关于 Zevra Fireware update(&A)..."},
-    {102, "1.Pleas select the serial port", "1、请先选择串口"},
-    {103, "2.Select the firmware file", "2、打开固件文件"},
-    {104, "3.Please click the \"download\" button", "3、点击下载固件"},
-    {107, "\r\nError : Illegal file！Please check again!", "\r\n错误：文件不合法，请检查！"},
-    {108, "Please select the firmware file first!", "请先打开固件文件!"},
-    {109, "\r\nStart download firmware……", "\r\n开始下载固件......"},
-    {110, "-----ID1 Upgrade successfully！-----", "-----ID1 升级完成-----"},
-    {111, "-----ID2 Upgrade successfully！-----", "-----ID2 升级完成-----"},
-    {112, "-----ID3 Upgrade successfully！-----", "-----ID3 升级完成-----"},
-    {113, "-----Firmware upgrade Complete -----", "-----固件升级完成-----"},
-    {114, "Connection timeout,please try again!", "连接超时，请重试"},
-    {115,
-     "1.Pleas select the serial port\r\n2.Select the firmware file\r\n3.Please click the "
-     "\"download\" button.\r\n",
-     "1、请先选择串口\r\n2、打开固件文件\r\n3、点击下载固件\r\n"},
-    {116,
-     "\r\nError：\r\n        The firmware file is too large to upgrade!Please confirm if the "
+    {StringId::about_menu, "About Zevra Fireware Upgrade(&A)...",
+     "关于 Zevra Fireware update(&A)..."},
+    {StringId::step_select_port, "1.Pleas select the serial port", "1、请先选择串口"},
+    {StringId::step_select_file, "2.Select the firmware file", "2、打开固件文件"},
+    {StringId::step_download, "3.Please click the \"download\" button", "3、点击下载固件"},
+    {StringId::illegal_file, "\nError : Illegal file！Please check again!",
+     "\n错误：文件不合法，请检查！"},
+    {StringId::select_file_first, "Please select the firmware file first!", "请先打开固件文件!"},
+    {StringId::download_started, "\nStart download firmware……", "\n开始下载固件......"},
+    {StringId::id1_upgraded, "-----ID1 Upgrade successfully！-----", "-----ID1 升级完成-----"},
+    {StringId::id2_upgraded, "-----ID2 Upgrade successfully！-----", "-----ID2 升级完成-----"},
+    {StringId::id3_upgraded, "-----ID3 Upgrade successfully！-----", "-----ID3 升级完成-----"},
+    {StringId::upgrade_complete, "-----Firmware upgrade Complete -----", "-----固件升级完成-----"},
+    {StringId::connection_timeout, "Connection timeout,please try again!", "连接超时，请重试"},
+    {StringId::log_reset,
+     "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "
+     "\"download\" button.\n",
+     "1、请先选择串口\n2、打开固件文件\n3、点击下载固件\n"},
+    {StringId::file_too_large,
+     "\nError：\n        The firmware file is too large to upgrade!Please confirm if the "
      "firmware file is correct!",
-     "\r\n错误：\r\n        固件文件太大，无法升级！请确认固件文件是否正确！"},
-    {117, "\r\nError：\r\n        ID1 flash Wipe_Fail, Please upgrade again!",
-     "\r\n错误：\r\n        ID1 flash擦写失败，请重新按照升级步骤升级！"},
-    {118, "\r\nError：\r\n        ID2 flash Wipe_Fail, Please upgrade again!",
-     "\r\n错误：\r\n        ID2 flash擦写失败，请重新按照升级步骤升级！"},
-    {119, "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
-     "\r\n错误：\r\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
-    {121, "Open Serial", "打开串口"},
-    {122, "Close Serial", "关闭串口"},
-    {124, "Search Serial", "搜索串口"},
-    {125, "Serial", "串口"},
-    {126, "Firmware Upgrade", "固件升级"},
-    {127, "Attitude Calibration", "姿态校正"},
-    {128, "Open File", "打开文件"},
-    {129, "Download", "下载"},
-    {130, "Init Gyro", "初始化陀螺仪"},
-    {131, "Calibr Acc", "校准加速度"},
-    {132, "Read Acc", "读加速度"},
-    {133, "Reset Para", "复位参数"},
-    {134, "Save All", "保存所有"},
-    {135, "Read Ver.", "读版本号"},
-    {136, "Gyro:", "陀螺仪:"},
-    {137, "Acc :", "加速度:"},
-    {138, "Gyro Acc", "陀螺仪 加速度"},
-    {139, "Initialize Gyro success", "初始化陀螺仪成功"},
-    {140, "Calibration Acc success", "校准加速度成功"},
-    {141, "Read Acc success", "读加速度成功"},
-    {142, "Reset Parameters success", "复位参数成功"},
-    {143, "\r\nHardware Ver.:%.3f   \r\nFirmware Ver.:%.3f",
-     "\r\n硬件版本：%.3f\r\n软件版本：%.3f"},
-    {144, "Save All success", "保存所有成功"},
-    {145, "Initialize Gyro Fail", "初始化陀螺仪失败"},
-    {146, "Calibration Acc Fail", "校准加速度失败"},
-    {149, "Calibration Joystick", "五向键校准"},
-    {150, "Up", "上"},
-    {151, "Down", "下"},
-    {152, "Left", "左"},
-    {153, "Right", "右"},
-    {154, "Middle", "中"},
-    {155, "Save", "保存"},
-    {156, "Help<<", "帮助<<"},
-    {157, "Help>>", "帮助>>"},
-    {158, "Up calibrate successfully", "校准五向键 上 成功"},
-    {159, "Down calibrate successfully", "校准五向键 下 成功"},
-    {160, "Left calibrate successfully", "校准五向键 左 成功"},
-    {161, "Right calibrate successfully", "校准五向键 右 成功"},
-    {162, "Middle calibrate successfully", "校准五向键 中 成功"},
-    {163, "Value1:", "值1:"},
-    {164, "Value2:", "值2:"},
-    {165, "Save joystick value successfully", "遥杆校准保存成功"},
-    {167,
+     "\n错误：\n        固件文件太大，无法升级！请确认固件文件是否正确！"},
+    {StringId::id1_erase_failed, "\nError：\n        ID1 flash Wipe_Fail, Please upgrade again!",
+     "\n错误：\n        ID1 flash擦写失败，请重新按照升级步骤升级！"},
+    {StringId::id2_erase_failed, "\nError：\n        ID2 flash Wipe_Fail, Please upgrade again!",
+     "\n错误：\n        ID2 flash擦写失败，请重新按照升级步骤升级！"},
+    {StringId::id3_erase_failed, "\nError：\n        ID3 flash Wipe_Fail, Please upgrade again!",
+     "\n错误：\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
+    {StringId::open_serial, "Open Serial", "打开串口"},
+    {StringId::close_serial, "Close Serial", "关闭串口"},
+    {StringId::search_serial, "Search Serial", "搜索串口"},
+    {StringId::serial_group, "Serial", "串口"},
+    {StringId::tab_firmware, "Firmware Upgrade", "固件升级"},
+    {StringId::tab_attitude, "Attitude Calibration", "姿态校正"},
+    {StringId::open_file, "Open File", "打开文件"},
+    {StringId::download, "Download", "下载"},
+    {StringId::init_gyro, "Init Gyro", "初始化陀螺仪"},
+    {StringId::calibr_acc, "Calibr Acc", "校准加速度"},
+    {StringId::read_acc, "Read Acc", "读加速度"},
+    {StringId::reset_para, "Reset Para", "复位参数"},
+    {StringId::save_all, "Save All", "保存所有"},
+    {StringId::read_ver, "Read Ver.", "读版本号"},
+    {StringId::gyro_label, "Gyro:", "陀螺仪:"},
+    {StringId::acc_label, "Acc :", "加速度:"},
+    {StringId::gyro_acc_group, "Gyro Acc", "陀螺仪 加速度"},
+    {StringId::init_gyro_success, "Initialize Gyro success", "初始化陀螺仪成功"},
+    {StringId::calibr_acc_success, "Calibration Acc success", "校准加速度成功"},
+    {StringId::read_acc_success, "Read Acc success", "读加速度成功"},
+    {StringId::reset_para_success, "Reset Parameters success", "复位参数成功"},
+    {StringId::versions, "\nHardware Ver.:%.3f   \nFirmware Ver.:%.3f",
+     "\n硬件版本：%.3f\n软件版本：%.3f"},
+    {StringId::save_all_success, "Save All success", "保存所有成功"},
+    {StringId::init_gyro_fail, "Initialize Gyro Fail", "初始化陀螺仪失败"},
+    {StringId::calibr_acc_fail, "Calibration Acc Fail", "校准加速度失败"},
+    {StringId::calibration_joystick, "Calibration Joystick", "五向键校准"},
+    {StringId::up, "Up", "上"},
+    {StringId::down, "Down", "下"},
+    {StringId::left, "Left", "左"},
+    {StringId::right, "Right", "右"},
+    {StringId::middle, "Middle", "中"},
+    {StringId::save, "Save", "保存"},
+    {StringId::help_shown, "Help<<", "帮助<<"},
+    {StringId::help_hidden, "Help>>", "帮助>>"},
+    {StringId::up_success, "Up calibrate successfully", "校准五向键 上 成功"},
+    {StringId::down_success, "Down calibrate successfully", "校准五向键 下 成功"},
+    {StringId::left_success, "Left calibrate successfully", "校准五向键 左 成功"},
+    {StringId::right_success, "Right calibrate successfully", "校准五向键 右 成功"},
+    {StringId::middle_success, "Middle calibrate successfully", "校准五向键 中 成功"},
+    {StringId::value1_label, "Value1:", "值1:"},
+    {StringId::value2_label, "Value2:", "值2:"},
+    {StringId::joystick_saved, "Save joystick value successfully", "遥杆校准保存成功"},
+    {StringId::joystick_help,
      "Calibration of the joystick\n\n1.Power off the Gimbal, connect the gimbal to the computer "
      "via the USB cable, and then run the calibrate software. Open the correct serial "
      "port.\n\n2.Release the joystick(the joystick is in the middle position),click the \"Middle\" "
@@ -100,13 +101,14 @@ constexpr Entry kStrings[] = {
      "、把摇杆推到下最大并保持，点击“下”，软件返回1值，范围处在3700到4100之间\n\n5、把摇杆推到左最"
      "大并保持，点击“左”，软件返回1值，范围处在0到600之间\n\n6、把摇杆推到右最大并保持，点击“右”，"
      "软件返回1值，范围处在3700到4100之间\n   "},
-    {168,
+    {StringId::joystick_help_save,
      "\n7.Finally click the \"Save\" button, and the software display \"save successfully\" means "
      "the joystick calibration is completed.\n",
      "\n7、点击“保存”，软件提示保存成功，校准完毕\n"},
-    {180, "The gimbal was disconnected; the serial port is closed.",
+    {StringId::device_lost, "The gimbal was disconnected; the serial port is closed.",
      "云台已断开连接，串口已关闭。"},
-    {181, "The gimbal's board is being written. Stop the upgrade and close the tool?",
+    {StringId::stop_upgrade_question,
+     "The gimbal's board is being written. Stop the upgrade and close the tool?",
      "正在写入云台的主板。要停止升级并关闭工具吗？"},
     // Writes to the gimbal.
     {kStringWriteFailed,
@@ -121,13 +123,28 @@ constexpr bool SortedById() {
 }
 static_assert(SortedById(), "the string table is looked up by binary search");
 
+constexpr auto kIds = [] {
+    std::array<StringId, std::size(kStrings)> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = kStrings[i].id;
+    return ids;
+}();
+
 }  // namespace
 
-std::string_view LoadString(int id, Language language) {
+std::string_view LoadString(StringId id, Language language) {
     const auto* it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                                      [](const Entry& e, int key) { return e.id < key; });
+                                      [](const Entry& e, StringId key) { return e.id < key; });
     if (it == std::end(kStrings) || it->id != id) return {};
     return language == Language::English ? it->english : it->chinese;
+}
+
+std::span<const StringId> StringIds() {
+    return kIds;
+}
+
+StringId StringIdFromNumber(int number) {
+    const auto id = static_cast<StringId>(number);
+    return std::binary_search(kIds.begin(), kIds.end(), id) ? id : StringId::none;
 }
 
 }  // namespace gimbal

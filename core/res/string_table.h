@@ -1,7 +1,8 @@
 #pragma once
-// The tool's string table, ids 101 to 168, in English and Chinese. The
-// window, gimbalctl and the core all read it through here.
+// The tool's string table in English and Chinese. The window, gimbalctl
+// and the core all read it through here.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/version.h"
@@ -19,15 +20,95 @@ constexpr Language LanguageFromId(std::uint8_t id) {
     return id == LANG_ENGLISH ? Language::English : Language::Chinese;
 }
 
-// The question asked before the tool closes in the middle of an upgrade.
-inline constexpr int kStringStopUpgrade = 181;
+// The ids of the table's strings. 101 to 168 are the window's own numbers
+// (the resource script and the web page carry them); no id is spelled as a
+// bare number anywhere else.
+enum class StringId : int {
+    none = 0,  // no string: an empty text
+    // The window's start-up lines, the upgrade's log and its errors.
+    about_menu = 101,
+    step_select_port = 102,
+    step_select_file = 103,
+    step_download = 104,
+    illegal_file = 107,
+    select_file_first = 108,
+    download_started = 109,
+    id1_upgraded = 110,
+    id2_upgraded = 111,
+    id3_upgraded = 112,
+    upgrade_complete = 113,
+    connection_timeout = 114,
+    log_reset = 115,
+    file_too_large = 116,
+    id1_erase_failed = 117,
+    id2_erase_failed = 118,
+    id3_erase_failed = 119,
+    // The labels of the serial bar, the tabs and the pages.
+    open_serial = 121,
+    close_serial = 122,
+    search_serial = 124,
+    serial_group = 125,
+    tab_firmware = 126,
+    tab_attitude = 127,
+    open_file = 128,
+    download = 129,
+    init_gyro = 130,
+    calibr_acc = 131,
+    read_acc = 132,
+    reset_para = 133,
+    save_all = 134,
+    read_ver = 135,
+    gyro_label = 136,
+    acc_label = 137,
+    gyro_acc_group = 138,
+    // The calibration pages' status lines.
+    init_gyro_success = 139,
+    calibr_acc_success = 140,
+    read_acc_success = 141,
+    reset_para_success = 142,
+    versions = 143,
+    save_all_success = 144,
+    init_gyro_fail = 145,
+    calibr_acc_fail = 146,
+    // The joystick page and its help panel.
+    calibration_joystick = 149,
+    up = 150,
+    down = 151,
+    left = 152,
+    right = 153,
+    middle = 154,
+    save = 155,
+    help_shown = 156,
+    help_hidden = 157,
+    up_success = 158,
+    down_success = 159,
+    left_success = 160,
+    right_success = 161,
+    middle_success = 162,
+    value1_label = 163,
+    value2_label = 164,
+    joystick_saved = 165,
+    joystick_help = 167,
+    joystick_help_save = 168,
+    // Texts the tool adds beyond the window's own, numbered from 180 so that
+    // they never meet an id of the window's range.
+    device_lost = 180,
+    stop_upgrade_question = 181,  // asked before closing in the middle of an upgrade
+};
 
 // Writes to the gimbal: ids from 190 on.
 // A frame the serial port failed to write, or wrote only in part, ended the upgrade.
 inline constexpr int kStringWriteFailed = 190;
 
 // The text of string `id` in `language`; empty when the table has no such id.
-std::string_view LoadString(int id, Language language);
+std::string_view LoadString(StringId id, Language language);
+
+// Every id the table holds, in ascending order.
+std::span<const StringId> StringIds();
+
+// The id a number names when it comes from outside (the web page, the
+// resource script's tools); none when the table has no such string.
+StringId StringIdFromNumber(int number);
 
 // Fixed texts that are not in the table and read the same in both languages.
 namespace fixed_text {

@@ -22,13 +22,9 @@ using upgrade::kCmdStart;
 using upgrade::kEraseFailed;
 using upgrade::kStartAccepted;
 
-constexpr int kStringStarted = 109;
-constexpr int kStringId1Done = 110;
-constexpr int kStringId2Done = 111;
-constexpr int kStringId3Done = 112;
-constexpr int kStringComplete = 113;
-constexpr int kStringTimeout = 114;
-constexpr int kStringEraseFailedId1 = 117;
+// The erase failure's text for boards ID1 to ID3.
+constexpr StringId kEraseFailedText[] = {StringId::id1_erase_failed, StringId::id2_erase_failed,
+                                         StringId::id3_erase_failed};
 
 constexpr int kStartBufferSize = 64;
 constexpr int kPacketHeader = 5;  // board, code, index, data length (2)
@@ -77,7 +73,7 @@ void UpgradeProcedure::Start() {
     SetState(UpgradeState::handshake);
     m_ticks = 0;
     session_.Notify([](DeviceListener& l) { l.OnUpgradeStarted(); });
-    session_.Log(kStringStarted);
+    session_.Log(StringId::download_started);
     m_upgradeRunning = 1;
     m_packetsDone = 0;
     m_shownCount = 0;
@@ -98,7 +94,7 @@ void UpgradeProcedure::UpgradeTick() {
     switch (m_upgradeState) {
         case UpgradeState::handshake:
             if (m_ticks >= timing::kWatchdogTicks) {
-                session_.Log(kStringTimeout);
+                session_.Log(StringId::connection_timeout);
                 End(WatchdogResult(m_upgradeState), true);
                 return;
             }
@@ -111,7 +107,7 @@ void UpgradeProcedure::UpgradeTick() {
             if (m_ticks >= timing::kWatchdogTicks) {
                 // In the transfer state the gimbal may still be writing a
                 // board; the port stays open for it.
-                session_.Log(kStringTimeout);
+                session_.Log(StringId::connection_timeout);
                 End(WatchdogResult(m_upgradeState), m_upgradeState == UpgradeState::relay);
                 return;
             }
@@ -150,13 +146,13 @@ void UpgradeProcedure::ProgressThreeBoards() {
     if (c != (t + 3) / 3) return;
     switch (s) {
         case 0:
-            session_.Log(kStringId3Done);
+            session_.Log(StringId::id3_upgraded);
             break;
         case 1:
-            session_.Log(kStringId2Done);
+            session_.Log(StringId::id2_upgraded);
             break;
         case 2:
-            session_.Log(kStringId1Done);
+            session_.Log(StringId::id1_upgraded);
             FinishUpgrade();
             break;
         default:
@@ -179,9 +175,9 @@ void UpgradeProcedure::ProgressTwoBoards() {
 
     if (c != (t + 2) / 2) return;
     if (s == 1) {
-        session_.Log(kStringId2Done);
+        session_.Log(StringId::id2_upgraded);
     } else if (s == 2) {
-        session_.Log(kStringId1Done);
+        session_.Log(StringId::id1_upgraded);
         FinishUpgrade();
     }
 }
@@ -205,12 +201,12 @@ void UpgradeProcedure::ProgressThreeImages() {
     ShowProgress(c + base);
 
     if (s == 0 && c == p3 + 1) {
-        session_.Log(kStringId3Done);
+        session_.Log(StringId::id3_upgraded);
         if (kind == kKindImages1) FinishUpgrade();
     } else if (s == 1 && c == p2 + 1) {
-        session_.Log(kStringId2Done);
+        session_.Log(StringId::id2_upgraded);
     } else if (s == 2 && c == p1 + 1) {
-        session_.Log(kStringId1Done);
+        session_.Log(StringId::id1_upgraded);
         FinishUpgrade();
     }
 }
@@ -238,13 +234,13 @@ void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
 void UpgradeProcedure::OnConnectTimeout() {
     session_.timers_.KillTimer(TIMER_CONNECT);
     SetState(UpgradeState::failed);
-    session_.Log(kStringTimeout);
+    session_.Log(StringId::connection_timeout);
     End(Result(UpgradeOutcome::no_answer), true);
 }
 
 void UpgradeProcedure::FinishUpgrade() {
     SetState(UpgradeState::complete);
-    session_.Log(kStringComplete);
+    session_.Log(StringId::upgrade_complete);
     session_.LogTimeStamp();
     End(Result(UpgradeOutcome::complete), true);
 }
@@ -319,7 +315,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
                 m_ticks = 0;
             } else if (argument == 1 || argument == 2) {
                 SetState(UpgradeState::failed);
-                session_.Log(kStringTimeout);
+                session_.Log(StringId::connection_timeout);
                 UpgradeResult result = Result(UpgradeOutcome::refused);
                 result.argument = argument;
                 End(result, true);
@@ -337,7 +333,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
         case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
             SetState(UpgradeState::failed);
-            if (board >= 1 && board <= 3) session_.Log(kStringEraseFailedId1 + board - 1);
+            if (board >= 1 && board <= 3) session_.Log(kEraseFailedText[board - 1]);
             UpgradeResult result = Result(UpgradeOutcome::erase_failure);
             result.board = board;
             End(result, true);

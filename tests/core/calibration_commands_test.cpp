@@ -78,7 +78,7 @@ TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {
         EXPECT_EQ(command.echoes_parameter, layout->echoes_parameter);
         // Every reading lies inside the length the row declares.
         EXPECT_LE(command.first_reading + 2 * command.reading_count, command.reply_length);
-        EXPECT_EQ(command.pending != 0, command.fail_string != 0);
+        EXPECT_EQ(command.pending != 0, command.fail_string != StringId::none);
     }
     std::vector<std::string_view> steps;
     for (const CalibrationCommand* command : JoystickSteps())

@@ -55,11 +55,11 @@ const ReplyCase kReplies[] = {
     {"acc, unknown sub-command", 1, frame::Encode({0x01, 0x41, 0x02, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}),
      {}, {{At(kAtt, 1012), 1}, {At(kAtt, 1013), 2}, {At(kAtt, 1014), 3}}, false},
     {"versions", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
-     {{At(kAtt, 1008), "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"}}, {}, false},
+     {{At(kAtt, 1008), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020"}}, {}, false},
     {"versions, largest thousandths", 2, frame::Encode({0x03, 0x34, 255, 255, 0, 0}),
-     {{At(kAtt, 1008), "\r\nHardware Ver.:255.255   \r\nFirmware Ver.:0.000"}}, {}, false},
+     {{At(kAtt, 1008), "\nHardware Ver.:255.255   \nFirmware Ver.:0.000"}}, {}, false},
     {"versions in Chinese", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
-     {{At(kAtt, 1008), "\r\n硬件版本：1.005\r\n软件版本：2.020"}}, {}, false, LANG_CHINESE},
+     {{At(kAtt, 1008), "\n硬件版本：1.005\n软件版本：2.020"}}, {}, false, LANG_CHINESE},
     {"joystick up", 2, frame::Encode({0x03, 0x36, 0x18, 0xFC}),
      {{At(kJoy, 1008), "Up calibrate successfully"}}, {{At(kJoy, 1030), -1000}}, false},
     {"joystick down", 2, frame::Encode({0x03, 0x37, 0x6E, 0x0F}),
@@ -143,7 +143,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         for (const auto& [at, value] : reply.ints) shown.push_back(value);
         EXPECT_EQ(readings, shown);
         const CalibrationCommand* row = FindCalibrationCommand(typed.code, typed.sub_command);
-        EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : 0);
+        EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : StringId::none);
         CalibrationReply shown_reply = typed;
         shown_reply.status_string = ReplyStatusTarget(typed, row, reply.tab).string_id;
         const std::string status = CalibrationStatusText(

@@ -27,11 +27,11 @@ using testing::TempDir;
 using testing::ThreeImageFile;
 using testing::VirtualBench;
 
-constexpr const char* kIllegal = "\r\nError : Illegal file！Please check again!";
+constexpr const char* kIllegal = "\nError : Illegal file！Please check again!";
 constexpr const char* kTooLarge =
-    "\r\nError：\r\n        The firmware file is too large to upgrade!Please confirm if the "
+    "\nError：\n        The firmware file is too large to upgrade!Please confirm if the "
     "firmware file is correct!";
-constexpr const char* kVersions = "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010";
+constexpr const char* kVersions = "\nHardware Ver.:1.005   \nFirmware Ver.:2.010";
 
 struct LoaderCase {
     const char* label;
@@ -181,7 +181,7 @@ class Loader : public ::testing::Test {
     }
     LoadOutcome Outcome() const {
         if (!bench.view.boxes.empty()) return LoadOutcome::file_error;
-        return bench.view.entries.empty() || bench.view.entries.front().rfind("\r\nError", 0) == 0
+        return bench.view.entries.empty() || bench.view.entries.front().rfind("\nError", 0) == 0
                    ? LoadOutcome::illegal
                    : LoadOutcome::loaded;
     }
@@ -194,12 +194,12 @@ class Loader : public ::testing::Test {
 TEST_F(Loader, VersionBytesAreSignedThousandths) {
     Load("v.bin", SingleImageFile(1, {.version = {0xFF, 0x00, 0x01, 0xF6}}));
     ASSERT_EQ(bench.view.entries.size(), 1u);
-    EXPECT_EQ(bench.view.entries[0], "\r\nHardware Ver.:-1.000   \r\nFirmware Ver.:0.990");
+    EXPECT_EQ(bench.view.entries[0], "\nHardware Ver.:-1.000   \nFirmware Ver.:0.990");
 
     bench.core->SetLanguage(LANG_CHINESE);
     Load("v.bin", ThreeImageFile({1, 1, 1}, {.version = {3, 0x81, 0x7F, 0x00}}));
     ASSERT_EQ(bench.view.entries.size(), 1u);
-    EXPECT_EQ(bench.view.entries[0], "\r\n硬件版本：2.873\r\n软件版本：127.000");
+    EXPECT_EQ(bench.view.entries[0], "\n硬件版本：2.873\n软件版本：127.000");
 }
 
 TEST_F(Loader, PacketPlansOfEachLayout) {

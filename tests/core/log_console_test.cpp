@@ -23,9 +23,9 @@ using testing::RecordingView;
 using testing::VirtualBench;
 
 constexpr const char* kResetEnglish =
-    "1.Pleas select the serial port\r\n2.Select the firmware file\r\n3.Please click the "
-    "\"download\" button.\r\n";
-constexpr const char* kResetChinese = "1、请先选择串口\r\n2、打开固件文件\r\n3、点击下载固件\r\n";
+    "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "
+    "\"download\" button.\n";
+constexpr const char* kResetChinese = "1、请先选择串口\n2、打开固件文件\n3、点击下载固件\n";
 
 class Log : public ::testing::Test {
   protected:
@@ -38,26 +38,26 @@ class Log : public ::testing::Test {
 TEST_F(Log, TwentyFourthEntryStartsOverFromTheResetText) {
     for (int i = 1; i <= 23; ++i) log.AppendLog("entry " + std::to_string(i));
     EXPECT_EQ(log.entry_count(), 23);
-    EXPECT_EQ(log.text().rfind("entry 1\r\n", 0), 0u) << "23 entries fit";
+    EXPECT_EQ(log.text().rfind("entry 1\n", 0), 0u) << "23 entries fit";
 
     log.AppendLog("entry 24");
-    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "entry 24\r\n");
+    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "entry 24\n");
     EXPECT_EQ(log.entry_count(), 1);
     EXPECT_EQ(view.log_text, log.text()) << "the box shows the whole text";
 
     language = Language::Chinese;
     for (int i = 2; i <= 24; ++i) log.AppendLog("x");
-    EXPECT_EQ(log.text(), std::string(kResetChinese) + "x\r\n")
+    EXPECT_EQ(log.text(), std::string(kResetChinese) + "x\n")
         << "the reset text follows the language";
 }
 
 TEST_F(Log, MultiLineAndEmptyTextsAreOneEntryEach) {
-    log.AppendLog(LoadString(107, Language::English));
+    log.AppendLog(LoadString(StringId::illegal_file, Language::English));
     log.AppendLog("");
-    EXPECT_EQ(log.text(), "\r\nError : Illegal file！Please check again!\r\n\r\n");
+    EXPECT_EQ(log.text(), "\nError : Illegal file！Please check again!\n\n");
     EXPECT_EQ(log.entry_count(), 2);
     EXPECT_EQ(view.entries,
-              (std::vector<std::string>{"\r\nError : Illegal file！Please check again!", ""}));
+              (std::vector<std::string>{"\nError : Illegal file！Please check again!", ""}));
 }
 
 TEST_F(Log, ClearEmptiesTheBoxButKeepsTheCount) {
@@ -65,9 +65,9 @@ TEST_F(Log, ClearEmptiesTheBoxButKeepsTheCount) {
     log.Clear();
     EXPECT_EQ(view.log_text, "");
     log.AppendLog("b");
-    EXPECT_EQ(log.text(), "b\r\n");
+    EXPECT_EQ(log.text(), "b\n");
     log.AppendLog("c");
-    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "c\r\n")
+    EXPECT_EQ(log.text(), std::string(kResetEnglish) + "c\n")
         << "the reset comes after fewer visible entries";
 }
 
@@ -75,9 +75,10 @@ TEST(LogEntry, FormattedEntryIsCutAt259Characters) {
     const std::string long_text(300, 'x');
     EXPECT_EQ(FormatLogText("%s", long_text.c_str()), long_text.substr(0, 259));
     EXPECT_EQ(FormatLogText("%s", long_text.substr(0, 259).c_str()), long_text.substr(0, 259));
-    const LogEntry versions{.string_id = 143, .first = 1.005, .second = -0.5, .formatted = true};
+    const LogEntry versions{
+        .string_id = StringId::versions, .first = 1.005, .second = -0.5, .formatted = true};
     EXPECT_EQ(LogEntryText(versions, Language::English),
-              "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:-0.500");
+              "\nHardware Ver.:1.005   \nFirmware Ver.:-0.500");
 }
 
 TEST(LogEntry, TimeStampIsLocalDateAndTime) {
@@ -96,65 +97,74 @@ TEST(LogInWindow, StartUpLinesCountTowardTheReset) {
     VirtualBench bench;
     bench.core->InitMainWindow();
     EXPECT_EQ(bench.view.log_text,
-              "1.Pleas select the serial port\r\n2.Select the firmware file\r\n3.Please click the "
-              "\"download\" button\r\n");
+              "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "
+              "\"download\" button\n");
     for (int i = 0; i < 20; ++i) bench.core->log().AppendLog("a");
     bench.core->SetLanguage(LANG_CHINESE);
     EXPECT_EQ(bench.view.log_text, "");
-    bench.core->log().AppendLog(bench.core->LoadText(113));
-    EXPECT_EQ(bench.view.log_text, std::string(kResetChinese) + "-----固件升级完成-----\r\n");
+    bench.core->log().AppendLog(bench.core->LoadText(StringId::upgrade_complete));
+    EXPECT_EQ(bench.view.log_text, std::string(kResetChinese) + "-----固件升级完成-----\n");
 }
 
 // ------------------------------------------------------------ string table
 
+// The numbers are the ids the resource script and the web page carry.
 TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
     std::vector<int> used{101, 102, 103, 104};
-    for (int id = 107; id <= 119; ++id) used.push_back(id);
+    for (int number = 107; number <= 119; ++number) used.push_back(number);
     used.insert(used.end(), {121, 122});
-    for (int id = 124; id <= 146; ++id) used.push_back(id);
-    for (int id = 149; id <= 165; ++id) used.push_back(id);
-    used.insert(used.end(), {167, 168});
-    for (int id : used) {
-        SCOPED_TRACE(id);
+    for (int number = 124; number <= 146; ++number) used.push_back(number);
+    for (int number = 149; number <= 165; ++number) used.push_back(number);
+    used.insert(used.end(), {167, 168, 180, 181});
+    ASSERT_EQ(StringIds().size(), used.size()) << "no id beside these";
+    for (const int number : used) {
+        SCOPED_TRACE(number);
+        const StringId id = StringIdFromNumber(number);
+        ASSERT_EQ(static_cast<int>(id), number);
         const std::string_view english = LoadString(id, Language::English);
         const std::string_view chinese = LoadString(id, Language::Chinese);
         EXPECT_FALSE(english.empty());
         EXPECT_FALSE(chinese.empty());
         // Only the version line is a format text; any other '%' would be
         // misread where a text passes through printf-style formatting.
-        if (id != 143) {
+        if (id != StringId::versions) {
             EXPECT_EQ(english.find('%'), std::string_view::npos);
             EXPECT_EQ(chinese.find('%'), std::string_view::npos);
         }
     }
-    for (int id : {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 1000}) {
-        EXPECT_EQ(LoadString(id, Language::English), "") << id;
-        EXPECT_EQ(LoadString(id, Language::Chinese), "") << id;
+    for (const int number : {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 179, 182, 1000}) {
+        EXPECT_EQ(StringIdFromNumber(number), StringId::none) << number;
+        EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::English), "") << number;
+        EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::Chinese), "") << number;
     }
 }
 
 TEST(StringTable, TextsAreTheToolsOwnToTheCharacter) {
     struct Case {
-        int id;
+        StringId id;
         const char* english;
         const char* chinese;
     };
     const Case cases[] = {
-        {101, "About Zevra Fireware Upgrade(&A)...", "关于 Zevra Fireware update(&A)..."},
-        {109, "\r\nStart download firmware……", "\r\n开始下载固件......"},
-        {113, "-----Firmware upgrade Complete -----", "-----固件升级完成-----"},
-        {114, "Connection timeout,please try again!", "连接超时，请重试"},
-        {115, kResetEnglish, kResetChinese},
-        {119, "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
-         "\r\n错误：\r\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
-        {143, "\r\nHardware Ver.:%.3f   \r\nFirmware Ver.:%.3f",
-         "\r\n硬件版本：%.3f\r\n软件版本：%.3f"},
-        {157, "Help>>", "帮助>>"},
-        {165, "Save joystick value successfully", "遥杆校准保存成功"},
+        {StringId::about_menu, "About Zevra Fireware Upgrade(&A)...",
+         "关于 Zevra Fireware update(&A)..."},
+        {StringId::download_started, "\nStart download firmware……", "\n开始下载固件......"},
+        {StringId::upgrade_complete, "-----Firmware upgrade Complete -----",
+         "-----固件升级完成-----"},
+        {StringId::connection_timeout, "Connection timeout,please try again!", "连接超时，请重试"},
+        {StringId::log_reset, kResetEnglish, kResetChinese},
+        {StringId::id3_erase_failed,
+         "\nError：\n        ID3 flash Wipe_Fail, Please upgrade again!",
+         "\n错误：\n        ID3 flash擦写失败，请重新按照升级步骤升级！"},
+        {StringId::versions, "\nHardware Ver.:%.3f   \nFirmware Ver.:%.3f",
+         "\n硬件版本：%.3f\n软件版本：%.3f"},
+        {StringId::help_hidden, "Help>>", "帮助>>"},
+        {StringId::joystick_saved, "Save joystick value successfully", "遥杆校准保存成功"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LoadString(c.id, Language::English), c.english) << c.id;
-        EXPECT_EQ(LoadString(c.id, Language::Chinese), c.chinese) << c.id;
+        SCOPED_TRACE(static_cast<int>(c.id));
+        EXPECT_EQ(LoadString(c.id, Language::English), c.english);
+        EXPECT_EQ(LoadString(c.id, Language::Chinese), c.chinese);
     }
     // Any language id but English's selects Chinese.
     EXPECT_EQ(LanguageFromId(LANG_ENGLISH), Language::English);

@@ -16,7 +16,7 @@ using testing::VirtualBench;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kVersionReply = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
-constexpr const char* kVersionText = "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020";
+constexpr const char* kVersionText = "\nHardware Ver.:1.005   \nFirmware Ver.:2.020";
 
 Bytes PacketRequest(std::uint8_t index) {
     return frame::Encode({0x02, 0xE3, index});

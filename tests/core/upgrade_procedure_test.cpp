@@ -30,7 +30,7 @@ using testing::TempDir;
 using testing::ThreeImageFile;
 using testing::VirtualBench;
 
-constexpr const char* kStarted = "\r\nStart download firmware……";
+constexpr const char* kStarted = "\nStart download firmware……";
 constexpr const char* kId1Done = "-----ID1 Upgrade successfully！-----";
 constexpr const char* kId2Done = "-----ID2 Upgrade successfully！-----";
 constexpr const char* kId3Done = "-----ID3 Upgrade successfully！-----";
@@ -187,8 +187,7 @@ TEST_F(Upgrade, DownloadNeedsAPathAndALegalFile) {
     bench.core->DownloadFirmware();
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::too_many_packets);
     ASSERT_EQ(bench.view.entries.size(), 2u) << "the version line and the refusal";
-    EXPECT_EQ(bench.view.entries[1].find("\r\nError：\r\n        The firmware file is too large"),
-              0u);
+    EXPECT_EQ(bench.view.entries[1].find("\nError：\n        The firmware file is too large"), 0u);
     EXPECT_EQ(bench.port().open_count, 0);
     EXPECT_FALSE(Running());
 }
@@ -200,9 +199,8 @@ TEST_F(Upgrade, DownloadReloadsReopensAndLocksTheControls) {
     bench.view.entries.clear();
     bench.core->DownloadFirmware();
     EXPECT_EQ(bench.port().open_count, 2) << "an open port is closed and opened again";
-    EXPECT_EQ(
-        bench.view.entries,
-        (std::vector<std::string>{"\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010", kStarted}));
+    EXPECT_EQ(bench.view.entries, (std::vector<std::string>{
+                                      "\nHardware Ver.:1.005   \nFirmware Ver.:2.010", kStarted}));
     EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::OpenSerial));
     EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::TabControl));
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
@@ -556,9 +554,9 @@ TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {
 
 TEST_F(Upgrade, EraseFailureNamesTheBoard) {
     const char* texts[] = {
-        "\r\nError：\r\n        ID1 flash Wipe_Fail, Please upgrade again!",
-        "\r\nError：\r\n        ID2 flash Wipe_Fail, Please upgrade again!",
-        "\r\nError：\r\n        ID3 flash Wipe_Fail, Please upgrade again!",
+        "\nError：\n        ID1 flash Wipe_Fail, Please upgrade again!",
+        "\nError：\n        ID2 flash Wipe_Fail, Please upgrade again!",
+        "\nError：\n        ID3 flash Wipe_Fail, Please upgrade again!",
     };
     for (int board = 1; board <= 4; ++board) {
         SCOPED_TRACE(board);

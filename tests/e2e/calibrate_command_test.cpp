@@ -94,7 +94,7 @@ TEST(CalibrateCommand, OutcomeCarriesTheTypedReplyOrFailure) {
     EXPECT_EQ(middle.reply->code, gimbal::CMD_JOYSTICK_MIDDLE);
     EXPECT_EQ(middle.reply->reading_count, 2);
     EXPECT_EQ(middle.reply->readings[1], 2400);
-    EXPECT_EQ(middle.reply->status_string, 162);
+    EXPECT_EQ(middle.reply->status_string, gimbal::StringId::middle_success);
     EXPECT_FALSE(middle.failure);
 
     bench.endpoint.responder.unanswered = {gimbal::CMD_INIT_GYRO};

@@ -62,9 +62,9 @@ class CalibrationRepliesTest : public QObject {
         // Attitude tab: values, texts, and the timed requests' buttons.
         SelectTab(1);
         Click(Page::Setting, 1018);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Status(Page::Setting),
-            QStringLiteral("\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"), kReplyTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(Page::Setting),
+                                  QStringLiteral("\nHardware Ver.:1.005   \nFirmware Ver.:2.020"),
+                                  kReplyTimeoutMs);
         Click(Page::Setting, 1002);
         QVERIFY(!Control(Page::Setting, 1002)->isEnabled());
         QVERIFY(!Control(Page::Setting, 1003)->isEnabled());
@@ -131,7 +131,7 @@ class CalibrationRepliesTest : public QObject {
         for (const gimbal::CalibrationReply& reply : listener.replies) codes.push_back(reply.code);
         QCOMPARE(codes, (std::vector<int>{0x34, 0x40, 0x41, 0x42, 0xF1, 0x38, 0x36, 0xF1}));
         QCOMPARE(listener.replies[1].readings[0], -2);
-        QCOMPARE(listener.replies.back().status_string, 144);
+        QCOMPARE(listener.replies.back().status_string, gimbal::StringId::save_all_success);
         QCOMPARE(listener.failures.size(), std::size_t{1});
         QCOMPARE(int{listener.failures[0].first}, 0x40);
         QVERIFY(listener.failures[0].second == gimbal::CalibrationOutcome::no_reply);

@@ -128,9 +128,10 @@ class HelpPanelTest : public QObject {
 
         const QStringList pieces = Pieces(*panel->document());
         QCOMPARE(pieces.size(), 3);
-        QCOMPARE(pieces[0], Utf8(gimbal::LoadString(167, language)));
+        QCOMPARE(pieces[0], Utf8(gimbal::LoadString(gimbal::StringId::joystick_help, language)));
         QVERIFY(pieces[1].startsWith(QStringLiteral("<image ")));
-        QCOMPARE(pieces[2], Utf8(gimbal::LoadString(168, language)));
+        QCOMPARE(pieces[2],
+                 Utf8(gimbal::LoadString(gimbal::StringId::joystick_help_save, language)));
 
         QVERIFY(pieces[0].startsWith(title + QLatin1Char('\n')));
         qsizetype at = 0;

@@ -33,7 +33,7 @@ using gimbal::gui::CZevraFirewareupdateDlg;
 
 namespace {
 
-QString Text(int id, gimbal::Language language = gimbal::Language::English) {
+QString Text(gimbal::StringId id, gimbal::Language language = gimbal::Language::English) {
     const std::string_view text = LoadString(id, language);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -206,8 +206,9 @@ class MainWindowTest : public QObject {
     void aboutBoxFromTheWindowMenu() {
         Harness h({});
         auto& w = h.w();
-        QVERIFY(w.AboutMenuText() == Text(101, gimbal::Language::English) ||
-                w.AboutMenuText() == Text(101, gimbal::Language::Chinese));
+        QVERIFY(w.AboutMenuText() ==
+                    Text(gimbal::StringId::about_menu, gimbal::Language::English) ||
+                w.AboutMenuText() == Text(gimbal::StringId::about_menu, gimbal::Language::Chinese));
         QString title;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<gimbal::gui::CAboutDlg*>(QApplication::activeModalWidget());
@@ -386,7 +387,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.core().current_tab(), 1);
         h.Click(w.ControlOf(gimbal::Page::Setting, 1004));  // Read Acc
         QTRY_COMPARE(static_cast<QLabel*>(w.ControlOf(gimbal::Page::Setting, 1008))->text(),
-                     Text(141));
+                     Text(gimbal::StringId::read_acc_success));
 
         h.Click(w.m_btnOpenSerial);
         QCOMPARE(w.core().device().link().m_open, 0);
@@ -429,12 +430,15 @@ class MainWindowTest : public QObject {
         // so the window is not frozen while it lasts.
         QTRY_VERIFY_WITH_TIMEOUT(w.core().receive_paused(), 30000);
 
-        const QString complete = Text(113);
+        const QString complete = Text(gimbal::StringId::upgrade_complete);
         QTRY_VERIFY_WITH_TIMEOUT(h.Log().contains(complete), 60000);
 
         QStringList expected;
-        for (int id : {109, 112, 111, 110, 113})
-            expected << Text(id).remove(QStringLiteral("\r\n"));
+        for (const gimbal::StringId id :
+             {gimbal::StringId::download_started, gimbal::StringId::id3_upgraded,
+              gimbal::StringId::id2_upgraded, gimbal::StringId::id1_upgraded,
+              gimbal::StringId::upgrade_complete})
+            expected << Text(id).remove(QLatin1Char('\n'));
         const QStringList lines = h.Log().split(QLatin1Char('\n'));
         qsizetype at = 0;
         for (const QString& line : expected) {
@@ -502,7 +506,8 @@ class MainWindowTest : public QObject {
                  QStringLiteral("正在写入云台的主板。要停止升级并关闭工具吗？"));
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            h.Log().contains(Text(113, gimbal::Language::Chinese).remove(QStringLiteral("\r\n"))),
+            h.Log().contains(Text(gimbal::StringId::upgrade_complete, gimbal::Language::Chinese)
+                                 .remove(QLatin1Char('\n'))),
             60000);
         for (int board = 1; board <= 3; ++board)
             QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
@@ -550,11 +555,11 @@ class MainWindowTest : public QObject {
         h.presenter.next_file = illegal;
         h.Click(page->m_btnOpenFile);
         QCOMPARE(page->m_path->text(), QString());
-        QVERIFY(h.Log().endsWith(Text(107).remove(QStringLiteral("\r\n"))));
+        QVERIFY(h.Log().endsWith(Text(gimbal::StringId::illegal_file).remove(QLatin1Char('\n'))));
         QVERIFY(h.presenter.boxes.empty());
         h.Click(page->m_btnDownload);
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
-        QCOMPARE(Text(h.presenter.boxes[0].text), Text(108));
+        QCOMPARE(Text(h.presenter.boxes[0].text), Text(gimbal::StringId::select_file_first));
         QVERIFY(!w.timers().IsRunning(1));
         QCOMPARE(w.core().device().link().m_open, 0);
     }

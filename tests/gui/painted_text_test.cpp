@@ -203,7 +203,7 @@ class PaintedTextTest : public QObject {
         // version reply's second line falls below the control.
         QWidget page;
         page.resize(400, 200);
-        QLabel label(QStringLiteral("\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020"), &page);
+        QLabel label(QStringLiteral("\nHardware Ver.:1.005   \nFirmware Ver.:2.020"), &page);
         label.setAlignment(Qt::AlignCenter);
         label.setGeometry(0, 170, 380, 28);
         QCOMPARE(Misfits(&label, QStringLiteral("label")).size(), 1);

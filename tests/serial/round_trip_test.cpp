@@ -102,7 +102,7 @@ TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
     core_->SetCurrentTab(1);
     core_->Click(*FindCalibrationCommand("read-version"));
     ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, 3s));
-    EXPECT_EQ(Status(), "\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.020");
+    EXPECT_EQ(Status(), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020");
 
     core_->Click(*FindCalibrationCommand("read-acc"));
     ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, 3s));

@@ -41,7 +41,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
 
     // clang-format off
     const RoundTrip kTrips[] = {
-        {"read-version", kAtt, "\r\nHardware Ver.:1.255   \r\nFirmware Ver.:2.005", {}},
+        {"read-version", kAtt, "\nHardware Ver.:1.255   \nFirmware Ver.:2.005", {}},
         {"joystick-up", kJoy, "Up calibrate successfully", {{{kJoy, 1030}, -1}}},
         {"joystick-down", kJoy, "Down calibrate successfully", {{{kJoy, 1030}, 4100}}},
         {"joystick-middle", kJoy, "Middle calibrate successfully", {{{kJoy, 1030}, 1700}, {{kJoy, 1031}, 2301}}},

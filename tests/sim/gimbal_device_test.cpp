@@ -26,6 +26,7 @@ using sim::GimbalDevice;
 using sim::Micros;
 using testing::VirtualBench;
 using Bytes = std::vector<std::uint8_t>;
+using S = StringId;
 
 constexpr int kStateFailed = 9;
 constexpr int kStateComplete = 10;
@@ -100,13 +101,14 @@ struct Flash {
     // The log entries after the last "Start download" line.
     std::vector<std::string> Log() const {
         const auto& entries = bench.view.entries;
-        auto it = std::find(entries.rbegin(), entries.rend(), bench.core->LoadText(109));
+        auto it = std::find(entries.rbegin(), entries.rend(),
+                            bench.core->LoadText(StringId::download_started));
         if (it == entries.rend()) return {};
         return {it.base(), entries.end()};
     }
-    std::vector<std::string> Texts(std::initializer_list<int> ids) const {
+    std::vector<std::string> Texts(std::initializer_list<StringId> ids) const {
         std::vector<std::string> out;
-        for (int id : ids) out.emplace_back(bench.core->LoadText(id));
+        for (const StringId id : ids) out.emplace_back(bench.core->LoadText(id));
         return out;
     }
     Bytes Stored(int board) const {
@@ -131,14 +133,16 @@ void ExpectImagesMatchFile(const Flash& f) {
 TEST(GimbalDevice, EveryKindFlashesItsBoardsInOrder) {
     struct Case {
         int kind;
-        std::initializer_list<int> lines;  // board lines, then 113
-        Bytes start_tail;                  // packet counts at the end of the start command
+        std::initializer_list<StringId> lines;  // board lines, then the completion
+        Bytes start_tail;                       // packet counts at the end of the start command
     };
     // Single image: 5 full packets and a short one. Images: ID1 3, ID2 1, ID3 4 packets.
     const Case kCases[] = {
-        {3, {112, 111, 110, 113}, {6}},          {2, {111, 110, 113}, {6}},
-        {0x11, {112, 113}, {3, 1, 4}},           {0x12, {112, 111, 110, 113}, {3, 1, 4}},
-        {0x13, {112, 111, 110, 113}, {3, 1, 4}},
+        {3, {S::id3_upgraded, S::id2_upgraded, S::id1_upgraded, S::upgrade_complete}, {6}},
+        {2, {S::id2_upgraded, S::id1_upgraded, S::upgrade_complete}, {6}},
+        {0x11, {S::id3_upgraded, S::upgrade_complete}, {3, 1, 4}},
+        {0x12, {S::id3_upgraded, S::id2_upgraded, S::id1_upgraded, S::upgrade_complete}, {3, 1, 4}},
+        {0x13, {S::id3_upgraded, S::id2_upgraded, S::id1_upgraded, S::upgrade_complete}, {3, 1, 4}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << c.kind);
@@ -240,7 +244,7 @@ TEST(GimbalDevice, RefusalAndIgnoredAnswer) {
         Flash f(3, config);
         ASSERT_TRUE(f.Run());
         EXPECT_EQ(f.state(), kStateFailed);
-        EXPECT_EQ(f.Log(), f.Texts({114}));
+        EXPECT_EQ(f.Log(), f.Texts({S::connection_timeout}));
         EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::refused);
         EXPECT_EQ(f.device.requests(), 0);
     }
@@ -250,7 +254,7 @@ TEST(GimbalDevice, RefusalAndIgnoredAnswer) {
     Flash f(3, config);
     ASSERT_TRUE(f.Run());
     EXPECT_EQ(f.state(), 1);
-    EXPECT_EQ(f.Log(), f.Texts({114}));
+    EXPECT_EQ(f.Log(), f.Texts({S::connection_timeout}));
     EXPECT_EQ(f.device.start_commands(), 84);  // every fifth of 420 ticks
     EXPECT_EQ(f.bench.timers.now, Micros(421 * 50'000));
 }
@@ -261,7 +265,7 @@ TEST(GimbalDevice, SilentDeviceTimesOutAfterFiveSeconds) {
     Flash f(0x13, config);
     ASSERT_TRUE(f.Run());
     EXPECT_EQ(f.state(), kStateFailed);
-    EXPECT_EQ(f.Log(), f.Texts({114}));
+    EXPECT_EQ(f.Log(), f.Texts({S::connection_timeout}));
     EXPECT_EQ(f.bench.timers.now, Micros(5'000'000));
     EXPECT_EQ(f.device.start_commands(), 20);
     EXPECT_EQ(f.line.to_host, 0);
@@ -271,11 +275,14 @@ TEST(GimbalDevice, EraseFailureOfEachBoardStopsTheUpgrade) {
     struct Case {
         int kind;
         int board;
-        std::initializer_list<int> lines;
+        std::initializer_list<StringId> lines;
     };
     const Case kCases[] = {
-        {0x13, 3, {119}},        {0x13, 2, {112, 118}}, {0x13, 1, {112, 111, 117}},
-        {3, 1, {112, 111, 117}}, {2, 2, {118}},
+        {0x13, 3, {S::id3_erase_failed}},
+        {0x13, 2, {S::id3_upgraded, S::id2_erase_failed}},
+        {0x13, 1, {S::id3_upgraded, S::id2_upgraded, S::id1_erase_failed}},
+        {3, 1, {S::id3_upgraded, S::id2_upgraded, S::id1_erase_failed}},
+        {2, 2, {S::id2_erase_failed}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " board " << c.board);
@@ -295,9 +302,11 @@ TEST(GimbalDevice, StallEndsByTheHostsWatchdog) {
         int kind;
         int step;
         int state;  // where the host's watchdog finds the upgrade
-        std::initializer_list<int> lines;
+        std::initializer_list<StringId> lines;
     };
-    const Case kCases[] = {{3, 0, 2, {114}}, {3, 1, 3, {112, 114}}, {0x13, 2, 2, {112, 111, 114}}};
+    const Case kCases[] = {{3, 0, 2, {S::connection_timeout}},
+                           {3, 1, 3, {S::id3_upgraded, S::connection_timeout}},
+                           {0x13, 2, 2, {S::id3_upgraded, S::id2_upgraded, S::connection_timeout}}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " step " << c.step);
         sim::DeviceConfig config;
@@ -321,7 +330,7 @@ TEST(GimbalDevice, GivesUpAfterItsRetries) {
     EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::gave_up);
     EXPECT_EQ(f.device.requests(), 3);
     EXPECT_EQ(f.state(), 2);
-    EXPECT_EQ(f.Log(), f.Texts({114}));
+    EXPECT_EQ(f.Log(), f.Texts({S::connection_timeout}));
 }
 
 TEST(GimbalDevice, NewStartCommandBeginsAFreshSession) {

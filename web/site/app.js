@@ -23,7 +23,6 @@ const timers = new Map();
 
 const texts = () => PAGE_TEXTS[state.lang];
 const languageId = () => (state.lang === 'zh' ? LANG_CHINESE : LANG_ENGLISH);
-const lines = (text) => text.replace(/\r\n/g, '\n');
 
 // ------------------------------------------------------------------- host
 
@@ -76,14 +75,14 @@ function onEvent(e) {
       break;
     case 'message':
       // The core's message boxes (no file chosen, port not open, ...), on every page.
-      $('message').textContent = lines(e.text) + (e.detail ? '\n' + e.detail : '');
+      $('message').textContent = e.text + (e.detail ? '\n' + e.detail : '');
       break;
   }
 }
 
 function appendLog(text) {
   const log = $('log');
-  log.textContent += lines(text) + '\n';
+  log.textContent += text + '\n';
   log.scrollTop = log.scrollHeight;
 }
 
@@ -119,7 +118,7 @@ function statusFor(code) {
 }
 
 function showReply(reply) {
-  statusFor(reply.code).textContent = lines(reply.status).replace(/^\n+/, '');
+  statusFor(reply.code).textContent = reply.status.replace(/^\n+/, '');
   for (const reading of reply.readings) {
     const box = $(reading.name);
     if (!box) continue;
@@ -162,7 +161,7 @@ function showInfo() {
   const t = texts();
   const table = $('info');
   table.replaceChildren();
-  $('file-error').textContent = info?.error ? lines(info.error).trim() : '';
+  $('file-error').textContent = info?.error ? info.error.trim() : '';
   if (!info || info.kind === undefined) return;
   const row = (label, value) => {
     const tr = table.insertRow();

@@ -120,11 +120,12 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
         return Dump(doc);
     }
     if (loaded.outcome == LoadOutcome::illegal) {
-        doc["error"] = LoadString(107, language);
+        doc["error"] = LoadString(StringId::illegal_file, language);
         return Dump(doc);
     }
     const FirmwareSummary& s = loaded.firmware->summary();
-    if (loaded.outcome == LoadOutcome::too_large) doc["error"] = LoadString(116, language);
+    if (loaded.outcome == LoadOutcome::too_large)
+        doc["error"] = LoadString(StringId::file_too_large, language);
     doc["kind"] = Hex(s.kind);
     doc["brand"] = s.brand;
     doc["hardware"] = Thousandths(s.hardware_version());

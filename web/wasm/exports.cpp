@@ -43,7 +43,8 @@ EMSCRIPTEN_KEEPALIVE void gimbal_set_language(int language) {
 // String `id` of the tool's table in `language`.
 EMSCRIPTEN_KEEPALIVE const char* gimbal_text(int id, int language) {
     return Text(std::string(
-        gimbal::LoadString(id, gimbal::LanguageFromId(static_cast<std::uint8_t>(language)))));
+        gimbal::LoadString(gimbal::StringIdFromNumber(id),
+                           gimbal::LanguageFromId(static_cast<std::uint8_t>(language)))));
 }
 
 EMSCRIPTEN_KEEPALIVE int gimbal_open_port() {

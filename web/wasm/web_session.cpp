@@ -10,9 +10,9 @@
 namespace gimbal::web {
 namespace {
 
-constexpr int kStringEmptyPath = 108;
 // The three instruction lines a new log starts with.
-constexpr int kStringsInstructions[] = {102, 103, 104};
+constexpr StringId kInstructions[] = {StringId::step_select_port, StringId::step_select_file,
+                                      StringId::step_download};
 
 void Emit(const std::string& json) {
     gimbal_host_event(json.c_str());
@@ -31,7 +31,7 @@ WebSession::WebSession(std::uint8_t language, std::chrono::milliseconds packet_p
       device_(timers_, MakeHostPort(&port_), DeviceOptions{.packet_pause = packet_pause}) {
     device_.SetPortName(kPortName);
     device_.AddListener(this);
-    for (const int id : kStringsInstructions) Emit(LogEventJson(LoadString(id, language_)));
+    for (const StringId id : kInstructions) Emit(LogEventJson(LoadString(id, language_)));
 }
 
 WebSession::~WebSession() {
@@ -64,7 +64,8 @@ std::string WebSession::Load(const std::string& path) {
 
 bool WebSession::Download() {
     if (running()) return false;
-    if (path_.empty()) Emit(MessageEventJson(LoadString(kStringEmptyPath, language_), {}));
+    if (path_.empty())
+        Emit(MessageEventJson(LoadString(StringId::select_file_first, language_), {}));
     device_.SetReplyRoute(ReplyRoute::upgrade);
     device_.Download(path_);
     return true;

@@ -178,9 +178,9 @@ void WriteDialog(std::ostream& out, const Dialog& d) {
 
 void WriteStrings(std::ostream& out, gimbal::Language language, const char* lang) {
     out << "LANGUAGE " << lang << "\nSTRINGTABLE\nBEGIN\n";
-    for (int id = 100; id < 200; ++id) {
+    for (const gimbal::StringId id : gimbal::StringIds()) {
         const std::string_view text = gimbal::LoadString(id, language);
-        if (!text.empty()) out << "    " << id << ", " << Quote(text) << "\n";
+        if (!text.empty()) out << "    " << static_cast<int>(id) << ", " << Quote(text) << "\n";
     }
     out << "END\n\n";
 }

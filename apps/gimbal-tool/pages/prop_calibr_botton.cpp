@@ -70,7 +70,7 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
 
 void CPropCalibrBotton::SetHelpShown(int shown) {
     m_helpShown = shown;
-    help_->setText(Utf8(core_.LoadText(shown == 1 ? 156 : 157)));
+    help_->setText(Utf8(core_.LoadText(shown == 1 ? StringId::help_shown : StringId::help_hidden)));
 }
 
 void CPropCalibrBotton::OnBnClickedHelp() {

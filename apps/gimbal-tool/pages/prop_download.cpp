@@ -40,9 +40,8 @@ CPropDownload::CPropDownload(QWidget* parent, const DialogUnits& units, DialogPr
 }
 
 void CPropDownload::ShowLog(std::string_view text) {
-    // The log keeps Windows line ends; the box shows lines.
+    // Every line of the log ends with "\n"; the box needs no empty line below the last.
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
     m_log->setPlainText(shown);
     QScrollBar* bar = m_log->verticalScrollBar();
