@@ -111,7 +111,7 @@ constexpr Entry kStrings[] = {
      "The gimbal's board is being written. Stop the upgrade and close the tool?",
      "正在写入云台的主板。要停止升级并关闭工具吗？"},
     // Writes to the gimbal.
-    {kStringWriteFailed,
+    {StringId::write_failed,
      "Error: a write to the serial port failed or was cut short; the upgrade is stopped.",
      "错误：串口写入失败或未写完，升级已停止。"},
 };

@@ -279,7 +279,7 @@ void UpgradeProcedure::EndWithWriteFailure(std::string reason) {
     }
     if (!m_upgradeRunning) return;
     SetState(UpgradeState::failed);
-    session_.Log(kStringWriteFailed);
+    session_.Log(StringId::write_failed);
     UpgradeResult result = Result(UpgradeOutcome::write_failed);
     result.reason = std::move(reason);
     if (!error.os_text.empty()) result.reason += ": " + error.os_text;
