@@ -94,9 +94,8 @@ enum class StringId : int {
     // they never meet an id of the window's range.
     device_lost = 180,
     stop_upgrade_question = 181,  // asked before closing in the middle of an upgrade
-    // Writes to the gimbal: ids from 190 on. A frame the serial port failed
-    // to write, or wrote only in part, ended the upgrade.
-    write_failed = 190,
+    // Writes to the gimbal, from 190 on.
+    write_failed = 190,  // a frame the port failed to write, or wrote only in part, ended the upgrade
 };
 
 // The text of string `id` in `language`; empty when the table has no such id.
