@@ -76,7 +76,12 @@ timeout 600 wine "$driver" "COM$com_port" "$(windows_path "$firmware")" \
 status=$?
 set -e
 sed 's/^/  driver: /' "$work/driver.out" >&2
-[[ $status -eq 0 ]] || fail "the driver exited with $status: $(tail -5 "$work/driver.err")"
+if [[ $status -ne 0 ]]; then
+  # The window's and the simulator's own accounts say which side failed.
+  sed 's/^/  tool: /' "$work/tool.log" >&2
+  sed 's/^/  simulator: /' "$work/sim.err" >&2
+  fail "the driver exited with $status: $(tail -5 "$work/driver.err")"
+fi
 for _ in $(seq 100); do
   kill -0 "$tool_pid" 2>/dev/null || break
   sleep 0.1

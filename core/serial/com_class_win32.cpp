@@ -86,6 +86,29 @@ bool DeviceGone(DWORD err) {
     }
 }
 
+// Wine (and some adapters' drivers) fail a single call with one of the codes
+// above now and then on a busy machine while the device stays; a device that
+// went away fails every call that follows. So a "gone" code counts only when
+// the next looks, kGoneLookMs apart, fail with one too. `stop`, if given, ends
+// the looks early (the port is closing), which counts as not gone.
+constexpr int kGoneLooks = 3;
+constexpr DWORD kGoneLookMs = 20;
+
+bool GoneForGood(HANDLE handle, DWORD err, HANDLE stop) {
+    if (!DeviceGone(err)) return false;
+    for (int look = 0; look < kGoneLooks; ++look) {
+        if (stop != nullptr) {
+            if (WaitForSingleObject(stop, kGoneLookMs) == WAIT_OBJECT_0) return false;
+        } else {
+            Sleep(kGoneLookMs);
+        }
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (ClearCommError(handle, &errors, &status) || !DeviceGone(GetLastError())) return false;
+    }
+    return true;
+}
+
 std::string OsText(DWORD err) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
@@ -275,7 +298,7 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
     COMSTAT status{};
     if (!ClearCommError(handle, &errors, &status)) {
         const DWORD err = GetLastError();
-        if (DeviceGone(err)) device_lost(static_cast<int>(err), OsText(err));
+        if (GoneForGood(handle, err, nullptr)) device_lost(static_cast<int>(err), OsText(err));
         return 0;
     }
     if (errors != 0) {
@@ -298,7 +321,7 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
                                                                       : GetLastError();
         if (err != ERROR_SUCCESS) {
             got = 0;
-            if (DeviceGone(err)) device_lost(static_cast<int>(err), OsText(err));
+            if (GoneForGood(handle, err, nullptr)) device_lost(static_cast<int>(err), OsText(err));
         }
     }
     buf[got] = 0;
@@ -314,56 +337,64 @@ bool _asyn_com::write_at_once(const std::uint8_t*, int, int&) {
 int _asyn_com::hand_over(const std::uint8_t* buf, int count,
                          std::chrono::steady_clock::time_point deadline, SerialError& error) {
     const HANDLE handle = Native(_os->handle);
-    auto fail = [&](DWORD err) {
-        if (DeviceGone(err)) {
-            device_lost(static_cast<int>(err), OsText(err));
-            error = {SerialErrc::device_lost,
-                     static_cast<int>(err),
-                     UserName(_port) + ": " + OsText(err),
-                     {},
-                     {}};
-        } else {
-            error = {SerialErrc::io_error,
-                     static_cast<int>(err),
-                     UserName(_port) + ": " + OsText(err),
-                     {},
-                     {}};
-        }
+    const HANDLE stop = _os->wo.stop.get();
+    auto fail = [&](SerialErrc code, DWORD err) {
+        error = {code, static_cast<int>(err), UserName(_port) + ": " + OsText(err), {}, {}};
     };
-    DWORD errors = 0;
-    if (!ClearCommError(handle, &errors, nullptr)) {
-        const DWORD err = GetLastError();
-        if (DeviceGone(err)) {
-            fail(err);
-            return 0;
+    // One WriteFile of what is left; false when close() ended the wait.
+    auto write_once = [&](const std::uint8_t* from, DWORD size, DWORD& written, DWORD& err) {
+        written = 0;
+        err = ERROR_SUCCESS;
+        DWORD errors = 0;
+        if (!ClearCommError(handle, &errors, nullptr)) {
+            err = GetLastError();
+            if (DeviceGone(err)) return true;
+            err = ERROR_SUCCESS;
+        } else if (errors != 0) {
+            PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
         }
-    } else if (errors != 0) {
-        PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
-    }
-    _os->wo.rearm();
-    DWORD written = 0;
-    DWORD err = ERROR_SUCCESS;
-    if (!WriteFile(handle, buf, static_cast<DWORD>(count), &written, &_os->wo.o)) {
+        _os->wo.rearm();
+        if (WriteFile(handle, from, size, &written, &_os->wo.o)) return true;
         err = GetLastError();
-        if (err == ERROR_IO_PENDING) {
-            // The driver's write time-out ends the write; the wait's own
-            // limit is a backstop for a driver that does not keep it.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            const DWORD limit =
-                static_cast<DWORD>(std::max<long long>(left.count(), 0)) + kWriteBackstopMs;
-            const HANDLE events[2] = {_os->wo.o.hEvent, _os->wo.stop.get()};
-            const DWORD woke = WaitForMultipleObjects(2, events, FALSE, limit);
-            if (woke != WAIT_OBJECT_0) CancelIoEx(handle, &_os->wo.o);
-            err = GetOverlappedResult(handle, &_os->wo.o, &written, TRUE) ? ERROR_SUCCESS
-                                                                          : GetLastError();
-            if (woke == WAIT_OBJECT_0 + 1) return static_cast<int>(written);  // closing
-            if (err == ERROR_OPERATION_ABORTED) err = ERROR_SUCCESS;  // the backstop ended it
+        if (err != ERROR_IO_PENDING) return true;
+        // The driver's write time-out ends the write; the wait's own limit is
+        // a backstop for a driver that does not keep it.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const DWORD limit =
+            static_cast<DWORD>(std::max<long long>(left.count(), 0)) + kWriteBackstopMs;
+        const HANDLE events[2] = {_os->wo.o.hEvent, stop};
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, limit);
+        if (woke != WAIT_OBJECT_0) CancelIoEx(handle, &_os->wo.o);
+        err = GetOverlappedResult(handle, &_os->wo.o, &written, TRUE) ? ERROR_SUCCESS
+                                                                      : GetLastError();
+        if (woke == WAIT_OBJECT_0 + 1) return false;
+        if (err == ERROR_OPERATION_ABORTED) err = ERROR_SUCCESS;  // the backstop ended it
+        return true;
+    };
+
+    int done = 0;
+    for (;;) {
+        DWORD written = 0;
+        DWORD err = ERROR_SUCCESS;
+        const bool open = write_once(buf + done, static_cast<DWORD>(count - done), written, err);
+        done += static_cast<int>(written);
+        if (!open) return done;  // closing
+        if (err == ERROR_SUCCESS) break;
+        if (GoneForGood(handle, err, stop)) {
+            device_lost(static_cast<int>(err), OsText(err));
+            fail(SerialErrc::device_lost, err);
+            return done;
+        }
+        // A passing failure: the rest goes again while the write's time lasts.
+        if (done == count) return done;
+        if (std::chrono::steady_clock::now() >= deadline ||
+            WaitForSingleObject(stop, kGoneLookMs) == WAIT_OBJECT_0) {
+            fail(SerialErrc::io_error, err);
+            return done;
         }
     }
-    if (err != ERROR_SUCCESS) {
-        fail(err);
-    } else if (written < static_cast<DWORD>(count)) {
+    if (done < count) {
         // The write time-out ended the write with part of it handed over.
         error = {SerialErrc::timed_out,
                  static_cast<int>(ERROR_TIMEOUT),
@@ -372,7 +403,7 @@ int _asyn_com::hand_over(const std::uint8_t* buf, int count,
                  {},
                  {}};
     }
-    return static_cast<int>(written);
+    return done;
 }
 
 void _asyn_com::wake_writer() {
@@ -445,7 +476,8 @@ void _thread_com::comm_watcher() {
     constexpr int kRetries = 100;
     int failures = 0;
     const auto failed = [&](DWORD err) {
-        if (DeviceGone(err) || ++failures >= kRetries) {
+        if (DeviceGone(err) ? GoneForGood(handle, err, _os->wait.stop.get())
+                            : ++failures >= kRetries) {
             gone = err;
             return true;
         }
@@ -460,6 +492,8 @@ void _thread_com::comm_watcher() {
             if (failed(GetLastError())) break;
             continue;
         }
+        // The device answered: only failures in a row count.
+        failures = 0;
         if (status.cbInQue > _notify_threshold) {
             {
                 std::lock_guard lock(_ack_mutex);
