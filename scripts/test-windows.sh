@@ -73,7 +73,10 @@ say "creating a Wine prefix"
 # One server for the whole run, its output out of the way.
 mkdir -p "$WINEPREFIX"
 wineserver --persistent >/dev/null 2>&1
-timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
+# A first boot has been seen to fail at once on a fresh machine and succeed
+# when repeated; one more try, then give up with the reason.
+timeout 300 wineboot --init >/dev/null 2>&1 || timeout 300 wineboot --init >/dev/null 2>&1 ||
+  fail "wineboot failed twice or did not finish within 300 s"
 
 wine_run() { timeout "$1" wine "${@:2}"; }
 

@@ -46,7 +46,10 @@ start_display_and_wine() {
   mkdir -p "$WINEPREFIX"
   wineserver --persistent >/dev/null 2>&1
   say "creating a Wine prefix on $DISPLAY"
-  timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
+  # A first boot has been seen to fail at once on a fresh machine and succeed
+  # when repeated; one more try, then give up with the reason.
+  timeout 300 wineboot --init >/dev/null 2>&1 || timeout 300 wineboot --init >/dev/null 2>&1 ||
+    fail "wineboot failed twice or did not finish within 300 s"
   wine_window_settings "$dir" || fail "regedit failed"
 }
 
