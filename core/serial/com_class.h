@@ -115,6 +115,9 @@ class _asyn_com : public _base_com {
                   std::chrono::steady_clock::time_point deadline, SerialError& error);
     // Wakes a hand_over in progress so that it returns at once.
     void wake_writer();
+    // A write's failure with the system's code `err` (POSIX); a code that means the
+    // device is gone also marks it lost.
+    SerialError write_failure(int err);
     virtual void notify_written() {}
     // The device went away: records why (the system's code and text), once,
     // and tells notify_lost. Any thread; the first caller wins.

@@ -38,6 +38,22 @@ std::string OsText(int err) {
     return std::generic_category().message(err);
 }
 
+// Hands the driver what it takes without waiting, counted in `done`: 0 when
+// all is taken or its queue is full, else the errno of the failure.
+int WriteWhatFits(int fd, const std::uint8_t* buf, int count, int& done) {
+    while (done < count) {
+        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return 0;
+        return n < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
 // Programs that grab new modem-like serial devices as soon as they appear.
 std::string PortGrabberRunning() {
     struct DirCloser {
@@ -303,23 +319,12 @@ int _asyn_com::read(std::uint8_t* buf, int capacity) {
 }
 
 bool _asyn_com::write_at_once(const std::uint8_t* buf, int count, int& done) {
-    const int fd = _os->handle.get();
-    while (done < count) {
-        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
-        if (n > 0) {
-            done += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) return true;  // the driver's queue is full
-        const int err = n < 0 ? errno : EIO;
-        if (DeviceGone(err))
-            device_lost(err, OsText(err));
-        else
-            _error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
-        return false;
-    }
-    return true;
+    const int err = WriteWhatFits(_os->handle.get(), buf, count, done);
+    if (err == 0) return true;
+    // A device gone records its own, fuller reason.
+    const SerialError error = write_failure(err);
+    if (error.code != SerialErrc::device_lost) _error = error;
+    return false;
 }
 
 int _asyn_com::hand_over(const std::uint8_t* buf, int count,
@@ -327,23 +332,12 @@ int _asyn_com::hand_over(const std::uint8_t* buf, int count,
     using Clock = std::chrono::steady_clock;
     const int fd = _os->handle.get();
     int done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(count - done));
-        if (n > 0) {
-            done += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) {
-            const int err = errno;
-            if (DeviceGone(err)) {
-                device_lost(err, OsText(err));
-                error = {SerialErrc::device_lost, err, _device + ": " + OsText(err), {}, {}};
-            } else {
-                error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
-            }
+    for (;;) {
+        if (const int err = WriteWhatFits(fd, buf, count, done); err != 0) {
+            error = write_failure(err);
             break;
         }
+        if (done == count) break;
         // The driver's queue is full: wait until it takes more, or the time-out.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -359,18 +353,22 @@ int _asyn_com::hand_over(const std::uint8_t* buf, int count,
         pollfd fds[2] = {{fd, POLLOUT, 0}, {_os->write_wake.get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()) + 1);
         if (ready < 0 && errno != EINTR) {
-            const int err = errno;
-            error = {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+            error = write_failure(errno);
             break;
         }
         if (ready > 0 && (fds[1].revents & POLLIN)) break;  // stop_writer: the port closes
         if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            device_lost(ENXIO, OsText(ENXIO));
-            error = {SerialErrc::device_lost, ENXIO, _device + ": " + OsText(ENXIO), {}, {}};
+            error = write_failure(ENXIO);
             break;
         }
     }
     return done;
+}
+
+SerialError _asyn_com::write_failure(int err) {
+    if (!DeviceGone(err)) return {SerialErrc::io_error, err, _device + ": " + OsText(err), {}, {}};
+    device_lost(err, OsText(err));
+    return {SerialErrc::device_lost, err, _device + ": " + OsText(err), {}, {}};
 }
 
 void _asyn_com::wake_writer() {
