@@ -106,11 +106,11 @@ class HeldMainWindow {
             bench_.port().Flush();
             core.OnBnClickedOpenSerial();
         }
-        FUZZ_CHECK(bench_.port().is_open() && core.device().link().m_open == 1);
+        FUZZ_CHECK(bench_.port().is_open() && core.device().link().is_open());
         FUZZ_CHECK(!core.receive_paused());
         // The parser keeps a half frame across inputs, as it would across a
         // close: start it hunting as a fresh window's does.
-        core.device().link().m_parser = {};
+        core.device().link().parser() = {};
         core.SetCurrentTab(tab);
         return bench_;
     }

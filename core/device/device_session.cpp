@@ -256,7 +256,7 @@ void DeviceSession::ScheduleReceivePoll() {
 }
 
 void DeviceSession::ParseOnce() {
-    const std::uint8_t* frame = frame_.PollReceiveRing(ring_, link_.m_parser);
+    const std::uint8_t* frame = frame_.PollReceiveRing(ring_, link_.parser());
     if (frame != nullptr) OnFrame(frame);
 }
 

@@ -81,7 +81,7 @@ class DeviceSession {
     // upgrade's reopen. Tells OnPortOpened or OnPortOpenFailed.
     bool Open(std::string_view name);
     void Close();
-    bool is_open() const { return link_.m_open == 1; }
+    bool is_open() const { return link_.is_open(); }
     // The name the next open (and the upgrade's reopen) uses.
     void SetPortName(std::string_view name) { port_name_ = name; }
     const std::string& port_name() const { return port_name_; }

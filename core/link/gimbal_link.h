@@ -29,8 +29,12 @@ class CGimbalLink {
 
     SerialPort& com() { return *m_com; }
     const SerialPort& com() const { return *m_com; }
+    bool is_open() const { return m_open == 1; }
+    // The transmit buffer frames are built in; a payload starts at byte 4.
+    std::uint8_t* tx_buffer() { return m_txBuffer; }
+    ParserState& parser() { return m_parser; }
 
-    // Serial side.
+  private:
     std::uint8_t m_open = 0;
     std::unique_ptr<SerialPort> m_com;
     std::uint8_t m_txBuffer[kTxBufferSize] = {};

@@ -58,11 +58,11 @@ UpgradeResult WatchdogResult(UpgradeState state) {
 
 void UpgradeProcedure::Start() {
     CGimbalLink& link = session_.link();
-    m_portWasOpen = link.m_open;
+    m_portWasOpen = link.is_open() ? 1 : 0;
     // Closing and reopening an open port starts the handshake on a clean line.
-    if (link.m_open == 1) session_.Toggle();
+    if (link.is_open()) session_.Toggle();
     session_.Toggle();
-    if (link.m_open != 1) {
+    if (!link.is_open()) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::port_failed;
         result.reason = link.com().last_error().Describe();
@@ -248,7 +248,7 @@ void UpgradeProcedure::FinishUpgrade() {
 void UpgradeProcedure::RestorePort() {
     // Only a port that Download opened is closed again; toggling a port that
     // is already closed would open it instead.
-    if (m_portWasOpen == 0 && session_.link().m_open == 1) session_.Toggle();
+    if (m_portWasOpen == 0 && session_.link().is_open()) session_.Toggle();
 }
 
 void UpgradeProcedure::OnDeviceLost(std::string reason) {
@@ -429,7 +429,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> imag
     if (data_length > 0 && base + plan.offset(index) + data_length > image.size())
         return PacketResult::out_of_range;
 
-    std::uint8_t* payload = link.m_txBuffer + frame::kPayloadOffset;
+    std::uint8_t* payload = link.tx_buffer() + frame::kPayloadOffset;
     payload[0] = static_cast<std::uint8_t>(board);
     payload[1] = kCmdPacket;
     payload[2] = static_cast<std::uint8_t>(index);
@@ -438,7 +438,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> imag
     if (data_length > 0)
         std::memcpy(payload + kPacketHeader, image.data() + base + plan.offset(index), data_length);
     const int payload_length = kPacketHeader + static_cast<int>(data_length);
-    if (!Sent(link.SendFrame(link.m_txBuffer, payload_length), payload_length + frame::kOverhead))
+    if (!Sent(link.SendFrame(link.tx_buffer(), payload_length), payload_length + frame::kOverhead))
         return PacketResult::write_failed;
     return index < count ? PacketResult::data_sent : PacketResult::end_sent;
 }

@@ -28,7 +28,7 @@ class AttitudeTimer : public ::testing::Test {
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        ASSERT_EQ(bench.core->device().link().m_open, 1);
+        ASSERT_TRUE(bench.core->device().link().is_open());
         bench.core->SetCurrentTab(1);
         bench.core->AddListener(&listener);
     }

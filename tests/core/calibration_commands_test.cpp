@@ -25,7 +25,7 @@ class CalibrationButtons : public ::testing::Test {
     void SetUp() override { bench.core->InitMainWindow(); }
     void OpenPort() {
         bench.core->OnBnClickedOpenSerial();
-        ASSERT_EQ(bench.core->device().link().m_open, 1);
+        ASSERT_TRUE(bench.core->device().link().is_open());
     }
     VirtualBench bench;
 };

@@ -31,7 +31,7 @@ TEST(ComNameArbiter, ResetFollowsTheOpenOfHighPortsOnly) {
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
 
-        EXPECT_EQ(bench.core->device().link().m_open, 1);
+        EXPECT_TRUE(bench.core->device().link().is_open());
         EXPECT_EQ(bench.ports.arbiter_resets, c.resets);
         ASSERT_EQ(bench.view.boxes.size(), c.warned ? 1u : 0u);
         if (c.warned) {
@@ -47,11 +47,11 @@ TEST(ComNameArbiter, FailedOpenAndCloseLeaveTheRecordAlone) {
     bench.port().refuse = {"COM600"};
     bench.core->InitMainWindow();
     bench.core->OnBnClickedOpenSerial();  // fails
-    EXPECT_EQ(bench.core->device().link().m_open, 0);
+    EXPECT_FALSE(bench.core->device().link().is_open());
     bench.port().refuse.clear();
     bench.core->OnBnClickedOpenSerial();  // opens
     bench.core->OnBnClickedOpenSerial();  // closes
-    EXPECT_EQ(bench.core->device().link().m_open, 0);
+    EXPECT_FALSE(bench.core->device().link().is_open());
     EXPECT_EQ(bench.ports.arbiter_resets, 1);
 }
 

@@ -43,7 +43,7 @@ TEST(Frame, DataPacketOnAClosedPortIsCompletedButNotSent) {
     // An upgrade data packet: 5 header bytes and 1056 data bytes in the
     // 1200-byte transmit buffer.
     CGimbalLink link;
-    std::uint8_t* buf = link.m_txBuffer;
+    std::uint8_t* buf = link.tx_buffer();
     const std::uint8_t header[5] = {0x03, 0xE3, 0x07, 0x20, 0x04};
     std::copy(header, header + 5, buf + frame::kPayloadOffset);
     for (int i = 0; i < 1056; ++i)

@@ -81,7 +81,7 @@ TEST(PortList, StaysAsItWasWhileAPortIsOpenOrNothingChanged) {
     EXPECT_EQ(bench.view.SelectedPort(), "/dev/ttyUSB1");
 
     bench.core->OnBnClickedOpenSerial();
-    ASSERT_EQ(bench.core->device().link().m_open, 1);
+    ASSERT_TRUE(bench.core->device().link().is_open());
     bench.ports.names = {"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
     bench.core->OnPortsChanged();
     EXPECT_EQ(bench.view.ports, (Names{"/dev/ttyUSB0", "/dev/ttyUSB1"}));

@@ -34,7 +34,7 @@ class ReceivePathTest : public ::testing::Test {
     void SetUp() override {
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        ASSERT_EQ(bench.core->device().link().m_open, 1);
+        ASSERT_TRUE(bench.core->device().link().is_open());
         // Notifications do the reading; the poll waits for a backlog.
         ASSERT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
@@ -117,7 +117,7 @@ TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {
     bench.core->OnBnClickedOpenSerial();
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     bench.core->OnBnClickedOpenSerial();
-    ASSERT_EQ(bench.core->device().link().m_open, 1);
+    ASSERT_TRUE(bench.core->device().link().is_open());
     // The parser still waits for the cut frame's body; the next reply is
     // taken as that body and fails its checks, the one after goes through.
     bench.port().Deliver(kVersionReply);

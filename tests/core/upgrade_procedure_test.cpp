@@ -101,7 +101,7 @@ class Upgrade : public ::testing::Test {
     }
     bool Running() const { return bench.core->upgrade().running(); }
     int State() { return static_cast<int>(bench.core->upgrade().state()); }
-    bool PortOpen() { return bench.core->device().link().m_open == 1; }
+    bool PortOpen() { return bench.core->device().link().is_open(); }
     bool ControlsEnabled() const {
         return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
                bench.view.IsEnabled(Page::Main, idc::TabControl);

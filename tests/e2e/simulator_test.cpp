@@ -80,7 +80,7 @@ TEST(SimulatedGimbalOnPty, UpgradeThroughTheSerialCodeStoresTheFile) {
         if (c.corrupt_frames > 0) {
             EXPECT_GT(rerequests, 0);
         }
-        EXPECT_EQ(session.device().link().m_open, 0);  // closed again, as before Download
+        EXPECT_FALSE(session.device().link().is_open());  // closed again, as before Download
     }
 }
 

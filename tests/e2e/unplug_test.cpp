@@ -69,7 +69,7 @@ TEST(Unplug, AtRandomMomentsOfUpgradesOnTheVirtualClock) {
             EXPECT_NE(err.str().find("disconnected"), std::string::npos) << err.str();
             EXPECT_EQ(bench.listener.devices_lost, 1);
             EXPECT_FALSE(bench.bench.port().is_open());
-            EXPECT_EQ(bench.bench.core->device().link().m_open, 0);
+            EXPECT_FALSE(bench.bench.core->device().link().is_open());
             // Nothing keeps running: no timer but the ones a closed window keeps.
             for (int id : {gimbal::TIMER_UPGRADE, gimbal::TIMER_RECEIVE, gimbal::TIMER_CONNECT,
                            gimbal::TIMER_PACKET_PAUSE})

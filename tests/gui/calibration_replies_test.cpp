@@ -55,7 +55,7 @@ class CalibrationRepliesTest : public QObject {
         dlg_ = &dlg;
         dlg.show();
         QTest::mouseClick(dlg.m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(dlg.core().device().link().m_open, 1);
+        QVERIFY(dlg.core().device().link().is_open());
         gimbal::testing::CalibrationListener listener;
         dlg.core().AddListener(&listener);
 

@@ -290,7 +290,7 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(w.m_comboPort->currentText(), link);
         QCOMPARE(h.PortItems(), (QStringList{"/dev/ttyS0", link}));
         h.Click(w.m_btnOpenSerial);
-        QCOMPARE(w.core().device().link().m_open, 1);
+        QVERIFY(w.core().device().link().is_open());
         h.Click(w.m_btnOpenSerial);
 
         // Pulled out: it leaves the list, and the list has its first entry chosen.
@@ -362,7 +362,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.m_comboPort->isEnabled());
         QVERIFY(w.m_btnSearchSerial->isEnabled());
         QVERIFY(!w.timers().IsRunning(2));
-        QCOMPARE(w.core().device().link().m_open, 0);
+        QVERIFY(!w.core().device().link().is_open());
         QCOMPARE(h.PortItems(), ports);
         QCOMPARE(h.Log(), kInstructions);
     }
@@ -375,7 +375,7 @@ class MainWindowTest : public QObject {
 
         h.Click(w.m_btnOpenSerial);
         QVERIFY(h.presenter.boxes.empty());
-        QCOMPARE(w.core().device().link().m_open, 1);
+        QVERIFY(w.core().device().link().is_open());
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Close Serial"));
         QVERIFY(!w.m_comboPort->isEnabled());
         QVERIFY(!w.m_btnSearchSerial->isEnabled());
@@ -390,7 +390,7 @@ class MainWindowTest : public QObject {
                      Text(gimbal::StringId::read_acc_success));
 
         h.Click(w.m_btnOpenSerial);
-        QCOMPARE(w.core().device().link().m_open, 0);
+        QVERIFY(!w.core().device().link().is_open());
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
         QVERIFY(w.m_comboPort->isEnabled());
         QVERIFY(w.m_btnSearchSerial->isEnabled());
@@ -419,7 +419,7 @@ class MainWindowTest : public QObject {
 
         h.Click(page->m_btnDownload);
         // Running: the port was opened for it; tabs and Open Serial are locked.
-        QCOMPARE(w.core().device().link().m_open, 1);
+        QVERIFY(w.core().device().link().is_open());
         QVERIFY(!w.m_tab->isEnabled());
         QVERIFY(!page->m_btnDownload->isEnabled());
         QVERIFY(!w.m_btnOpenSerial->isEnabled());
@@ -455,7 +455,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.m_tab->isEnabled());
         QVERIFY(page->m_btnDownload->isEnabled());
         QVERIFY(w.m_btnOpenSerial->isEnabled());
-        QCOMPARE(w.core().device().link().m_open, 0);
+        QVERIFY(!w.core().device().link().is_open());
         QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
         QVERIFY(!w.timers().IsRunning(2));
         QVERIFY(!w.timers().IsRunning(5));
@@ -561,7 +561,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
         QCOMPARE(Text(h.presenter.boxes[0].text), Text(gimbal::StringId::select_file_first));
         QVERIFY(!w.timers().IsRunning(1));
-        QCOMPARE(w.core().device().link().m_open, 0);
+        QVERIFY(!w.core().device().link().is_open());
     }
 
     void logResetsAfter23EntriesAndShowsItsLastLine() {

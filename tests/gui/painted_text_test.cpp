@@ -239,7 +239,7 @@ class PaintedTextTest : public QObject {
 
         QStringList misfits = WindowMisfits(w, QStringLiteral("start-up"));
         QTest::mouseClick(w.m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(core.device().link().m_open, 1);
+        QVERIFY(core.device().link().is_open());
         misfits << WindowMisfits(w, QStringLiteral("port open"));
 
         const std::uint8_t lo = 0x00, hi = 0x80;  // -32768, the widest reading

@@ -126,7 +126,7 @@ class WindowPagesTest : public QObject {
 
         // The Open Serial button follows the port's state in either language.
         QTest::mouseClick(dlg_->m_btnOpenSerial, Qt::LeftButton);
-        QCOMPARE(dlg_->core().device().link().m_open, 1);
+        QVERIFY(dlg_->core().device().link().is_open());
         QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("关闭串口"));
         dlg_->SetLanguage(gimbal::LANG_ENGLISH);
         QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("Close Serial"));

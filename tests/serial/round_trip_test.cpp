@@ -76,7 +76,7 @@ class RoundTripTest : public ::testing::Test {
         loop_.SetTimerHandler([this](int id) { core_->OnTimer(id); });
         core_->EnumSerialPorts();
         core_->OnBnClickedOpenSerial();
-        ASSERT_EQ(core_->device().link().m_open, 1)
+        ASSERT_TRUE(core_->device().link().is_open())
             << (view_.boxes.empty() ? "" : view_.boxes.back().detail);
     }
     void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
     loop_.RunFor(300ms);
     EXPECT_LT(ProcessCpuTime() - before, 60ms);
     core_->OnBnClickedOpenSerial();
-    EXPECT_EQ(core_->device().link().m_open, 0);
+    EXPECT_FALSE(core_->device().link().is_open());
     EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
 }
 

@@ -317,7 +317,7 @@ TEST(GimbalDevice, StallEndsByTheHostsWatchdog) {
         EXPECT_EQ(f.Log(), f.Texts(c.lines));
         EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::stalled);
         // The port stays open only after a watchdog stop in the transfer state.
-        EXPECT_EQ(f.bench.core->device().link().m_open, c.state == 2 ? 1 : 0);
+        EXPECT_EQ(f.bench.core->device().link().is_open(), c.state == 2);
     }
 }
 
