@@ -4,6 +4,10 @@
 // the text's size in the control's font, placed as the control places it,
 // must lie inside the control's text area (its rectangle less the style's
 // frame and margins) and inside what its parents leave visible of it.
+// Every frame is drawn whole as well: the tab's pane inside the window, each
+// page inside the pane's border, and the borders of each group box, status
+// line, box and button inside what the page leaves visible, the right and
+// bottom edges included.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -59,6 +64,40 @@ QRect VisiblePart(const QWidget* control) {
     return visible;
 }
 
+QStyleOptionGroupBox GroupBoxOption(const QGroupBox* group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return option;
+}
+
+QString Describe(const QRect& r) {
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// The outlines a control draws, in its own coordinates.
+std::vector<QRect> Frames(QWidget* control) {
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        const QStyleOptionGroupBox option = GroupBoxOption(group);
+        return {group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                               QStyle::SC_GroupBoxFrame, group)};
+    }
+    if (auto* tabs = qobject_cast<gimbal::gui::TabControl*>(control)) return {tabs->PanelRect()};
+    if (auto* frame = qobject_cast<QFrame*>(control)) {
+        if (frame->frameShape() == QFrame::NoFrame) return {};
+        return {frame->frameRect()};
+    }
+    if (qobject_cast<QPushButton*>(control) != nullptr ||
+        qobject_cast<QLineEdit*>(control) != nullptr ||
+        qobject_cast<QComboBox*>(control) != nullptr ||
+        qobject_cast<QProgressBar*>(control) != nullptr)
+        return {control->rect()};
+    return {};
+}
+
 // The texts a control paints; empty for controls that paint none or that
 // scroll their text by design (the log box, the help panel).
 std::vector<TextPlacement> Placements(QWidget* control) {
@@ -89,12 +128,7 @@ std::vector<TextPlacement> Placements(QWidget* control) {
                        style->subElementRect(QStyle::SE_PushButtonContents, &option, button),
                        Qt::AlignCenter});
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.textAlignment = group->alignment();
-        option.lineWidth = 1;
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QStyleOptionGroupBox option = GroupBoxOption(group);
         const QRect title =
             style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         // The style sizes the title's rectangle to the text; the title has
@@ -140,16 +174,23 @@ std::vector<TextPlacement> Placements(QWidget* control) {
     return out;
 }
 
-// One line per text that does not fit, naming where it is.
+// One line per text that does not fit and per frame that is cut, naming
+// where it is.
 QStringList Misfits(QWidget* control, const QString& where) {
     QStringList misfits;
-    // Pages cut their controls a little on the right, as the templates do,
-    // but never at the bottom: a control grown past it is cut.
+    const std::vector<QRect> frames = Frames(control);
+    // A static text grown to hold its line has no outline to show it cut at
+    // the bottom: its rectangle must end above its parent's bottom.
     if (const QWidget* parent = control->parentWidget();
-        parent != nullptr && !control->isWindow() &&
+        frames.empty() && parent != nullptr && !control->isWindow() &&
         control->geometry().bottom() >= parent->height())
         misfits << QStringLiteral("%1: reaches below its parent").arg(where);
     const QRect visible = VisiblePart(control);
+    for (const QRect& frame : frames) {
+        if (visible.contains(frame)) continue;
+        misfits << QStringLiteral("%1: frame %2 is cut to %3")
+                       .arg(where, Describe(frame), Describe(frame & visible));
+    }
     for (const TextPlacement& p : Placements(control)) {
         if (p.text.isEmpty()) continue;
         const QRect painted = QStyle::alignedRect(Qt::LeftToRight, p.align, p.needed, p.room);
@@ -182,8 +223,21 @@ QStringList WindowMisfits(CZevraFirewareupdateDlg& w, const QString& state) {
         for (int id = 1000; id <= 1040; ++id) {
             QWidget* control = w.ControlOf(page.page, id);
             if (control == nullptr || control->isHidden()) continue;
+            // The narrow window leaves the help panel out on purpose.
+            if (control == w.m_helpPanel && control->x() >= w.width()) continue;
             misfits << Misfits(control, QStringLiteral("%1, %2 %3").arg(state, page.name).arg(id));
         }
+    }
+    // A page lies inside the pane, clear of the pane's border.
+    const gimbal::gui::TabControl* tabs = w.m_tab;
+    const int border = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    const QRect inside = tabs->PanelRect().adjusted(border, border, -border, -border);
+    for (const QWidget* page :
+         {static_cast<QWidget*>(w.m_pageDownload), static_cast<QWidget*>(w.m_pageSetting),
+          static_cast<QWidget*>(w.m_pageCalibrBotton)}) {
+        if (inside.contains(page->geometry())) continue;
+        misfits << QStringLiteral("%1, page %2 reaches past the pane's inside %3")
+                       .arg(state, Describe(page->geometry()), Describe(inside));
     }
     return misfits;
 }
@@ -213,9 +267,32 @@ class PaintedTextTest : public QObject {
         QCOMPARE(Misfits(&narrow, QStringLiteral("narrow")).size(), 1);
         QPushButton cut(QStringLiteral("Save"), &page);
         cut.setGeometry(380, 0, 80, 24);
-        QCOMPARE(Misfits(&cut, QStringLiteral("cut")).size(), 1);
+        QCOMPARE(Misfits(&cut, QStringLiteral("cut")).size(), 2);  // its text and its frame
         cut.move(300, 0);
         QCOMPARE(Misfits(&cut, QStringLiteral("cut")), QStringList());
+    }
+
+    void theCheckCatchesACutFrame() {
+        // A page 4 pixels narrower than its frames, as the firmware and
+        // calibration pages once were in the tab's pane: the right borders
+        // of the group box and the status line fall outside it.
+        QWidget page;
+        page.resize(379, 191);
+        QGroupBox group(QStringLiteral("Gyro Acc"), &page);
+        group.setGeometry(0, 0, 383, 149);
+        gimbal::gui::StatusLine status(QStringLiteral("Static"), &page);
+        status.setGeometry(0, 159, 383, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")).size(), 1);
+        QCOMPARE(Misfits(&status, QStringLiteral("status")).size(), 1);
+        // One pixel too low hides the bottom border.
+        group.setGeometry(0, 43, 379, 149);
+        status.setGeometry(0, 166, 379, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")).size(), 1);
+        QCOMPARE(Misfits(&status, QStringLiteral("status")).size(), 1);
+        group.setGeometry(0, 0, 379, 149);
+        status.setGeometry(0, 165, 379, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")), QStringList());
+        QCOMPARE(Misfits(&status, QStringLiteral("status")), QStringList());
     }
 
     void everyTextFits_data() {
