@@ -175,10 +175,10 @@ void CZevraFirewareupdateDlg::InitPages() {
     m_pageCalibrBotton = new CPropCalibrBotton(*core_, *this, m_tab);
 
     const QRect area = m_tab->PageRect();
-    for (QWidget* page :
-         {static_cast<QWidget*>(m_pageDownload), static_cast<QWidget*>(m_pageSetting),
-          static_cast<QWidget*>(m_pageCalibrBotton)})
-        page->setGeometry(area);
+    for (DialogPage* page :
+         {static_cast<DialogPage*>(m_pageDownload), static_cast<DialogPage*>(m_pageSetting),
+          static_cast<DialogPage*>(m_pageCalibrBotton)})
+        page->MoveWindow(area);
     m_pageDownload->show();
     m_pageSetting->hide();
     m_pageCalibrBotton->hide();

@@ -22,6 +22,10 @@ QRect TabControl::PageRect() const {
     return rect().adjusted(5, kHeaderBand, -5, -5);
 }
 
+QRect TabControl::PanelRect() const {
+    return rect().adjusted(0, bar_->height() - 1, 0, 0);
+}
+
 void TabControl::resizeEvent(QResizeEvent*) {
     bar_->resize(width() - 4, std::min(bar_->sizeHint().height(), kHeaderBand - 2));
 }
@@ -30,7 +34,7 @@ void TabControl::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
-    frame.rect = rect().adjusted(0, bar_->height() - 1, 0, 0);
+    frame.rect = PanelRect();
     frame.shape = QTabBar::RoundedNorth;
     frame.tabBarSize = bar_->size();
     frame.tabBarRect = bar_->geometry();

@@ -19,6 +19,8 @@ class TabControl : public QWidget {
     // Where the pages go: the control's area with its top moved down by the
     // header band and the other three edges moved in by 5 pixels.
     QRect PageRect() const;
+    // The framed pane below the headers; its top border runs under them.
+    QRect PanelRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

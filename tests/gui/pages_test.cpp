@@ -166,6 +166,34 @@ class PagesTest : public QObject {
         QCOMPARE(setting_->size(), QSize(u.X(221), u.Y(113)));
     }
 
+    // A page placed in an area smaller than its template: what reaches past
+    // the area's right or bottom edge ends at it, the rest stays as drawn.
+    void aSmallerAreaTrimsWhatReachesPastIt_data() {
+        QTest::addColumn<QSize>("shrink");  // pixels less than the template, across and down
+        QTest::newRow("across") << QSize(8, 0);
+        QTest::newRow("across and down") << QSize(30, 20);
+    }
+    void aSmallerAreaTrimsWhatReachesPastIt() {
+        QFETCH(QSize, shrink);
+        const struct {
+            gimbal::gui::DialogPage* page;
+            const Control* begin;
+            const Control* end;
+        } kPages[] = {
+            {setting_.get(), std::begin(kSettingTemplate), std::end(kSettingTemplate)},
+            {joystick_.get(), std::begin(kCalibrBottonTemplate), std::end(kCalibrBottonTemplate)},
+        };
+        for (const auto& p : kPages) {
+            const DialogUnits u = DialogUnits::ForFont(p.page->font());
+            const QRect area(QPoint(5, 26), p.page->size() - shrink);
+            p.page->MoveWindow(area);
+            QCOMPARE(p.page->geometry(), area);
+            for (const Control* c = p.begin; c != p.end; ++c)
+                QCOMPARE(p.page->Control(c->id)->geometry(),
+                         u.Rect(c->x, c->y, c->w, c->h) & QRect(QPoint(0, 0), area.size()));
+        }
+    }
+
     void buttonsSendTheirCommands_data() {
         QTest::addColumn<bool>("joystick");
         QTest::addColumn<int>("id");

@@ -1,192 +1,29 @@
-// Every text the window paints fits the control that paints it, in both
+// The painted-text walk (painted_walk.h) over the window in both
 // languages, after start-up and after each event that changes a text (the
-// port opening, every calibration reply, the two time-outs, the help panel):
-// the text's size in the control's font, placed as the control places it,
-// must lie inside the control's text area (its rectangle less the style's
-// frame and margins) and inside what its parents leave visible of it.
+// port opening, every calibration reply, the two time-outs, the help panel),
+// and over small fixtures that show what it catches.
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
-#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include "apps/gimbal-tool/main_window.h"
 #include "apps/gimbal-tool/pages/about_dlg.h"
+#include "tests/gui/painted_walk.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;
+using gimbal::testing::Misfits;
+using gimbal::testing::SilentPresenter;
+using gimbal::testing::WindowMisfits;
 
 namespace {
-
-class SilentPresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest&) override { ++boxes; }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    int boxes = 0;
-};
-
-// Where a control paints a text and how much room it has there.
-struct TextPlacement {
-    QString text;
-    QSize needed;         // the text's size in the control's font, margins included
-    QRect room;           // the control's text area, in its own coordinates
-    Qt::Alignment align;  // how the text sits in the room
-};
-
-// The part of `control` its parents leave visible, in its own coordinates.
-QRect VisiblePart(const QWidget* control) {
-    QRect visible = control->rect();
-    for (const QWidget* a = control->parentWidget(); a != nullptr; a = a->parentWidget()) {
-        visible &= QRect(control->mapFrom(a, QPoint(0, 0)), a->size());
-        if (a->isWindow()) break;
-    }
-    return visible;
-}
-
-// The texts a control paints; empty for controls that paint none or that
-// scroll their text by design (the log box, the help panel).
-std::vector<TextPlacement> Placements(QWidget* control) {
-    std::vector<TextPlacement> out;
-    QStyle* style = control->style();
-    const QFontMetrics fm(control->font());
-
-    if (auto* status = dynamic_cast<gimbal::gui::StatusLine*>(control)) {
-        const int m = status->margin();
-        out.push_back({status->DisplayText(), fm.size(Qt::TextSingleLine, status->DisplayText()),
-                       status->contentsRect().adjusted(m, m, -m, -m), Qt::AlignCenter});
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (label->text().isEmpty()) return out;
-        const int m = label->margin();
-        const QSize size =
-            label->wordWrap()
-                ? fm.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text()).size()
-                : fm.size(0, label->text());
-        out.push_back({label->text(), size, label->contentsRect().adjusted(m, m, -m, -m),
-                       label->alignment()});
-    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-        const QSize text = fm.size(Qt::TextShowMnemonic, button->text());
-        out.push_back({button->text(), QSize(text.width() + margin, text.height()),
-                       style->subElementRect(QStyle::SE_PushButtonContents, &option, button),
-                       Qt::AlignCenter});
-    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.textAlignment = group->alignment();
-        option.lineWidth = 1;
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect title =
-            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
-        // The style sizes the title's rectangle to the text; the title has
-        // room up to the frame's corner on the right, as much as on the left.
-        const QRect room(title.left(), title.top(), group->width() - 2 * title.left(),
-                         title.height());
-        out.push_back({group->title(), fm.size(Qt::TextShowMnemonic, group->title()), room,
-                       Qt::AlignLeft | Qt::AlignVCenter});
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-        const QMargins text_margins = edit->textMargins();
-        // The edit keeps 2 pixels beside its text and 1 above and below.
-        const QRect room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
-                               .marginsRemoved(text_margins)
-                               .adjusted(2, 1, -2, -1);
-        out.push_back({edit->text(), QSize(fm.horizontalAdvance(edit->text()) + 1, fm.height()),
-                       room, edit->alignment()});
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = false;
-        option.frame = true;
-        option.currentText = combo->currentText();
-        option.subControls = QStyle::SC_All;
-        const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
-                                                  QStyle::SC_ComboBoxEditField, combo);
-        out.push_back({combo->currentText(), fm.size(0, combo->currentText()),
-                       field.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter});
-    } else if (auto* tabs = qobject_cast<gimbal::gui::TabControl*>(control)) {
-        QTabBar* bar = tabs->bar();
-        const QFontMetrics bar_fm(bar->font());
-        const int hspace = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
-        for (int i = 0; i < bar->count(); ++i) {
-            const QSize text = bar_fm.size(Qt::TextShowMnemonic, bar->tabText(i));
-            // A header is what the bar shows of it, where the tab control shows the bar.
-            const QRect header = bar->tabRect(i).translated(bar->pos()) & bar->geometry();
-            out.push_back({bar->tabText(i), QSize(text.width() + hspace, text.height()), header,
-                           Qt::AlignCenter});
-        }
-    }
-    return out;
-}
-
-// One line per text that does not fit, naming where it is.
-QStringList Misfits(QWidget* control, const QString& where) {
-    QStringList misfits;
-    // Pages cut their controls a little on the right, as the templates do,
-    // but never at the bottom: a control grown past it is cut.
-    if (const QWidget* parent = control->parentWidget();
-        parent != nullptr && !control->isWindow() &&
-        control->geometry().bottom() >= parent->height())
-        misfits << QStringLiteral("%1: reaches below its parent").arg(where);
-    const QRect visible = VisiblePart(control);
-    for (const TextPlacement& p : Placements(control)) {
-        if (p.text.isEmpty()) continue;
-        const QRect painted = QStyle::alignedRect(Qt::LeftToRight, p.align, p.needed, p.room);
-        if (p.room.contains(painted) && visible.contains(painted)) continue;
-        misfits << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6 (%7x%8 visible)")
-                       .arg(where, p.text)
-                       .arg(p.needed.width())
-                       .arg(p.needed.height())
-                       .arg(p.room.width())
-                       .arg(p.room.height())
-                       .arg((p.room & visible).width())
-                       .arg((p.room & visible).height());
-    }
-    return misfits;
-}
-
-// Every control of every page, shown or not: the pages not on top still
-// hold texts the user sees after a change of tab. The two selectors the
-// window hides for good are left out.
-QStringList WindowMisfits(CZevraFirewareupdateDlg& w, const QString& state) {
-    QStringList misfits;
-    const struct {
-        Page page;
-        const char* name;
-    } kPages[] = {{Page::Main, "main"},
-                  {Page::Download, "firmware"},
-                  {Page::Setting, "attitude"},
-                  {Page::CalibrBotton, "joystick"}};
-    for (const auto& page : kPages) {
-        for (int id = 1000; id <= 1040; ++id) {
-            QWidget* control = w.ControlOf(page.page, id);
-            if (control == nullptr || control->isHidden()) continue;
-            misfits << Misfits(control, QStringLiteral("%1, %2 %3").arg(state, page.name).arg(id));
-        }
-    }
-    return misfits;
-}
 
 std::vector<std::uint8_t> Reply(std::vector<std::uint8_t> payload) {
     return gimbal::frame::Encode(payload);
@@ -213,9 +50,32 @@ class PaintedTextTest : public QObject {
         QCOMPARE(Misfits(&narrow, QStringLiteral("narrow")).size(), 1);
         QPushButton cut(QStringLiteral("Save"), &page);
         cut.setGeometry(380, 0, 80, 24);
-        QCOMPARE(Misfits(&cut, QStringLiteral("cut")).size(), 1);
+        QCOMPARE(Misfits(&cut, QStringLiteral("cut")).size(), 2);  // its text and its frame
         cut.move(300, 0);
         QCOMPARE(Misfits(&cut, QStringLiteral("cut")), QStringList());
+    }
+
+    void theCheckCatchesACutFrame() {
+        // A page 4 pixels narrower than its frames, as the firmware and
+        // calibration pages once were in the tab's pane: the right borders
+        // of the group box and the status line fall outside it.
+        QWidget page;
+        page.resize(379, 191);
+        QGroupBox group(QStringLiteral("Gyro Acc"), &page);
+        group.setGeometry(0, 0, 383, 149);
+        gimbal::gui::StatusLine status(QStringLiteral("Static"), &page);
+        status.setGeometry(0, 159, 383, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")).size(), 1);
+        QCOMPARE(Misfits(&status, QStringLiteral("status")).size(), 1);
+        // One pixel too low hides the bottom border.
+        group.setGeometry(0, 43, 379, 149);
+        status.setGeometry(0, 166, 379, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")).size(), 1);
+        QCOMPARE(Misfits(&status, QStringLiteral("status")).size(), 1);
+        group.setGeometry(0, 0, 379, 149);
+        status.setGeometry(0, 165, 379, 26);
+        QCOMPARE(Misfits(&group, QStringLiteral("group")), QStringList());
+        QCOMPARE(Misfits(&status, QStringLiteral("status")), QStringList());
     }
 
     void everyTextFits_data() {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Starts gimbal-tool on a virtual X display, finds its window by title,
-# checks that it opened at its narrow size and saves a screenshot.
+# checks that it opened at its narrow size and saves a screenshot; then walks
+# the window's texts and frames on that display (window_metrics --frames).
 # Usage: screenshot_test.sh GIMBAL_TOOL WINDOW_METRICS OUTPUT.png
 set -u
 tool=$1 metrics=$2 out=$3
@@ -30,3 +31,4 @@ height=$(echo "$info" | sed -n 's/^ *Height: *//p')
     { echo "FAIL: window is ${width}x${height}, the narrow template size is $expected"; exit 1; }
 import -window "$window" "$out" || { echo "FAIL: no screenshot"; exit 1; }
 echo "window ${width}x${height} as expected; screenshot in $out"
+"$metrics" --frames || { echo "FAIL: a text or frame is cut on this display"; exit 1; }

@@ -14,6 +14,14 @@ QString TemplateText(int dialog, int id) {
     return QString::fromUtf8(control->text.data(), static_cast<qsizetype>(control->text.size()));
 }
 
+void DialogPage::MoveWindow(const QRect& area) {
+    setGeometry(area);
+    const QRect page(QPoint(0, 0), area.size());
+    for (const auto& [id, control] : controls_) {
+        if (!page.contains(control->geometry())) control->setGeometry(control->geometry() & page);
+    }
+}
+
 void DialogPage::PlaceCalibrationButtons(MainWindowCore& core, Page page, int dialog,
                                          const DialogUnits& units) {
     for (const CalibrationButton& b : CalibrationButtonTable()) {

@@ -22,6 +22,13 @@ class DialogPage : public QWidget {
   public:
     using QWidget::QWidget;
 
+    // Puts the page at `area` of the tab control. That area is the control's
+    // width less 10 pixels, narrower at the usual fonts than the 217 and 219
+    // dialog units the templates' widest controls span: such a control is
+    // trimmed to end at the page's edge, right or bottom, so that its border
+    // shows whole instead of being cut off inside the pane.
+    void MoveWindow(const QRect& area);
+
     // The control with resource id `id`, or nullptr.
     QWidget* Control(int id) const {
         auto it = controls_.find(id);
