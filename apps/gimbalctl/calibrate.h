@@ -56,9 +56,6 @@ std::string FormatReading(const Reading& reading);
 // A status text as lines for a terminal: no empty first line, a line end at the end.
 std::string StatusLines(std::string_view status);
 
-// The help text's steps (strings 167 and 168), one per entry, without the title.
-std::vector<std::string> JoystickHelpSteps(gimbal::Language language);
-
 // The guided joystick calibration: one help step at a time, a reading per
 // position judged against its range and asked again when out of range, and
 // the save only when every position is in range or the user insists.

@@ -5,6 +5,7 @@
 
 #include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/cli.h"
+#include "core/calibration/joystick_steps.h"
 
 namespace gimbalctl {
 namespace {
@@ -45,41 +46,22 @@ int Abort(std::ostream& out, std::string_view why) {
 
 }  // namespace
 
-std::vector<std::string> JoystickHelpSteps(gimbal::Language language) {
-    const std::string text =
-        std::string(gimbal::LoadString(gimbal::StringId::joystick_help, language)) + "\n" +
-        std::string(gimbal::LoadString(gimbal::StringId::joystick_help_save, language));
-    std::vector<std::string> steps;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line = Trim(std::string_view(text).substr(start, end - start));
-        if (!line.empty()) steps.emplace_back(line);
-        start = end + 1;
-    }
-    // The first line is the title.
-    if (!steps.empty()) steps.erase(steps.begin());
-    return steps;
-}
-
 int RunGuidedJoystick(CalibrationBench& bench,
                       const std::function<std::optional<std::string>()>& read_line,
                       std::ostream& out) {
-    const std::vector<std::string> steps = JoystickHelpSteps(bench.language());
-    auto step = [&](std::size_t index) {
-        if (index < steps.size()) out << "\n" << steps[index] << "\n";
-    };
-
-    step(0);
-    if (Ask(read_line, out, "Press Enter when the gimbal is connected (q quits): ") == Answer::quit)
-        return Abort(out, "Stopped.");
-
-    // The positions and then Save, each at the help text's step that asks for it.
+    // The positions, each at the step that asks for it, and then Save.
     std::vector<std::string_view> out_of_range;
     const gimbal::CalibrationCommand* save = nullptr;
-    for (const gimbal::CalibrationCommand* command : gimbal::JoystickSteps()) {
-        step(static_cast<std::size_t>(command->help_step - 1));
+    for (const gimbal::JoystickStep& step : gimbal::JoystickSteps()) {
+        out << "\n" << gimbal::LoadString(step.text, bench.language()) << "\n";
+        const gimbal::CalibrationCommand* command = step.command;
+        if (command == nullptr) {
+            // The one instruction without a command is to connect the gimbal.
+            if (Ask(read_line, out, "Press Enter when the gimbal is connected (q quits): ") ==
+                Answer::quit)
+                return Abort(out, "Stopped.");
+            continue;
+        }
         if (command->position.empty()) {
             save = command;
             break;

@@ -15,20 +15,20 @@ constexpr ReadingRange kLow{0, 600};
 constexpr ReadingRange kHigh{3700, 4100};
 
 // clang-format off
-//  name               board      code                 parameter      len echo  data          at  n  ok   pend fail position  step range
+//  name               board      code                 parameter      len echo  data          at  n  ok   pend fail position  range
 const CalibrationCommand kCommands[] = {
-    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, S::versions, 0, S::none,   {},       0, kNoRange},
-    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, S::up_success, 0, S::none,   "up",     3, kLow},
-    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, S::down_success, 0, S::none,   "down",   4, kHigh},
-    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, S::middle_success, 0, S::none,   "middle", 2, kCentre},
-    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, S::left_success, 0, S::none,   "left",   5, kLow},
-    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, S::right_success, 0, S::none,   "right",  6, kHigh},
-    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, S::init_gyro_success, 1, S::init_gyro_fail, {},       0, kNoRange},
-    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, S::calibr_acc_success, 2, S::calibr_acc_fail, {},       0, kNoRange},
-    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, S::read_acc_success, 0, S::none,   {},       0, kNoRange},
-    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, S::reset_para_success, 0, S::none,   {},       0, kNoRange},
-    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, S::save_all_success, 0, S::none,   {},       0, kNoRange},
-    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, S::joystick_saved, 0, S::none,   {},       7, kNoRange},
+    {"read-version",    kBoardId3, CMD_READ_VERSION,    {},            10, false, D::versions, 6, 0, S::versions, 0, S::none,   {},       kNoRange},
+    {"joystick-up",     kBoardId3, CMD_JOYSTICK_UP,     {},            8,  false, D::joystick, 6, 1, S::up_success, 0, S::none,   "up",     kLow},
+    {"joystick-down",   kBoardId3, CMD_JOYSTICK_DOWN,   {},            8,  false, D::joystick, 6, 1, S::down_success, 0, S::none,   "down",   kHigh},
+    {"joystick-middle", kBoardId3, CMD_JOYSTICK_MIDDLE, {},            10, false, D::joystick, 6, 2, S::middle_success, 0, S::none,   "middle", kCentre},
+    {"joystick-left",   kBoardId3, CMD_JOYSTICK_LEFT,   {},            8,  false, D::joystick, 6, 1, S::left_success, 0, S::none,   "left",   kLow},
+    {"joystick-right",  kBoardId3, CMD_JOYSTICK_RIGHT,  {},            8,  false, D::joystick, 6, 1, S::right_success, 0, S::none,   "right",  kHigh},
+    {"init-gyro",       kBoardId1, CMD_INIT_GYRO,       {},            12, false, D::gyro,     6, 3, S::init_gyro_success, 1, S::init_gyro_fail, {},       kNoRange},
+    {"calibrate-acc",   kBoardId1, CMD_ACC,             kAccCalibrate, 13, true,  D::acc,      7, 3, S::calibr_acc_success, 2, S::calibr_acc_fail, {},       kNoRange},
+    {"read-acc",        kBoardId1, CMD_ACC,             kAccRead,      13, true,  D::acc,      7, 3, S::read_acc_success, 0, S::none,   {},       kNoRange},
+    {"reset-params",    kBoardId1, CMD_RESET_PARAMS,    1,             6,  false, D::none,     6, 0, S::reset_para_success, 0, S::none,   {},       kNoRange},
+    {"save-all",        kBoardAll, CMD_SAVE_ALL,        {},            6,  false, D::none,     6, 0, S::save_all_success, 0, S::none,   {},       kNoRange},
+    {"joystick-save",   kBoardId3, CMD_SAVE_JOYSTICK,   {},            6,  false, D::none,     6, 0, S::joystick_saved, 0, S::none,   {},       kNoRange},
 };
 // clang-format on
 
@@ -36,20 +36,6 @@ template <typename Pred>
 const CalibrationCommand* FindRow(Pred pred) {
     const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands), pred);
     return it == std::end(kCommands) ? nullptr : it;
-}
-
-struct Steps {
-    std::array<const CalibrationCommand*, std::size(kCommands)> rows{};
-    std::size_t count = 0;
-};
-
-Steps SortJoystickSteps() {
-    Steps steps;
-    for (const CalibrationCommand& c : kCommands)
-        if (c.help_step != 0) steps.rows[steps.count++] = &c;
-    std::sort(steps.rows.begin(), steps.rows.begin() + static_cast<std::ptrdiff_t>(steps.count),
-              [](const auto* a, const auto* b) { return a->help_step < b->help_step; });
-    return steps;
 }
 
 }  // namespace
@@ -71,11 +57,6 @@ const CalibrationCommand* FindCalibrationCommand(std::uint8_t code,
 
 const CalibrationCommand* ReplyLayout(std::uint8_t code) {
     return FindRow([&](const CalibrationCommand& c) { return c.code == code; });
-}
-
-std::span<const CalibrationCommand* const> JoystickSteps() {
-    static const Steps steps = SortJoystickSteps();
-    return {steps.rows.data(), steps.count};
 }
 
 int RequestLength(const CalibrationCommand& command) {

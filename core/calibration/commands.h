@@ -4,7 +4,6 @@
 // and, for the joystick, the position. gimbalctl, the reply decoder and the
 // simulated gimbal read it from here; the dialog's buttons each name one row
 // (core/dialog/calibration_buttons.h).
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,10 +68,9 @@ struct CalibrationCommand {
     int pending;             // a timed request's m_pendingCalibration (1, 2); 0 untimed
     StringId fail_string;    // a timed request's text when its ten ticks pass
 
-    // The joystick: the position the stick is held in, the help text's step
-    // that asks for it and the range a good reading lies in.
+    // The joystick: the position the stick is held in and the range a good
+    // reading lies in.
     std::string_view position;  // "middle", "up", ...; empty for other commands
-    int help_step;              // 0 for commands the help text does not name
     ReadingRange expected;
 };
 
@@ -86,8 +84,6 @@ const CalibrationCommand* FindCalibrationCommand(std::uint8_t code,
 // The first row of code `code`: the reply's length and layout; null for codes
 // outside the command set.
 const CalibrationCommand* ReplyLayout(std::uint8_t code);
-// The joystick rows (the five positions and Save) in the help text's order.
-std::span<const CalibrationCommand* const> JoystickSteps();
 
 // The length field of a request for `command`: the payload and four.
 int RequestLength(const CalibrationCommand& command);

@@ -114,6 +114,35 @@ constexpr Entry kStrings[] = {
     {StringId::write_failed,
      "Error: a write to the serial port failed or was cut short; the upgrade is stopped.",
      "错误：串口写入失败或未写完，升级已停止。"},
+    // The joystick help's steps.
+    {StringId::joystick_step_connect,
+     "1.Power off the Gimbal, connect the gimbal to the computer via the USB cable, and then run "
+     "the calibrate software. Open the correct serial port.",
+     "1、云台不开机，用USB线将云台连接到计算机，打开Zevra Gimbal Tool软件，并打开对应串口；"},
+    {StringId::joystick_step_middle,
+     "2.Release the joystick(the joystick is in the middle position),click the \"Middle\" button, "
+     "two value are returned and both two value's range are from 1700 to 2300.",
+     "2、松开摇杆键（即摇杆居中），点击“中”，软件返回两个值，范围均处在1700到2300之间"},
+    {StringId::joystick_step_up,
+     "3.Push the joystick to top and hold on, click the \"Up\" button, one value is returned and "
+     "it's range is from 0 to 600.",
+     "3、把摇杆推到上最大并保持，点击“上”，软件返回1值，范围处在0到600之间"},
+    {StringId::joystick_step_down,
+     "4.Push the joystick to bottom and hold on, click the \"Down\" button, one value is returned "
+     "and it's range is from 3700 to 4100.",
+     "4、把摇杆推到下最大并保持，点击“下”，软件返回1值，范围处在3700到4100之间"},
+    {StringId::joystick_step_left,
+     "5.Push the joystick to ultimate left and hold on, click the \"Left\" button, one value is "
+     "returned and it's range is from 0 to 600.",
+     "5、把摇杆推到左最大并保持，点击“左”，软件返回1值，范围处在0到600之间"},
+    {StringId::joystick_step_right,
+     "6.Push the joystick to ultimate right and hold on, click the \"Right\" button, one value is "
+     "returned and it's range is from 3700 to 4100.",
+     "6、把摇杆推到右最大并保持，点击“右”，软件返回1值，范围处在3700到4100之间"},
+    {StringId::joystick_step_save,
+     "7.Finally click the \"Save\" button, and the software display \"save successfully\" means "
+     "the joystick calibration is completed.",
+     "7、点击“保存”，软件提示保存成功，校准完毕"},
 };
 
 constexpr bool SortedById() {

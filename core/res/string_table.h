@@ -97,6 +97,16 @@ enum class StringId : int {
     // Writes to the gimbal, from 190 on. A frame the port failed to write, or
     // wrote only in part, ended the upgrade.
     write_failed = 190,
+    // The joystick help's numbered steps, from 200 on, one string each: the
+    // text of that step as the help panel shows it (joystick_help and
+    // joystick_help_save), so a guide can show one step at a time.
+    joystick_step_connect = 200,
+    joystick_step_middle = 201,
+    joystick_step_up = 202,
+    joystick_step_down = 203,
+    joystick_step_left = 204,
+    joystick_step_right = 205,
+    joystick_step_save = 206,
 };
 
 // The text of string `id` in `language`; empty when the table has no such id.

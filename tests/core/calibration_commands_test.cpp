@@ -74,8 +74,8 @@ TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
     EXPECT_EQ(FindCalibrationCommand("joystick"), nullptr);
 }
 
-// Rows of one code describe one reply; the joystick rows name their
-// position and step, and the timed rows their failure text.
+// Rows of one code describe one reply; the timed rows name their failure
+// text.
 TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {
     for (const CalibrationCommand& command : CalibrationCommands()) {
         SCOPED_TRACE(command.name);
@@ -89,11 +89,6 @@ TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {
         EXPECT_LE(command.first_reading + 2 * command.reading_count, command.reply_length);
         EXPECT_EQ(command.pending != 0, command.fail_string != StringId::none);
     }
-    std::vector<std::string_view> steps;
-    for (const CalibrationCommand* command : JoystickSteps())
-        steps.push_back(command->position.empty() ? command->name : command->position);
-    EXPECT_EQ(steps, (std::vector<std::string_view>{"middle", "up", "down", "left", "right",
-                                                    "joystick-save"}));
 }
 
 TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {

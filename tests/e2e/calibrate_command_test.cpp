@@ -137,18 +137,6 @@ TEST(CalibrateCommand, OtherRepliesDoNotCountAsTheAnswer) {
     }
 }
 
-TEST(JoystickHelpSteps, AreTheSevenNumberedStepsOfTheHelpText) {
-    for (const auto language : {gimbal::Language::English, gimbal::Language::Chinese}) {
-        const auto steps = JoystickHelpSteps(language);
-        ASSERT_EQ(steps.size(), 7u);
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            EXPECT_EQ(steps[i].front(), static_cast<char>('1' + i)) << steps[i];
-    }
-    EXPECT_EQ(JoystickHelpSteps(gimbal::Language::English)[6],
-              "7.Finally click the \"Save\" button, and the software display \"save "
-              "successfully\" means the joystick calibration is completed.");
-}
-
 // ------------------------------------------------------------- guided flow
 
 // Answers the prompts with `lines` in order, then ends the input; runs

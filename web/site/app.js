@@ -125,31 +125,32 @@ function showReply(reply) {
     box.value = String(reading.value);
     box.className = reading.ok ? 'good' : 'bad';
   }
-  const steps = state.core.joystickSteps();
-  if (steps[state.stepIndex]?.command === reply.command) {
-    state.stepIndex = Math.min(steps.length, state.stepIndex + 1);
+  const runs = commandSteps();
+  if (runs[state.stepIndex]?.command === reply.command) {
+    state.stepIndex = Math.min(runs.length, state.stepIndex + 1);
     showSteps();
   }
 }
 
 // ---------------------------------------------------------------- drawing
 
-function joystickHelpLines() {
-  const text = state.core.text(167, languageId()) + '\n' + state.core.text(168, languageId());
-  return text.split(/\r?\n/).map((l) => l.trim()).filter((l) => l).slice(1);
+// The joystick steps that run a command; state.stepIndex counts those done.
+function commandSteps() {
+  return state.core.joystickSteps().filter((s) => s.command);
 }
 
 function showSteps() {
-  const help = joystickHelpLines();
   const steps = state.core.joystickSteps();
-  const current = steps[state.stepIndex];
+  const runs = steps.filter((s) => s.command);
+  const current = runs[state.stepIndex];
   const list = $('steps');
-  list.replaceChildren(...help.map((line, i) => {
+  list.replaceChildren(...steps.map((step) => {
     const item = document.createElement('li');
-    item.textContent = line.replace(/^\d+[.、]\s*/, '');
-    const step = steps.findIndex((s) => s.help_step === i + 1);
-    if (step >= 0 && step < state.stepIndex) item.className = 'done';
-    if (current && current.help_step === i + 1) item.className = 'current';
+    // The list numbers its items itself.
+    item.textContent = state.core.text(step.string, languageId()).replace(/^\d+[.、]\s*/, '');
+    const run = runs.indexOf(step);
+    if (run >= 0 && run < state.stepIndex) item.className = 'done';
+    if (step === current) item.className = 'current';
     return item;
   }));
   for (const button of document.querySelectorAll('#joystick [data-command]'))

@@ -5,6 +5,7 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
+#include "core/calibration/joystick_steps.h"
 #include "core/calibration/reply_readings.h"
 #include "core/firmware/loaded_firmware.h"
 
@@ -156,12 +157,16 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
 
 std::string JoystickStepsJson() {
     Json steps = Json::array();
-    for (const CalibrationCommand* command : JoystickSteps())
-        steps.push_back({{"command", command->name},
-                         {"position", command->position},
-                         {"help_step", command->help_step},
-                         {"low", command->expected.low},
-                         {"high", command->expected.high}});
+    for (const JoystickStep& step : JoystickSteps()) {
+        Json item = {{"string", static_cast<int>(step.text)}, {"command", nullptr}};
+        if (const CalibrationCommand* command = step.command) {
+            item["command"] = command->name;
+            item["position"] = command->position;
+            item["low"] = command->expected.low;
+            item["high"] = command->expected.high;
+        }
+        steps.push_back(item);
+    }
     return Dump(steps);
 }
 

@@ -30,8 +30,9 @@ std::string MessageEventJson(std::string_view text, std::string_view detail);
 std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& loaded,
                            Language language);
 
-// The joystick's guided steps: the positions and Save in the help text's
-// order, each with the range a good reading lies in.
+// The joystick's guided steps in the help text's order: each its string id
+// and the command it runs (null for an instruction only) with the position
+// and the range a good reading lies in.
 std::string JoystickStepsJson();
 
 }  // namespace gimbal::web

@@ -165,11 +165,20 @@ test('Read Acc shows green and red readings, and the joystick steps advance', as
   }
   const r = await rig();
   try {
+    const steps = () => r.page.$$eval('#steps li', (ls) => ls.map((l) => [l.textContent, l.className]));
     await r.page.click('#tabs [data-tab="joystick"]');
     assert.equal(await r.page.$eval('#joystick .next', (b) => b.dataset.command), 'joystick-middle');
+    const shown = await steps();
+    assert.equal(shown.length, 7);
+    assert.deepEqual(shown.slice(0, 2), [
+      ['Power off the Gimbal, connect the gimbal to the computer via the USB cable, and then run ' +
+       'the calibrate software. Open the correct serial port.', ''],
+      ['Release the joystick(the joystick is in the middle position),click the "Middle" button, ' +
+       'two value are returned and both two value\'s range are from 1700 to 2300.', 'current']]);
     await r.page.click('[data-command="joystick-middle"]');
     await r.page.waitForFunction(() => document.querySelector('#joystick .next')?.dataset.command ===
                                        'joystick-up');
+    assert.deepEqual((await steps()).slice(1, 4).map(([, c]) => c), ['done', 'current', '']);
     assert.equal(await r.page.$eval('#joystick-1', (o) => o.className), 'good');
     assert.equal(await text(r.page, '#joystick-status'), 'Middle calibrate successfully');
   } finally {

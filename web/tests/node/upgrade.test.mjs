@@ -106,9 +106,14 @@ test('Read Acc gives green and red readings, and its status in the chosen langua
 test('the joystick steps run in the help text order and each reading is judged', async () => {
   const bench = await benchWith(150);
   const steps = bench.core.joystickSteps();
-  assert.deepEqual(steps.map((s) => s.position),
-                   ['middle', 'up', 'down', 'left', 'right', '']);
-  for (const step of steps) {
+  assert.deepEqual(steps.map((s) => s.command),
+                   [null, 'joystick-middle', 'joystick-up', 'joystick-down', 'joystick-left',
+                    'joystick-right', 'joystick-save']);
+  // Each its numbered step of the help text, in both languages.
+  for (const language of [LANG_ENGLISH, LANG_CHINESE])
+    steps.forEach((s, i) =>
+      assert.match(bench.core.text(s.string, language), RegExp(`^${i + 1}\\D`)));
+  for (const step of steps.filter((s) => s.command)) {
     const before = bench.events.length;
     assert.ok(bench.core.calibrate(step.command));
     const reply = () => bench.events.slice(before).find((e) => e.type === 'calibration');
