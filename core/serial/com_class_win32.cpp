@@ -9,6 +9,7 @@
 #include "core/res/string_table.h"
 #include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
+#include "core/serial/gone_rule.h"
 #include "core/serial/port_name.h"
 #include "core/serial/unique_handle_win32.h"
 
@@ -86,27 +87,25 @@ bool DeviceGone(DWORD err) {
     }
 }
 
-// Wine (and some adapters' drivers) fail a single call with one of the codes
-// above now and then on a busy machine while the device stays; a device that
-// went away fails every call that follows. So a "gone" code counts only when
-// the next looks, kGoneLookMs apart, fail with one too. `stop`, if given, ends
-// the looks early (the port is closing), which counts as not gone.
-constexpr int kGoneLooks = 3;
 constexpr DWORD kGoneLookMs = 20;
 
+// A "gone" code that repeats on every look, kGoneLookMs apart. `stop`, if
+// given, ends the looks early.
 bool GoneForGood(HANDLE handle, DWORD err, HANDLE stop) {
     if (!DeviceGone(err)) return false;
-    for (int look = 0; look < kGoneLooks; ++look) {
-        if (stop != nullptr) {
-            if (WaitForSingleObject(stop, kGoneLookMs) == WAIT_OBJECT_0) return false;
-        } else {
-            Sleep(kGoneLookMs);
-        }
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (ClearCommError(handle, &errors, &status) || !DeviceGone(GetLastError())) return false;
-    }
-    return true;
+    return ConfirmedGone(
+        [stop] {
+            if (stop == nullptr) {
+                Sleep(kGoneLookMs);
+                return true;
+            }
+            return WaitForSingleObject(stop, kGoneLookMs) != WAIT_OBJECT_0;
+        },
+        [handle] {
+            DWORD errors = 0;
+            COMSTAT status{};
+            return !ClearCommError(handle, &errors, &status) && DeviceGone(GetLastError());
+        });
 }
 
 std::string OsText(DWORD err) {

@@ -1,12 +1,12 @@
 // The joystick steps a guide walks through: their texts are the help panel's
 // numbered steps, and each runs the command its text asks for.
+#include "core/calibration/joystick_steps.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "core/calibration/joystick_steps.h"
 
 namespace gimbal {
 namespace {
@@ -50,9 +50,9 @@ TEST(JoystickSteps, EachRunsTheCommandItsTextAsksFor) {
     std::vector<std::string_view> runs;
     for (const JoystickStep& step : JoystickSteps())
         runs.push_back(step.command != nullptr ? step.command->name : "");
-    EXPECT_EQ(runs, (std::vector<std::string_view>{"", "joystick-middle", "joystick-up",
-                                                   "joystick-down", "joystick-left",
-                                                   "joystick-right", "joystick-save"}));
+    EXPECT_EQ(runs,
+              (std::vector<std::string_view>{"", "joystick-middle", "joystick-up", "joystick-down",
+                                             "joystick-left", "joystick-right", "joystick-save"}));
     // The range a reading is judged by is the one the step's text gives.
     for (const JoystickStep& step : JoystickSteps()) {
         if (step.command == nullptr || step.command->position.empty()) continue;
