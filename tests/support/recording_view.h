@@ -1,6 +1,7 @@
 #pragma once
 // A View that remembers what the core showed, for assertions.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ class RecordingView : public View {
         ports = names;
         selected_port = selected;
     }
+    void SetTabText(int index, std::string_view text) override { tab_texts[index] = text; }
+    void ShowPage(int index) override { shown_page = index; }
+    void ShowHelpPanel(bool wide) override { widths.push_back(wide); }
+    void WriteHelpText(Language language) override { help_texts.push_back(language); }
+    void ShowLanguage(Language language) override { selector = language; }
     std::optional<std::string> SelectedPort() const override {
         if (selected_port < 0 || selected_port >= static_cast<int>(ports.size()))
             return std::nullopt;
@@ -68,6 +74,11 @@ class RecordingView : public View {
     std::vector<MessageBoxRequest> boxes;
     std::vector<std::string> ports;
     int selected_port = -1;
+    std::map<int, std::string> tab_texts;
+    int shown_page = 0;
+    std::vector<bool> widths;          // every ShowHelpPanel, true for wide
+    std::vector<Language> help_texts;  // every rewrite of the help panel
+    std::optional<Language> selector;  // what the language selector marks
 };
 
 }  // namespace gimbal::testing

@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include "core/dialog/attitude_boxes.h"
-#include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
 
@@ -25,8 +24,7 @@ std::size_t BoxIndex(int id) {
 
 }  // namespace
 
-CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
-    : DialogPage(parent), core_(core) {
+CPropSetting::CPropSetting(View& view, QWidget* parent) : DialogPage(parent) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kSettingPage));
@@ -44,7 +42,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
-    PlaceCalibrationButtons(core_, Page::Setting, layout::kSettingPage, u);
+    PlaceCalibrationButtons(view, Page::Setting, layout::kSettingPage, u);
 
     m_status = Place(new StatusLine(TemplateText(layout::kSettingPage, idc::Status), this),
                      layout::kSettingPage, idc::Status, u);
