@@ -171,8 +171,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             } else if (id == idc::OpenSerial && code == BN_CLICKED) {
                 core_->OnBnClickedOpenSerial();
             } else if (id == idc::Language && code == CBN_SELCHANGE) {
-                const LRESULT item = SendMessageW(Item(idc::Language), CB_GETCURSEL, 0, 0);
-                SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
+                core_->OnCbnSelchangeLanguage(
+                    static_cast<int>(SendMessageW(Item(idc::Language), CB_GETCURSEL, 0, 0)));
             } else if (id == IDOK || id == IDCANCEL) {
                 // The dialog's own OK and Cancel: Enter and Escape end the tool.
                 RequestClose();
@@ -227,8 +227,8 @@ void MainDialog::OnInitDialog() {
     // InitMainWindow.
     InitPages();
     HWND language = Item(idc::Language);
-    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"English"));
-    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"\x4E2D\x6587"));
+    for (const std::string_view item : {fixed_text::kEnglishItem, fixed_text::kChineseItem})
+        SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     SetWindowTextW(hwnd_, Widen(fixed_text::kWindowTitle).c_str());
     ShowWindow(language, SW_HIDE);
     ShowWindow(Item(idc::Axis), SW_HIDE);
@@ -364,14 +364,8 @@ void MainDialog::WriteHelpText(Language language) {
 }
 
 void MainDialog::RequestClose() {
-    if (core_->upgrade().running()) {
-        // A board left half-written is lost: ask first, and No leaves the
-        // upgrade running untouched (its timers go on under the box).
-        const int answer = ::MessageBoxW(
-            hwnd_, Widen(core_->LoadText(StringId::stop_upgrade_question)).c_str(),
-            Widen(fixed_text::kWindowTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-        if (answer != IDYES || !IsWindow(hwnd_)) return;
-    }
+    // The upgrade's timers go on under a question box, which may outlive the window.
+    if (!core_->MayClose() || !IsWindow(hwnd_)) return;
     DestroyWindow(hwnd_);
 }
 
@@ -454,6 +448,11 @@ void MainDialog::MessageBox(const MessageBoxRequest& request) {
     const std::string_view caption =
         request.caption.empty() ? fixed_text::kWindowTitle : std::string_view(request.caption);
     ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
+}
+
+bool MainDialog::AskYesNo(std::string_view question) {
+    return ::MessageBoxW(hwnd_, Widen(question).c_str(), Widen(fixed_text::kWindowTitle).c_str(),
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void MainDialog::SetPortList(const std::vector<std::string>& names, int selected) {

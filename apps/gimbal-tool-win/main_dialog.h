@@ -44,6 +44,7 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void SetControlText(Page page, int id, std::string_view text) override;
     void SetDlgItemInt(Page page, int id, int value) override;
     void MessageBox(const MessageBoxRequest& request) override;
+    bool AskYesNo(std::string_view question) override;
     void SetTabText(int index, std::string_view text) override;
     void ShowPage(int index) override;
     void ShowHelpPanel(bool wide) override;

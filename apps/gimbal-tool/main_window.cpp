@@ -151,8 +151,8 @@ void CZevraFirewareupdateDlg::OnInitDialog() {
 
 void CZevraFirewareupdateDlg::InitMainWindow() {
     InitPages();
-    m_comboLanguage->addItem(QStringLiteral("English"));
-    m_comboLanguage->addItem(QStringLiteral("中文"));
+    m_comboLanguage->addItem(Utf8(fixed_text::kEnglishItem));
+    m_comboLanguage->addItem(Utf8(fixed_text::kChineseItem));
     setWindowTitle(Utf8(fixed_text::kWindowTitle));
     m_comboLanguage->hide();
     m_comboAxis->hide();
@@ -196,7 +196,8 @@ void CZevraFirewareupdateDlg::OnTcnSelchangeTab(int index) {
 }
 
 void CZevraFirewareupdateDlg::OnCbnSelchangeLanguage() {
-    SetLanguage(m_comboLanguage->currentIndex() == 0 ? LANG_ENGLISH : LANG_CHINESE);
+    core_->OnCbnSelchangeLanguage(m_comboLanguage->currentIndex());
+    FitTexts(this);
 }
 
 void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
@@ -343,6 +344,10 @@ void CZevraFirewareupdateDlg::MessageBox(const MessageBoxRequest& request) {
     presenter_.ShowMessageBox(this, request);
 }
 
+bool CZevraFirewareupdateDlg::AskYesNo(std::string_view question) {
+    return presenter_.AskYesNo(this, Utf8(question));
+}
+
 void CZevraFirewareupdateDlg::SetTabText(int index, std::string_view text) {
     m_tab->bar()->setTabText(index, Utf8(text));
     FitTabHeaders();
@@ -473,11 +478,8 @@ void CZevraFirewareupdateDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CZevraFirewareupdateDlg::done(int result) {
-    // A board left half-written is lost; No leaves the upgrade running, and
-    // a close event that finds the window still shown is ignored.
-    if (core_->upgrade().running() &&
-        !presenter_.AskYesNo(this, Utf8(core_->LoadText(StringId::stop_upgrade_question))))
-        return;
+    // A close event that finds the window still shown is ignored.
+    if (!core_->MayClose()) return;
     QDialog::done(result);
 }
 

@@ -81,6 +81,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     void SetControlText(Page page, int id, std::string_view text) override;
     void SetDlgItemInt(Page page, int id, int value) override;
     void MessageBox(const MessageBoxRequest& request) override;
+    bool AskYesNo(std::string_view question) override;
     void SetTabText(int index, std::string_view text) override;
     void ShowPage(int index) override;
     void ShowHelpPanel(bool wide) override;

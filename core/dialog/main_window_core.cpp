@@ -271,6 +271,17 @@ void MainWindowCore::HideHelpPanel() {
     SetHelpShown(0);
 }
 
+void MainWindowCore::OnCbnSelchangeLanguage(int item) {
+    SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
+}
+
+bool MainWindowCore::MayClose() {
+    // A board left half-written is lost: the user is asked, and No leaves
+    // the upgrade running.
+    return !session_.upgrade().running() ||
+           view_.AskYesNo(LoadText(StringId::stop_upgrade_question));
+}
+
 void MainWindowCore::SetLanguage(std::uint8_t language) {
     language_ = LanguageFromId(language);
     view_.ShowLanguage(language_);

@@ -88,6 +88,11 @@ class MainWindowCore : private DeviceListener {
     // 1 while the window is wide and the Help button reads "Help<<".
     int help_shown() const { return m_helpShown; }
     void SetLanguage(std::uint8_t language);
+    // The language selector's item `item`: 0 English, any other Chinese.
+    void OnCbnSelchangeLanguage(int item);
+
+    // Every way of closing the window asks this first: true when it may close.
+    bool MayClose();
     std::string_view LoadText(StringId id) const { return LoadString(id, language_); }
 
     // ---- Firmware page (messages 2026 and 2024).

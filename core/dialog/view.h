@@ -44,6 +44,8 @@ class View {
     virtual void SetDlgItemInt(Page page, int id, int value) = 0;
 
     virtual void MessageBox(const MessageBoxRequest& request) = 0;
+    // `question` with Yes and No, No the default; true for Yes.
+    virtual bool AskYesNo(std::string_view question) = 0;
 
     // Tab control 1013: item `index` reads `text`.
     virtual void SetTabText(int index, std::string_view text) = 0;

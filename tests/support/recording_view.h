@@ -35,6 +35,10 @@ class RecordingView : public View {
     }
     void SetDlgItemInt(Page page, int id, int value) override { ints[{page, id}] = value; }
     void MessageBox(const MessageBoxRequest& request) override { boxes.push_back(request); }
+    bool AskYesNo(std::string_view question) override {
+        questions.emplace_back(question);
+        return answer_yes;
+    }
     void SetPortList(const std::vector<std::string>& names, int selected) override {
         ports = names;
         selected_port = selected;
@@ -72,6 +76,8 @@ class RecordingView : public View {
     std::map<std::pair<Page, int>, std::string> texts;
     std::map<std::pair<Page, int>, int> ints;
     std::vector<MessageBoxRequest> boxes;
+    std::vector<std::string> questions;
+    bool answer_yes = false;  // what every question is answered
     std::vector<std::string> ports;
     int selected_port = -1;
     std::map<int, std::string> tab_texts;
