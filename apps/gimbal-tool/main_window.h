@@ -67,7 +67,8 @@ class CZevraFirewareupdateDlg : public QDialog,
     long OnShowHelp(std::uintptr_t wparam);
     void SetLanguage(std::uint8_t language);
 
-    // ---- MainWindowMessages: the pages' messages 2024, 2026, 2032, 2035.
+    // ---- MainWindowMessages: the pages' messages 2024, 2026 and 2032, and
+    // 2035, the width the core asks for.
     long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
     // ---- View.
