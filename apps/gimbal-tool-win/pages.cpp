@@ -93,7 +93,7 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
         case WM_COMMAND: {
             const int id = LOWORD(wparam);
             if (ClickedStatus(wparam)) {
-                SetDlgItemTextW(page, idc::Status, L"");
+                if (owner != nullptr) owner->core().OnStnClickedStatus(Page::Setting);
                 return TRUE;
             }
             if (HIWORD(wparam) == EN_CHANGE && id >= idc::AccX && id <= idc::GyroZ) {
@@ -115,7 +115,7 @@ INT_PTR CALLBACK CalibrBottonPageProc(HWND page, UINT message, WPARAM wparam, LP
     if (message == WM_INITDIALOG) return TRUE;
     if (message != WM_COMMAND) return FALSE;
     if (ClickedStatus(wparam)) {
-        SetDlgItemTextW(page, idc::Status, L"");
+        if (owner != nullptr) owner->core().OnStnClickedStatus(Page::CalibrBotton);
         return TRUE;
     }
     if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;

@@ -171,7 +171,7 @@ void CZevraFirewareupdateDlg::InitPages() {
     for (std::size_t i = 0; i < std::size(layout::kTabTexts); ++i) bar->addTab(QString());
 
     m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
-    m_pageSetting = new CPropSetting(*this, m_tab);
+    m_pageSetting = new CPropSetting(*core_, *this, m_tab);
     m_pageCalibrBotton = new CPropCalibrBotton(*core_, *this, m_tab);
 
     const QRect area = m_tab->PageRect();

@@ -192,6 +192,10 @@ void MainWindowCore::Click(const CalibrationCommand& command) {
     session_.Calibrate(command);
 }
 
+void MainWindowCore::OnStnClickedStatus(Page page) {
+    view_.SetControlText(page, idc::Status, "");
+}
+
 void MainWindowCore::EnableTimedButtons(bool enable) {
     view_.EnableControl(Page::Setting, idc::InitGyro, enable);
     view_.EnableControl(Page::Setting, idc::CalibrAcc, enable);

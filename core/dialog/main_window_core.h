@@ -111,6 +111,8 @@ class MainWindowCore : private DeviceListener {
     // ---- Calibration pages (message 2032): a button's click with its row
     // of the command table.
     void Click(const CalibrationCommand& command);
+    // A click on the status line of page `page` empties it.
+    void OnStnClickedStatus(Page page);
 
     // ---- State the front ends and tests read.
     DeviceSession& device() { return session_; }

@@ -149,7 +149,7 @@ class PagesTest : public QObject {
   private slots:
     void init() {
         bench_ = std::make_unique<Bench>();
-        setting_ = std::make_unique<CPropSetting>(bench_->bench.view);
+        setting_ = std::make_unique<CPropSetting>(*bench_->bench.core, bench_->bench.view);
         joystick_ = std::make_unique<CPropCalibrBotton>(*bench_->bench.core, bench_->bench.view);
         setting_->show();
         joystick_->show();
@@ -309,14 +309,18 @@ class PagesTest : public QObject {
         QVERIFY(view.boxes.empty());
     }
 
-    void clickOnAStatusLineEmptiesIt() {
-        for (gimbal::gui::StatusLine* status : {setting_->status(), joystick_->status()}) {
-            QCOMPARE(status->text(), QStringLiteral("Static"));
+    void clickOnAStatusLineAsksTheCoreToEmptyIt() {
+        auto& view = bench_->bench.view;
+        const std::pair<gimbal::gui::StatusLine*, gimbal::Page> lines[] = {
+            {setting_->status(), gimbal::Page::Setting},
+            {joystick_->status(), gimbal::Page::CalibrBotton}};
+        for (const auto& [status, page] : lines) {
+            view.texts[{page, 1008}] = "Read Acc success";
             QTest::mouseClick(status, Qt::LeftButton);
-            QCOMPARE(status->text(), QString());
-            QTest::mouseClick(status, Qt::LeftButton);
-            QCOMPARE(status->text(), QString());
+            QVERIFY(view.texts.count({page, 1008}) == 1);
+            QCOMPARE(view.Text(page, 1008), std::string());
         }
+        // Start-up and the language switch empty the attitude page's line themselves.
         setting_->status()->setText(QStringLiteral("Read Acc success"));
         setting_->ClearStatus();
         QCOMPARE(setting_->status()->text(), QString());

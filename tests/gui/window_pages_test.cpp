@@ -184,6 +184,19 @@ class WindowPagesTest : public QObject {
         }
     }
 
+    void clickOnAStatusLineEmptiesIt() {
+        auto* setting = dlg_->pageSetting()->status();
+        setting->setText(QStringLiteral("Read Acc success"));
+        // The joystick page's line still shows its template text.
+        for (gimbal::gui::StatusLine* status : {setting, dlg_->pageCalibrBotton()->status()}) {
+            QVERIFY(!status->text().isEmpty());
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+        }
+    }
+
   private:
     void SelectTab(int index) {
         // As a click on the header: the bar reports the change to the window.

@@ -45,7 +45,7 @@ void CPropCalibrBotton::OnBnClickedHelp() {
 }
 
 void CPropCalibrBotton::OnStnClickedStatus() {
-    m_status->clear();
+    core_.OnStnClickedStatus(Page::CalibrBotton);
 }
 
 }  // namespace gimbal::gui

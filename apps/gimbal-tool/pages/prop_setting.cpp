@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/dialog/attitude_boxes.h"
+#include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
 
@@ -24,7 +25,8 @@ std::size_t BoxIndex(int id) {
 
 }  // namespace
 
-CPropSetting::CPropSetting(View& view, QWidget* parent) : DialogPage(parent) {
+CPropSetting::CPropSetting(MainWindowCore& core, View& view, QWidget* parent)
+    : DialogPage(parent), core_(core) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kSettingPage));
@@ -56,7 +58,7 @@ void CPropSetting::ClearStatus() {
 }
 
 void CPropSetting::OnStnClickedStatus() {
-    m_status->clear();
+    core_.OnStnClickedStatus(Page::Setting);
 }
 
 void CPropSetting::ColourBoxes() {

@@ -14,8 +14,9 @@
 class QLineEdit;
 
 namespace gimbal {
+class MainWindowCore;
 class View;
-}
+}  // namespace gimbal
 
 namespace gimbal::gui {
 
@@ -26,7 +27,7 @@ class CPropSetting : public DialogPage {
     static inline const QColor kRed{255, 0, 0};
 
     // `view` shows the message box when the page sits in no main window.
-    explicit CPropSetting(View& view, QWidget* parent = nullptr);
+    CPropSetting(MainWindowCore& core, View& view, QWidget* parent = nullptr);
 
     // Empties the status line (start-up and language switch).
     void ClearStatus();
@@ -39,6 +40,7 @@ class CPropSetting : public DialogPage {
     // accelerometer box can change the verdict of the other two.
     void ColourBoxes();
 
+    MainWindowCore& core_;
     StatusLine* m_status = nullptr;
     std::array<QLineEdit*, 6> boxes_{};  // ids 1012 .. 1017
 };
