@@ -127,7 +127,7 @@ void CalibrationReply(std::uint8_t settings, const std::vector<std::uint8_t>& fr
     bench.core->AddListener(&listener);
     bench.core->InitMainWindow();
     if (settings & 4) bench.core->SetLanguage(gimbal::LANG_CHINESE);
-    bench.core->SetCurrentTab(1 + (settings & 1));
+    bench.core->OnTcnSelchangeTab(1 + (settings & 1));
     if (settings & 2) bench.core->Click(*gimbal::FindCalibrationCommand("init-gyro"));
     const Seen before = Look(bench, listener);
     bench.core->device().OnFrame(frame.data());

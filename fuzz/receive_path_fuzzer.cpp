@@ -111,7 +111,7 @@ class HeldMainWindow {
         // The parser keeps a half frame across inputs, as it would across a
         // close: start it hunting as a fresh window's does.
         core.device().link().parser() = {};
-        core.SetCurrentTab(tab);
+        core.OnTcnSelchangeTab(tab);
         return bench_;
     }
 

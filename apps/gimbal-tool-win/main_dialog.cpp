@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/win_text.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/messages.h"
 #include "core/dialog/status_line_text.h"
 #include "core/res/dialog_layout.h"
@@ -86,10 +88,6 @@ HWND MainDialog::page(Page which) const {
     return index < 0 ? hwnd_ : pages_[index];
 }
 
-std::wstring MainDialog::Text(StringId id) const {
-    return Widen(core_->LoadText(id));
-}
-
 // ------------------------------------------------------------ window proc
 
 INT_PTR CALLBACK MainDialog::DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -150,7 +148,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
             return TRUE;
         case WM_SEND_COMMAND:
-            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam), static_cast<int>(lparam));
+            if (const CalibrationCommand* command = CommandAtRow(wparam)) core_->Click(*command);
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
             return TRUE;
         case WM_SHOW_HELP:
             SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, OnShowHelp(wparam));
@@ -172,8 +171,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             } else if (id == idc::OpenSerial && code == BN_CLICKED) {
                 core_->OnBnClickedOpenSerial();
             } else if (id == idc::Language && code == CBN_SELCHANGE) {
-                const LRESULT item = SendMessageW(Item(idc::Language), CB_GETCURSEL, 0, 0);
-                SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
+                core_->OnCbnSelchangeLanguage(
+                    static_cast<int>(SendMessageW(Item(idc::Language), CB_GETCURSEL, 0, 0)));
             } else if (id == IDOK || id == IDCANCEL) {
                 // The dialog's own OK and Cancel: Enter and Escape end the tool.
                 RequestClose();
@@ -228,37 +227,28 @@ void MainDialog::OnInitDialog() {
     // InitMainWindow.
     InitPages();
     HWND language = Item(idc::Language);
-    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"English"));
-    SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"\x4E2D\x6587"));
+    for (const std::string_view item : {fixed_text::kEnglishItem, fixed_text::kChineseItem})
+        SendMessageW(language, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     SetWindowTextW(hwnd_, Widen(fixed_text::kWindowTitle).c_str());
     ShowWindow(language, SW_HIDE);
-    SetLanguage(initial_language_);
-    core_->InitMainWindow(initial_language_);  // labels, port list, the three instruction lines
     ShowWindow(Item(idc::Axis), SW_HIDE);
-    // The joystick page's Help goes from wide to narrow: the two widths are
-    // captured now, at the template's size, and the window starts narrow.
-    OnBnClickedHelp();
+    // Every label in the language, the narrow window (its two widths taken
+    // now, at the template's size), the port list, the instruction lines.
+    core_->InitMainWindow(initial_language_);
     SetFocus(Item(idc::PortList));
-}
-
-// The three tab items' texts in the current language: `message` inserts
-// them (TCM_INSERTITEMW) or replaces them (TCM_SETITEMW).
-void MainDialog::WriteTabTexts(HWND tab, UINT message) const {
-    int index = 0;
-    for (const StringId id : layout::kTabTexts) {
-        std::wstring text = Text(id);
-        TCITEMW item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text.data();
-        SendMessageW(tab, message, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&item));
-    }
 }
 
 void MainDialog::InitPages() {
     HWND tab = Item(idc::TabControl);
     // Tab navigation reaches into the pages, which are the tab control's children.
     SetWindowLongPtrW(tab, GWL_EXSTYLE, GetWindowLongPtrW(tab, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-    WriteTabTexts(tab, TCM_INSERTITEMW);
+    // The core labels the items with the language it starts in.
+    for (std::size_t index = 0; index < std::size(layout::kTabTexts); ++index) {
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tab, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+    }
     const auto self = reinterpret_cast<LPARAM>(this);
     pages_[0] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kDownloadPage), tab,
                                    DownloadPageProc, self);
@@ -284,17 +274,16 @@ void MainDialog::InitPages() {
 // --------------------------------------------------------- tabs and widths
 
 void MainDialog::OnTcnSelchangeTab() {
-    const int index = static_cast<int>(SendMessageW(Item(idc::TabControl), TCM_GETCURSEL, 0, 0));
-    m_currentTab = index;
-    core_->SetCurrentTab(index);
-    if (index < 0 || index > 2) return;
-    if (index != 2) HideHelpPanel();
+    core_->OnTcnSelchangeTab(
+        static_cast<int>(SendMessageW(Item(idc::TabControl), TCM_GETCURSEL, 0, 0)));
+}
+
+void MainDialog::ShowPage(int index) {
     for (int i = 0; i < 3; ++i) ShowWindow(pages_[i], i == index ? SW_SHOWNORMAL : SW_HIDE);
 }
 
-void MainDialog::HideHelpPanel() {
-    if (g_rectNarrow.right != 0) ApplySize(g_rectNarrow);
-    SetHelpShown(0);
+void MainDialog::ShowHelpPanel(bool wide) {
+    OnShowHelp(wide ? 1 : 0);
 }
 
 LRESULT MainDialog::OnShowHelp(WPARAM wparam) {
@@ -314,44 +303,35 @@ void MainDialog::ApplySize(const RECT& rect) {
                  SWP_NOZORDER | SWP_NOMOVE);
 }
 
-void MainDialog::SetHelpShown(int shown) {
-    m_helpShown = shown;
-    SetDlgItemTextW(pages_[2], idc::Help,
-                    Text(shown == 1 ? StringId::help_shown : StringId::help_hidden).c_str());
-}
-
-void MainDialog::OnBnClickedHelp() {
-    const int wide = m_helpShown == 1 ? 0 : 1;
-    SetHelpShown(wide);
-    HWND main = FindMainWindow(pages_[2]);
-    if (main == nullptr) {
-        ::MessageBoxW(pages_[2], Widen(fixed_text::kNoParentWindow).c_str(), L"", MB_OK);
-        return;
-    }
-    SendNotifyMessageW(main, WM_SHOW_HELP, static_cast<WPARAM>(wide), 0);
-}
-
 // ----------------------------------------------------------------- language
 
 void MainDialog::SetLanguage(std::uint8_t language) {
     core_->SetLanguage(language);
-    SetThreadUILanguage(LanguageFromId(language) == Language::English
-                            ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
-                            : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-    const bool english = LanguageFromId(language) == Language::English;
+}
+
+void MainDialog::ShowLanguage(Language language) {
+    // The system's own texts (message box buttons, the file dialog) follow.
+    const bool english = language == Language::English;
+    SetThreadUILanguage(english ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
     SendMessageW(Item(idc::Language), CB_SETCURSEL, english ? 0 : 1, 0);
     if (language_menu_ != nullptr)
         CheckMenuRadioItem(language_menu_, IDM_LANGUAGE_ENGLISH, IDM_LANGUAGE_CHINESE,
                            english ? IDM_LANGUAGE_ENGLISH : IDM_LANGUAGE_CHINESE, MF_BYCOMMAND);
-    HWND tab = Item(idc::TabControl);
-    WriteTabTexts(tab, TCM_SETITEMW);
-    // Shorter texts leave the old ones' pixels behind unless the row is redrawn.
-    InvalidateRect(tab, nullptr, TRUE);
-    SetHelpShown(m_helpShown);
-    WriteHelpText();
 }
 
-void MainDialog::WriteHelpText() {
+void MainDialog::SetTabText(int index, std::string_view text) {
+    HWND tab = Item(idc::TabControl);
+    std::wstring wide = Widen(text);
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = wide.data();
+    SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    // A shorter text leaves the old one's pixels behind unless the row is redrawn.
+    InvalidateRect(tab, nullptr, TRUE);
+}
+
+void MainDialog::WriteHelpText(Language language) {
     // Bitmap 140 drawn into a metafile, the picture form the stream carries.
     std::vector<std::uint8_t> emf;
     int width = 0, height = 0;
@@ -372,10 +352,10 @@ void MainDialog::WriteHelpText() {
             }
         }
     }
-    const bool english = core_->language() == Language::English;
-    const std::string rtf =
-        BuildHelpRtf(core_->LoadText(StringId::joystick_help), {emf, width, height},
-                     core_->LoadText(StringId::joystick_help_save), english ? "Tahoma" : "SimSun");
+    const bool english = language == Language::English;
+    const std::string rtf = BuildHelpRtf(
+        LoadString(StringId::joystick_help, language), {emf, width, height},
+        LoadString(StringId::joystick_help_save, language), english ? "Tahoma" : "SimSun");
     StreamSource source{&rtf, 0};
     EDITSTREAM stream = {};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
@@ -384,14 +364,8 @@ void MainDialog::WriteHelpText() {
 }
 
 void MainDialog::RequestClose() {
-    if (core_->upgrade().running()) {
-        // A board left half-written is lost: ask first, and No leaves the
-        // upgrade running untouched (its timers go on under the box).
-        const int answer = ::MessageBoxW(
-            hwnd_, Widen(core_->LoadText(StringId::stop_upgrade_question)).c_str(),
-            Widen(fixed_text::kWindowTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-        if (answer != IDYES || !IsWindow(hwnd_)) return;
-    }
+    // The upgrade's timers go on under a question box, which may outlive the window.
+    if (!core_->MayClose() || !IsWindow(hwnd_)) return;
     DestroyWindow(hwnd_);
 }
 
@@ -474,6 +448,11 @@ void MainDialog::MessageBox(const MessageBoxRequest& request) {
     const std::string_view caption =
         request.caption.empty() ? fixed_text::kWindowTitle : std::string_view(request.caption);
     ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
+}
+
+bool MainDialog::AskYesNo(std::string_view question) {
+    return ::MessageBoxW(hwnd_, Widen(question).c_str(), Widen(fixed_text::kWindowTitle).c_str(),
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void MainDialog::SetPortList(const std::vector<std::string>& names, int selected) {

@@ -44,6 +44,12 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void SetControlText(Page page, int id, std::string_view text) override;
     void SetDlgItemInt(Page page, int id, int value) override;
     void MessageBox(const MessageBoxRequest& request) override;
+    bool AskYesNo(std::string_view question) override;
+    void SetTabText(int index, std::string_view text) override;
+    void ShowPage(int index) override;
+    void ShowHelpPanel(bool wide) override;
+    void WriteHelpText(Language language) override;
+    void ShowLanguage(Language language) override;
     void SetPortList(const std::vector<std::string>& names, int selected) override;
     std::optional<std::string> SelectedPort() const override;
 
@@ -56,24 +62,17 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void notify_hangup(int port) override;
     void notify_written(int port) override;
 
-    // ---- Operations the pages reach
     void SetLanguage(std::uint8_t language);
-    std::wstring Text(StringId id) const;
-    int help_shown() const { return m_helpShown; }
-    void SetHelpShown(int shown);
-    void OnBnClickedHelp();
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void OnInitDialog();
     void InitPages();
-    void WriteTabTexts(HWND tab, UINT message) const;
     void OnTcnSelchangeTab();
-    void HideHelpPanel();
+    // Message 2035: 1 the wide window, 0 the narrow one.
     LRESULT OnShowHelp(WPARAM wparam);
     void ApplySize(const RECT& rect);
-    void WriteHelpText();
     void OnSysCommand(WPARAM command);
     // Enter, Escape, the close box, Alt+F4 and the system menu's Close.
     void RequestClose();
@@ -87,8 +86,6 @@ class MainDialog : public View, public Timers, public SerialNotify {
     HACCEL accel_ = nullptr;
     HICON icon_ = nullptr;
     std::unique_ptr<MainWindowCore> core_;
-    int m_currentTab = 0;
-    int m_helpShown = 1;  // the joystick page's Help state
     RECT g_rectWide = {};
     RECT g_rectNarrow = {};
 };

@@ -28,11 +28,12 @@ void NotifyMainWindow(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
     SendNotifyMessageW(main, message, wparam, lparam);
 }
 
-// A calibration button: its row of the command table goes to the presenter.
-INT_PTR ClickCalibrationButton(MainDialog& owner, Page page, int id) {
-    const CalibrationCommand* command = FindCalibrationButton(page, id);
+// A calibration button: message 2032 takes its row of the command table to
+// the main window.
+INT_PTR ClickCalibrationButton(HWND page, Page which, int id) {
+    const CalibrationCommand* command = FindCalibrationButton(which, id);
     if (command == nullptr) return FALSE;
-    owner.core().Click(*command);
+    NotifyMainWindow(page, WM_SEND_COMMAND, CommandRow(*command), 0);
     return TRUE;
 }
 
@@ -92,7 +93,7 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
         case WM_COMMAND: {
             const int id = LOWORD(wparam);
             if (ClickedStatus(wparam)) {
-                SetDlgItemTextW(page, idc::Status, L"");
+                if (owner != nullptr) owner->core().OnStnClickedStatus(Page::Setting);
                 return TRUE;
             }
             if (HIWORD(wparam) == EN_CHANGE && id >= idc::AccX && id <= idc::GyroZ) {
@@ -101,8 +102,8 @@ INT_PTR CALLBACK SettingPageProc(HWND page, UINT message, WPARAM wparam, LPARAM 
                     InvalidateRect(GetDlgItem(page, box), nullptr, TRUE);
                 return TRUE;
             }
-            if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
-            return ClickCalibrationButton(*owner, Page::Setting, id);
+            if (HIWORD(wparam) != BN_CLICKED) return FALSE;
+            return ClickCalibrationButton(page, Page::Setting, id);
         }
         default:
             return FALSE;
@@ -114,16 +115,16 @@ INT_PTR CALLBACK CalibrBottonPageProc(HWND page, UINT message, WPARAM wparam, LP
     if (message == WM_INITDIALOG) return TRUE;
     if (message != WM_COMMAND) return FALSE;
     if (ClickedStatus(wparam)) {
-        SetDlgItemTextW(page, idc::Status, L"");
+        if (owner != nullptr) owner->core().OnStnClickedStatus(Page::CalibrBotton);
         return TRUE;
     }
     if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
     const int id = LOWORD(wparam);
     if (id == idc::Help) {
-        owner->OnBnClickedHelp();
+        owner->core().OnBnClickedHelp();
         return TRUE;
     }
-    return ClickCalibrationButton(*owner, Page::CalibrBotton, id);
+    return ClickCalibrationButton(page, Page::CalibrBotton, id);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

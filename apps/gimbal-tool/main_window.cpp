@@ -1,5 +1,7 @@
 #include "apps/gimbal-tool/main_window.h"
 
+#include <array>
+#include <iterator>
 #include <tuple>
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "apps/gimbal-tool/pages/dialog_page.h"
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "apps/gimbal-tool/text_fit.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
@@ -148,18 +151,15 @@ void CZevraFirewareupdateDlg::OnInitDialog() {
 
 void CZevraFirewareupdateDlg::InitMainWindow() {
     InitPages();
-    m_comboLanguage->addItem(QStringLiteral("English"));
-    m_comboLanguage->addItem(QStringLiteral("中文"));
+    m_comboLanguage->addItem(Utf8(fixed_text::kEnglishItem));
+    m_comboLanguage->addItem(Utf8(fixed_text::kChineseItem));
     setWindowTitle(Utf8(fixed_text::kWindowTitle));
     m_comboLanguage->hide();
-    m_comboLanguage->setCurrentIndex(initial_language_ == LANG_ENGLISH ? 0 : 1);
-    SetLanguage(initial_language_);
     m_comboAxis->hide();
-    // The Help button goes from "wide" to "narrow": the two widths are
-    // captured now, at the template's size, and the window starts narrow.
-    m_pageCalibrBotton->OnBnClickedHelp();
-    // The core's own start-up: language, port list, instruction lines, kind.
+    // The core's own start-up: every label in the language, the narrow
+    // window, the port list and the instruction lines.
     core_->InitMainWindow(initial_language_);
+    FitTexts(this);
     // Enter is the dialog's own (keyPressEvent): no push button plays default.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     m_comboPort->setFocus();
@@ -167,11 +167,11 @@ void CZevraFirewareupdateDlg::InitMainWindow() {
 
 void CZevraFirewareupdateDlg::InitPages() {
     QTabBar* bar = m_tab->bar();
-    for (const StringId id : layout::kTabTexts) bar->addTab(Utf8(core_->LoadText(id)));
-    FitTabHeaders();
+    // The core labels the items with the language it starts in.
+    for (std::size_t i = 0; i < std::size(layout::kTabTexts); ++i) bar->addTab(QString());
 
     m_pageDownload = new CPropDownload(m_tab, units_, presenter_);
-    m_pageSetting = new CPropSetting(*core_, m_tab);
+    m_pageSetting = new CPropSetting(*core_, *this, m_tab);
     m_pageCalibrBotton = new CPropCalibrBotton(*core_, *this, m_tab);
 
     const QRect area = m_tab->PageRect();
@@ -192,29 +192,16 @@ void CZevraFirewareupdateDlg::InitPages() {
 // ------------------------------------------------------------------ handlers
 
 void CZevraFirewareupdateDlg::OnTcnSelchangeTab(int index) {
-    m_currentTab = index;
-    core_->SetCurrentTab(index);
-    QWidget* pages[] = {m_pageDownload, m_pageSetting, m_pageCalibrBotton};
-    if (index < 0 || index > 2) return;
-    if (index != 2) HideHelpPanel();
-    for (int i = 0; i < 3; ++i) pages[i]->setVisible(i == index);
+    core_->OnTcnSelchangeTab(index);
 }
 
 void CZevraFirewareupdateDlg::OnCbnSelchangeLanguage() {
-    SetLanguage(m_comboLanguage->currentIndex() == 0 ? LANG_ENGLISH : LANG_CHINESE);
+    core_->OnCbnSelchangeLanguage(m_comboLanguage->currentIndex());
+    FitTexts(this);
 }
 
 void CZevraFirewareupdateDlg::SetLanguage(std::uint8_t language) {
     core_->SetLanguage(language);
-    // The selector mirrors the language; setting it from code is no user's
-    // selection, so OnCbnSelchangeLanguage is not re-entered.
-    m_comboLanguage->setCurrentIndex(LanguageFromId(language) == Language::English ? 0 : 1);
-    QTabBar* bar = m_tab->bar();
-    for (int i = 0; i < bar->count() && i < 3; ++i)
-        bar->setTabText(i, Utf8(core_->LoadText(layout::kTabTexts[static_cast<std::size_t>(i)])));
-    FitTabHeaders();
-    m_pageCalibrBotton->SetHelpShown(m_pageCalibrBotton->m_helpShown);
-    WriteHelpText();
     FitTexts(this);
 }
 
@@ -232,10 +219,6 @@ void CZevraFirewareupdateDlg::FitTabHeaders() {
     bar->setFont(font);
     bar->resize(m_tab->width() - 4,
                 std::min(bar->sizeHint().height(), TabControl::kHeaderBand - 2));
-}
-
-void CZevraFirewareupdateDlg::WriteHelpText() {
-    gui::WriteHelpText(m_helpPanel, core_->language());
 }
 
 void CZevraFirewareupdateDlg::OnSysCommand(unsigned command) {
@@ -279,18 +262,13 @@ long CZevraFirewareupdateDlg::OnShowHelp(std::uintptr_t wparam) {
     return 0;
 }
 
-void CZevraFirewareupdateDlg::HideHelpPanel() {
-    if (rects_captured_) ApplyWidth(g_rectNarrow);
-    m_pageCalibrBotton->SetHelpShown(0);
-}
-
 void CZevraFirewareupdateDlg::ApplyWidth(const QRect& rect) {
     // Only the size changes; the window keeps its position.
     setFixedSize(rect.size());
 }
 
 long CZevraFirewareupdateDlg::SendNotifyMessage(unsigned message, std::uintptr_t wparam,
-                                                std::intptr_t lparam) {
+                                                std::intptr_t) {
     switch (message) {
         case WM_OPEN_FIRMWARE_FILE:
             core_->OpenFirmwareFile();
@@ -299,7 +277,7 @@ long CZevraFirewareupdateDlg::SendNotifyMessage(unsigned message, std::uintptr_t
             core_->DownloadFirmware();
             return 0;
         case WM_SEND_COMMAND:
-            core_->OnSendCommand(reinterpret_cast<std::uint8_t*>(wparam), static_cast<int>(lparam));
+            if (const CalibrationCommand* command = CommandAtRow(wparam)) core_->Click(*command);
             return 0;
         case WM_SHOW_HELP:
             return OnShowHelp(wparam);
@@ -315,20 +293,20 @@ void CZevraFirewareupdateDlg::ShowLog(std::string_view text, std::string_view) {
 }
 
 void CZevraFirewareupdateDlg::SetProgressRange(int lower, int upper) {
-    m_pageDownload->m_progress->setRange(lower, upper);
+    m_pageDownload->progress()->setRange(lower, upper);
 }
 
 void CZevraFirewareupdateDlg::SetProgressPos(int pos) {
-    m_pageDownload->m_progress->setValue(pos);
+    m_pageDownload->progress()->setValue(pos);
 }
 
 void CZevraFirewareupdateDlg::SetPathText(std::string_view path) {
-    m_pageDownload->m_path->setText(
+    m_pageDownload->path()->setText(
         QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
 }
 
 std::string CZevraFirewareupdateDlg::PathText() const {
-    return QFile::encodeName(m_pageDownload->m_path->text()).toStdString();
+    return QFile::encodeName(m_pageDownload->path()->text()).toStdString();
 }
 
 bool CZevraFirewareupdateDlg::ChooseFirmwareFile(std::string_view filter, std::string* path) {
@@ -364,6 +342,35 @@ void CZevraFirewareupdateDlg::SetDlgItemInt(Page page, int id, int value) {
 
 void CZevraFirewareupdateDlg::MessageBox(const MessageBoxRequest& request) {
     presenter_.ShowMessageBox(this, request);
+}
+
+bool CZevraFirewareupdateDlg::AskYesNo(std::string_view question) {
+    return presenter_.AskYesNo(this, Utf8(question));
+}
+
+void CZevraFirewareupdateDlg::SetTabText(int index, std::string_view text) {
+    m_tab->bar()->setTabText(index, Utf8(text));
+    FitTabHeaders();
+}
+
+void CZevraFirewareupdateDlg::ShowPage(int index) {
+    const std::array<QWidget*, 3> pages = {m_pageDownload, m_pageSetting, m_pageCalibrBotton};
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        pages[i]->setVisible(static_cast<int>(i) == index);
+}
+
+void CZevraFirewareupdateDlg::ShowHelpPanel(bool wide) {
+    OnShowHelp(wide ? 1 : 0);
+}
+
+void CZevraFirewareupdateDlg::WriteHelpText(Language language) {
+    gui::WriteHelpText(m_helpPanel, language);
+}
+
+void CZevraFirewareupdateDlg::ShowLanguage(Language language) {
+    // Set from code, which is no user's selection: OnCbnSelchangeLanguage
+    // is not re-entered.
+    m_comboLanguage->setCurrentIndex(language == Language::English ? 0 : 1);
 }
 
 void CZevraFirewareupdateDlg::SetPortList(const std::vector<std::string>& names, int selected) {
@@ -471,11 +478,8 @@ void CZevraFirewareupdateDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CZevraFirewareupdateDlg::done(int result) {
-    // A board left half-written is lost; No leaves the upgrade running, and
-    // a close event that finds the window still shown is ignored.
-    if (core_->upgrade().running() &&
-        !presenter_.AskYesNo(this, Utf8(core_->LoadText(StringId::stop_upgrade_question))))
-        return;
+    // A close event that finds the window still shown is ignored.
+    if (!core_->MayClose()) return;
     QDialog::done(result);
 }
 

@@ -63,12 +63,12 @@ class CZevraFirewareupdateDlg : public QDialog,
     void OnCbnSelchangeLanguage();
     void OnSysCommand(unsigned command);
     void OnAccelerator(unsigned command);
+    // Message 2035: 1 the wide window, 0 the narrow one.
     long OnShowHelp(std::uintptr_t wparam);
-    void HideHelpPanel();
     void SetLanguage(std::uint8_t language);
-    void WriteHelpText();
 
-    // ---- MainWindowMessages: the pages' messages 2024, 2026, 2032, 2035.
+    // ---- MainWindowMessages: the pages' messages 2024, 2026 and 2032, and
+    // 2035, the width the core asks for.
     long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
     // ---- View.
@@ -82,6 +82,12 @@ class CZevraFirewareupdateDlg : public QDialog,
     void SetControlText(Page page, int id, std::string_view text) override;
     void SetDlgItemInt(Page page, int id, int value) override;
     void MessageBox(const MessageBoxRequest& request) override;
+    bool AskYesNo(std::string_view question) override;
+    void SetTabText(int index, std::string_view text) override;
+    void ShowPage(int index) override;
+    void ShowHelpPanel(bool wide) override;
+    void WriteHelpText(Language language) override;
+    void ShowLanguage(Language language) override;
     void SetPortList(const std::vector<std::string>& names, int selected) override;
     std::optional<std::string> SelectedPort() const override;
 
@@ -104,26 +110,19 @@ class CZevraFirewareupdateDlg : public QDialog,
     // The text of the system-menu stand-in's About item (string 101).
     QString AboutMenuText() const { return strAboutMenu; }
 
-    // Controls, named as the template binds them.
-    QComboBox* m_comboPort;
-    QPushButton* m_btnSearchSerial;
-    QPushButton* m_btnOpenSerial;
-    QGroupBox* m_groupSerial;
-    QComboBox* m_comboLanguage;
-    TabControl* m_tab;
-    QComboBox* m_comboAxis;
-    QFrame* m_separator;
-    QTextEdit* m_helpPanel;
+    // The controls and pages, for the application and tests to look at.
+    QComboBox* comboPort() const { return m_comboPort; }
+    QPushButton* btnSearchSerial() const { return m_btnSearchSerial; }
+    QPushButton* btnOpenSerial() const { return m_btnOpenSerial; }
+    QComboBox* comboLanguage() const { return m_comboLanguage; }
+    TabControl* tab() const { return m_tab; }
+    QComboBox* comboAxis() const { return m_comboAxis; }
+    QFrame* separator() const { return m_separator; }
+    QTextEdit* helpPanel() const { return m_helpPanel; }
+    CPropDownload* pageDownload() const { return m_pageDownload; }
+    CPropSetting* pageSetting() const { return m_pageSetting; }
+    CPropCalibrBotton* pageCalibrBotton() const { return m_pageCalibrBotton; }
 
-    // Pages, children of the tab control.
-    CPropDownload* m_pageDownload = nullptr;
-    CPropSetting* m_pageSetting = nullptr;
-    CPropCalibrBotton* m_pageCalibrBotton = nullptr;
-
-    // The selected tab; the core keeps its own copy for the reply routing.
-    int m_currentTab = 0;
-
-  public:
     // Every way out (Enter, Escape, the close box, the window menu's Close)
     // ends here: in the middle of an upgrade it asks first.
     void done(int result) override;
@@ -144,6 +143,22 @@ class CZevraFirewareupdateDlg : public QDialog,
     void FitTabHeaders();
     // Runs `call` on the user-interface thread, after the current handler.
     void PostToWindow(void (MainWindowCore::*call)());
+
+    // Controls, named as the template binds them.
+    QComboBox* m_comboPort = nullptr;
+    QPushButton* m_btnSearchSerial = nullptr;
+    QPushButton* m_btnOpenSerial = nullptr;
+    QGroupBox* m_groupSerial = nullptr;
+    QComboBox* m_comboLanguage = nullptr;
+    TabControl* m_tab = nullptr;
+    QComboBox* m_comboAxis = nullptr;
+    QFrame* m_separator = nullptr;
+    QTextEdit* m_helpPanel = nullptr;
+
+    // Pages, children of the tab control.
+    CPropDownload* m_pageDownload = nullptr;
+    CPropSetting* m_pageSetting = nullptr;
+    CPropCalibrBotton* m_pageCalibrBotton = nullptr;
 
     DialogUnits units_;
     PortDiscovery& discovery_;

@@ -68,4 +68,13 @@ const CalibrationCommand* FindCalibrationButton(Page page, int id) {
     return nullptr;
 }
 
+std::uintptr_t CommandRow(const CalibrationCommand& command) {
+    return static_cast<std::uintptr_t>(&command - CalibrationCommands().data());
+}
+
+const CalibrationCommand* CommandAtRow(std::uintptr_t row) {
+    const std::span<const CalibrationCommand> rows = CalibrationCommands();
+    return row < rows.size() ? &rows[row] : nullptr;
+}
+
 }  // namespace gimbal

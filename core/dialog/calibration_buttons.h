@@ -4,6 +4,7 @@
 // its reply fills and the tab its page is shown under. A button names its
 // command by the device row's name, so the device layer knows nothing of pages.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -35,5 +36,11 @@ const CalibrationCommand* CommandOf(const CalibrationButton& button);
 const CalibrationButton* ButtonOf(const CalibrationCommand& command);
 // The command of button `id` on calibration page `page`, or null.
 const CalibrationCommand* FindCalibrationButton(Page page, int id);
+
+// Message 2032 carries a command as its row of CalibrationCommands(): a
+// number stays meaningful to any sender, where an address would not.
+std::uintptr_t CommandRow(const CalibrationCommand& command);
+// The command of row `row`, or null for a number that names no row.
+const CalibrationCommand* CommandAtRow(std::uintptr_t row);
 
 }  // namespace gimbal

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/dialog/messages.h"
+#include "core/res/dialog_layout.h"
 #include "core/serial/port_name.h"
 
 namespace gimbal {
@@ -36,6 +37,9 @@ MainWindowCore::~MainWindowCore() {
 
 void MainWindowCore::InitMainWindow(std::uint8_t language) {
     SetLanguage(language);
+    // The Help state goes from wide to narrow: the window fixes its two
+    // widths now, at the template's size, and starts narrow.
+    OnBnClickedHelp();
     EnumSerialPorts();
     log_.AppendLog(LoadText(StringId::step_select_port));
     log_.AppendLog(LoadText(StringId::step_select_file));
@@ -188,13 +192,8 @@ void MainWindowCore::Click(const CalibrationCommand& command) {
     session_.Calibrate(command);
 }
 
-void MainWindowCore::ClickButton(Page page, int id) {
-    if (const CalibrationCommand* command = FindCalibrationButton(page, id)) Click(*command);
-}
-
-void MainWindowCore::OnSendCommand(std::uint8_t* send_buf, int payload_len) {
-    if (!session_.SendPayload(send_buf, payload_len))
-        view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
+void MainWindowCore::OnStnClickedStatus(Page page) {
+    view_.SetControlText(page, idc::Status, "");
 }
 
 void MainWindowCore::EnableTimedButtons(bool enable) {
@@ -247,16 +246,49 @@ void MainWindowCore::OnDeviceLost(std::string_view) {
         view_.SetControlText(waiting->page, idc::Status, LoadText(StringId::device_lost));
 }
 
-// ---------------------------------------------------------- tabs and language
+// ------------------------------------------------ tabs, help panel, language
 
-void MainWindowCore::SetCurrentTab(int tab) {
+void MainWindowCore::OnTcnSelchangeTab(int tab) {
     current_tab_ = tab;
     // The selected page is the one a reply acts on.
     session_.SetReplyRoute(tab == 0 ? ReplyRoute::upgrade : ReplyRoute::calibration);
+    if (tab < 0 || tab > kJoystickTab) return;
+    // The Help button lives on the joystick page: no other page shows the panel.
+    if (tab != kJoystickTab) HideHelpPanel();
+    view_.ShowPage(tab);
+}
+
+void MainWindowCore::OnBnClickedHelp() {
+    const int wide = m_helpShown == 1 ? 0 : 1;
+    SetHelpShown(wide);
+    view_.ShowHelpPanel(wide == 1);
+}
+
+void MainWindowCore::SetHelpShown(int shown) {
+    m_helpShown = shown;
+    view_.SetControlText(Page::CalibrBotton, idc::Help,
+                         LoadText(shown == 1 ? StringId::help_shown : StringId::help_hidden));
+}
+
+void MainWindowCore::HideHelpPanel() {
+    view_.ShowHelpPanel(false);
+    SetHelpShown(0);
+}
+
+void MainWindowCore::OnCbnSelchangeLanguage(int item) {
+    SetLanguage(item == 0 ? LANG_ENGLISH : LANG_CHINESE);
+}
+
+bool MainWindowCore::MayClose() {
+    // A board left half-written is lost: the user is asked, and No leaves
+    // the upgrade running.
+    return !session_.upgrade().running() ||
+           view_.AskYesNo(LoadText(StringId::stop_upgrade_question));
 }
 
 void MainWindowCore::SetLanguage(std::uint8_t language) {
     language_ = LanguageFromId(language);
+    view_.ShowLanguage(language_);
 
     struct Label {
         Page page;
@@ -277,18 +309,22 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
         {Page::CalibrBotton, idc::Value1Label, StringId::value1_label},
         {Page::CalibrBotton, idc::Value2Label, StringId::value2_label},
     };
-    // The tab items, the Help button and the help panel belong to the window.
     view_.SetControlText(
         Page::Main, idc::OpenSerial,
         LoadText(session_.is_open() ? StringId::close_serial : StringId::open_serial));
     for (const Label& label : kMainLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
+    // Relabelled in place: the selection, and so the shown page, stays.
+    int tab = 0;
+    for (const StringId text : layout::kTabTexts) view_.SetTabText(tab++, LoadText(text));
     view_.SetControlText(Page::Setting, idc::Status, "");
     log_.Clear();
     for (const Label& label : kPageLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
     for (const CalibrationButton& button : CalibrationButtonTable())
         view_.SetControlText(button.page, button.button, LoadText(button.label));
+    SetHelpShown(m_helpShown);
+    view_.WriteHelpText(language_);
 }
 
 }  // namespace gimbal

@@ -57,8 +57,9 @@ class MainWindowCore : private DeviceListener {
     void AddListener(DeviceListener* listener) { session_.AddListener(listener); }
     void RemoveListener(DeviceListener* listener) { session_.RemoveListener(listener); }
 
-    // Start-up: language, port list, the three instruction lines. Every front
-    // end calls it once before anything else.
+    // Start-up: language, the narrow window, port list, the three
+    // instruction lines. Every front end calls it once, when its controls
+    // exist and before anything else reaches the core.
     void InitMainWindow(std::uint8_t language = LANG_ENGLISH);
 
     // ---- Serial bar.
@@ -76,10 +77,22 @@ class MainWindowCore : private DeviceListener {
     void OnSerialWritten() { session_.OnSerialWritten(); }
     void OnTimer(int id) { session_.OnTimer(id); }
 
-    // ---- Tabs and language.
-    void SetCurrentTab(int tab);
+    // ---- Tabs, help panel and language.
+    // The tab control's selection changed to `tab`: its page is shown, and
+    // leaving the joystick tab narrows the window.
+    void OnTcnSelchangeTab(int tab);
     int current_tab() const { return current_tab_; }
+    // The joystick page's Help button: the window widens or narrows and the
+    // button says which way the next click goes.
+    void OnBnClickedHelp();
+    // 1 while the window is wide and the Help button reads "Help<<".
+    int help_shown() const { return m_helpShown; }
     void SetLanguage(std::uint8_t language);
+    // The language selector's item `item`: 0 English, any other Chinese.
+    void OnCbnSelchangeLanguage(int item);
+
+    // Every way of closing the window asks this first: true when it may close.
+    bool MayClose();
     std::string_view LoadText(StringId id) const { return LoadString(id, language_); }
 
     // ---- Firmware page (messages 2026 and 2024).
@@ -95,12 +108,11 @@ class MainWindowCore : private DeviceListener {
     // Download of the file LoadFirmware just loaded, without reading it again.
     void StartUpgrade();
 
-    // ---- Calibration pages: a button's click with its row of the table.
+    // ---- Calibration pages (message 2032): a button's click with its row
+    // of the command table.
     void Click(const CalibrationCommand& command);
-    // The button `id` of page `page`; nothing for a control that sends no command.
-    void ClickButton(Page page, int id);
-    // Message 2032: a payload a page built itself, at send_buf[4..).
-    void OnSendCommand(std::uint8_t* send_buf, int payload_len);
+    // A click on the status line of page `page` empties it.
+    void OnStnClickedStatus(Page page);
 
     // ---- State the front ends and tests read.
     DeviceSession& device() { return session_; }
@@ -130,12 +142,17 @@ class MainWindowCore : private DeviceListener {
     void OnDeviceLost(std::string_view reason) override;
     // The attitude page's two timed buttons wait for a reply together.
     void EnableTimedButtons(bool enable);
+    // The Help state and the button's label in the current language; the
+    // width is left as it is.
+    void SetHelpShown(int shown);
+    void HideHelpPanel();
 
     View& view_;
     PortDiscovery& discovery_;
     Language language_ = Language::English;
     LogConsole log_;
     int current_tab_ = 0;
+    int m_helpShown = 1;                     // the start-up click makes it 0 and the window narrow
     std::vector<std::string> listed_ports_;  // the port list as last shown
     // The button whose request has had neither a reply nor a failure yet: a
     // device lost meanwhile is said on its page, where the user looks.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/dialog/messages.h"
+#include "core/res/string_table.h"
 
 namespace gimbal {
 
@@ -43,6 +44,22 @@ class View {
     virtual void SetDlgItemInt(Page page, int id, int value) = 0;
 
     virtual void MessageBox(const MessageBoxRequest& request) = 0;
+    // `question` with Yes and No, No the default; true for Yes.
+    virtual bool AskYesNo(std::string_view question) = 0;
+
+    // Tab control 1013: item `index` reads `text`.
+    virtual void SetTabText(int index, std::string_view text) = 0;
+    // The page of tab `index` is shown, the other two hidden.
+    virtual void ShowPage(int index) = 0;
+    // Wide: the whole window with the help panel on the right; narrow: cut at
+    // separator 1036. The first call fixes both widths from the window's size
+    // then; later calls change only the size, never the position.
+    virtual void ShowHelpPanel(bool wide) = 0;
+    // Help panel 1035: the joystick steps in `language`, picture included.
+    virtual void WriteHelpText(Language language) = 0;
+    // The language selector 1024 (and any menu that switches the language)
+    // marks `language` without switching again.
+    virtual void ShowLanguage(Language language) = 0;
 
     // Port list (combo box 1000): the names in the order given, entry
     // `selected` selected (-1: none).

@@ -29,7 +29,7 @@ class AttitudeTimer : public ::testing::Test {
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
         ASSERT_TRUE(bench.core->device().link().is_open());
-        bench.core->SetCurrentTab(1);
+        bench.core->OnTcnSelchangeTab(1);
         bench.core->AddListener(&listener);
     }
     void TearDown() override { bench.core->RemoveListener(&listener); }
@@ -161,7 +161,7 @@ TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
 
 // Replies on the firmware tab go to the upgrade handler, not here.
 TEST_F(AttitudeTimer, ReplyOnTheFirmwareTabIsLostToTheWait) {
-    bench.core->SetCurrentTab(0);
+    bench.core->OnTcnSelchangeTab(0);
     bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(3000ms);
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
@@ -192,7 +192,7 @@ TEST_F(AttitudeTimer, DeviceLostIsSaidOnThePageOfTheWaitingRequest) {
         if (!bench.core->device().is_open()) bench.core->OnBnClickedOpenSerial();
         const CalibrationCommand* command = FindCalibrationCommand(c.command);
         ASSERT_NE(command, nullptr);
-        bench.core->SetCurrentTab(ButtonOf(*command)->tab);
+        bench.core->OnTcnSelchangeTab(ButtonOf(*command)->tab);
         device.responder.unanswered.clear();
         if (!c.replied) device.responder.unanswered = {command->code};
         bench.view.texts.clear();

@@ -27,6 +27,12 @@ class CalibrationButtons : public ::testing::Test {
         bench.core->OnBnClickedOpenSerial();
         ASSERT_TRUE(bench.core->device().link().is_open());
     }
+    // The page's button reaches the core with its row of the command table.
+    void ClickButton(Page page, int id) {
+        const CalibrationCommand* command = FindCalibrationButton(page, id);
+        ASSERT_NE(command, nullptr) << id;
+        bench.core->Click(*command);
+    }
     VirtualBench bench;
 };
 
@@ -35,7 +41,7 @@ TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {
     for (const ButtonCase& button : kButtons) {
         SCOPED_TRACE(button.name);
         bench.port().written.clear();
-        bench.core->ClickButton(button.page, button.button);
+        ClickButton(button.page, button.button);
         ASSERT_EQ(bench.port().written.size(), 1u);
         EXPECT_EQ(bench.port().written[0], button.frame);
         EXPECT_TRUE(bench.view.boxes.empty());
@@ -99,7 +105,7 @@ TEST_F(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
         for (const ButtonCase& button : kButtons) {
             SCOPED_TRACE(button.name);
             bench.view.boxes.clear();
-            bench.core->ClickButton(button.page, button.button);
+            ClickButton(button.page, button.button);
             ASSERT_EQ(bench.view.boxes.size(), 1u);
             EXPECT_EQ(bench.view.boxes[0].text, "请先打开串口!");
             EXPECT_EQ(bench.view.boxes[0].caption, "");

@@ -102,7 +102,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         VirtualBench bench;
         bench.core->InitMainWindow();
         bench.core->SetLanguage(reply.language);
-        bench.core->SetCurrentTab(reply.tab);
+        bench.core->OnTcnSelchangeTab(reply.tab);
         bench.core->Click(*FindCalibrationCommand("init-gyro"));  // a timed request is waiting
         ASSERT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));
         bench.view.texts.clear();
@@ -156,7 +156,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
 // Up, Down, Left and Right replace value 1 only; value 2 keeps the last Middle.
 TEST(CalibrationReply, SideReadingsLeaveTheSecondMiddleValue) {
     VirtualBench bench;
-    bench.core->SetCurrentTab(2);
+    bench.core->OnTcnSelchangeTab(2);
     bench.core->device().OnFrame(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
     bench.core->device().OnFrame(frame::Encode({0x03, 0x36, 120, 0}).data());
     EXPECT_EQ(bench.view.ints.at(At(kJoy, 1030)), 120);

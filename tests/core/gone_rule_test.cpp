@@ -26,9 +26,9 @@ TEST(GoneRule, OnlyACodeThatEveryLookRepeatsIsALostDevice) {
     for (const Case& c : kCases) {
         int pauses = 0;
         int looks = 0;
-        const bool gone = ConfirmedGone(
-            [&] { return !(c.closing_at_second_pause && ++pauses == 2); },
-            [&] { return c.looks[static_cast<std::size_t>(looks++)] == 'g'; });
+        const bool gone =
+            ConfirmedGone([&] { return !(c.closing_at_second_pause && ++pauses == 2); },
+                          [&] { return c.looks[static_cast<std::size_t>(looks++)] == 'g'; });
         EXPECT_EQ(gone, c.gone) << c.name;
         EXPECT_EQ(looks, c.looks_made) << c.name;
     }

@@ -51,7 +51,7 @@ TEST_F(ReceivePathTest, TheSelectedTabChoosesTheHandler) {
     };
     for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
         SCOPED_TRACE(c.tab);
-        bench.core->SetCurrentTab(c.tab);
+        bench.core->OnTcnSelchangeTab(c.tab);
         bench.view.texts.clear();
         // A calibration reply and a packet request, each alone in a tick.
         bench.port().Deliver(kVersionReply);
@@ -92,7 +92,7 @@ TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
 }
 
 TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) {
-    bench.core->SetCurrentTab(1);
+    bench.core->OnTcnSelchangeTab(1);
     Bytes burst = Noise(1000);
     burst.insert(burst.end(), kVersionReply.begin(), kVersionReply.end());
     bench.port().Deliver(burst);
@@ -110,7 +110,7 @@ TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) 
 }
 
 TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {
-    bench.core->SetCurrentTab(1);
+    bench.core->OnTcnSelchangeTab(1);
     // Half a reply is parsed, then the port closes and opens again.
     bench.port().Deliver(Bytes(kVersionReply.begin(), kVersionReply.begin() + 4));
     bench.Advance(5ms);

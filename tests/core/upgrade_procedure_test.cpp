@@ -209,6 +209,31 @@ TEST_F(Upgrade, DownloadReloadsReopensAndLocksTheControls) {
     EXPECT_EQ(bench.view.progress_pos, 0);
 }
 
+// Every way out of the window asks the core: only a running upgrade makes
+// it ask the user, and only Yes lets the window close.
+TEST_F(Upgrade, ClosingAsksOnlyWhileAnUpgradeRuns) {
+    auto& view = bench.view;
+    view.answer_yes = false;
+    EXPECT_TRUE(bench.core->MayClose());
+    EXPECT_TRUE(view.questions.empty());
+
+    Load(SingleImageFile(100));
+    Download();
+    ASSERT_TRUE(Running());
+    for (const bool yes : {false, true}) {
+        view.answer_yes = yes;
+        EXPECT_EQ(bench.core->MayClose(), yes);
+        EXPECT_TRUE(Running()) << "the answer is the window's to act on";
+    }
+    bench.core->SetLanguage(LANG_CHINESE);
+    bench.core->MayClose();
+    EXPECT_EQ(view.questions,
+              (std::vector<std::string>{
+                  "The gimbal's board is being written. Stop the upgrade and close the tool?",
+                  "The gimbal's board is being written. Stop the upgrade and close the tool?",
+                  "正在写入云台的主板。要停止升级并关闭工具吗？"}));
+}
+
 // ------------------------------------------------------------ full runs
 
 // Kind 3: ID3 fetches the image, then the gimbal reports ID2 and ID1.

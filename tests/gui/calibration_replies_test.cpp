@@ -54,7 +54,7 @@ class CalibrationRepliesTest : public QObject {
         CZevraFirewareupdateDlg dlg(ports, std::move(setup));
         dlg_ = &dlg;
         dlg.show();
-        QTest::mouseClick(dlg.m_btnOpenSerial, Qt::LeftButton);
+        QTest::mouseClick(dlg.btnOpenSerial(), Qt::LeftButton);
         QVERIFY(dlg.core().device().link().is_open());
         gimbal::testing::CalibrationListener listener;
         dlg.core().AddListener(&listener);
@@ -96,7 +96,7 @@ class CalibrationRepliesTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(Status(Page::CalibrBotton),
                                   QStringLiteral("Up calibrate successfully"), kReplyTimeoutMs);
         QCOMPARE(Values(Page::CalibrBotton, {1030, 1031}), QStringList({"120", "1990"}));
-        dlg.m_pageSetting->m_status->clear();
+        dlg.pageSetting()->status()->clear();
         Click(Page::Setting, 1019);  // the attitude page's button, its page hidden
         QTRY_COMPARE_WITH_TIMEOUT(Status(Page::CalibrBotton),
                                   QStringLiteral("Save joystick value successfully"),
@@ -106,7 +106,7 @@ class CalibrationRepliesTest : public QObject {
         // Firmware tab: the replies go to the upgrade handler. The gyro reply
         // is lost to the page, so its wait ends in failure after ten ticks.
         SelectTab(0);
-        dlg.m_pageCalibrBotton->m_status->clear();
+        dlg.pageCalibrBotton()->status()->clear();
         for (int id : {1015, 1016, 1017}) Edit(Page::Setting, id)->clear();
         const auto frames_before = wire.counters().frames_to_host;
         Click(Page::Setting, 1019);
@@ -141,7 +141,7 @@ class CalibrationRepliesTest : public QObject {
 
   private:
     void SelectTab(int index) {
-        dlg_->m_tab->bar()->setCurrentIndex(index);
+        dlg_->tab()->bar()->setCurrentIndex(index);
         QCOMPARE(dlg_->core().current_tab(), index);
     }
     QWidget* Control(Page page, int id) { return dlg_->ControlOf(page, id); }

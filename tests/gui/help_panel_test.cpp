@@ -114,7 +114,7 @@ class HelpPanelTest : public QObject {
         QTextEdit* panel = &own_panel;
         if (window) {
             shown = std::make_unique<Window>();
-            panel = shown->dlg->m_helpPanel;
+            panel = shown->dlg->helpPanel();
             const auto id = [](Language l) {
                 return l == Language::English ? gimbal::LANG_ENGLISH : gimbal::LANG_CHINESE;
             };

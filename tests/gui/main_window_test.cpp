@@ -90,11 +90,11 @@ struct Harness {
         window = std::make_unique<CZevraFirewareupdateDlg>(ports, std::move(setup));
     }
     CZevraFirewareupdateDlg& w() { return *window; }
-    QString Log() const { return window->m_pageDownload->m_log->toPlainText(); }
+    QString Log() const { return window->pageDownload()->log()->toPlainText(); }
     QStringList PortItems() const {
         QStringList items;
-        for (int i = 0; i < window->m_comboPort->count(); ++i)
-            items << window->m_comboPort->itemText(i);
+        for (int i = 0; i < window->comboPort()->count(); ++i)
+            items << window->comboPort()->itemText(i);
         return items;
     }
     void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -133,32 +133,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("QUORVANTI Gimbal Tool for Windows V3.0.8"));
         QVERIFY(!w.windowIcon().isNull());
         // Narrow: the right edge is that of separator 1036; the help panel is cut off.
-        const QRect separator = w.m_separator->geometry();
+        const QRect separator = w.separator()->geometry();
         QCOMPARE(separator, w.units().Rect(235, 7, 1, 173));
         QCOMPARE(w.size(), QSize(separator.x() + separator.width(), w.units().Y(185)));
         QCOMPARE(w.WideSize(), QSize(w.units().X(475), w.units().Y(185)));
-        QVERIFY(w.m_helpPanel->x() >= w.width());
+        QVERIFY(w.helpPanel()->x() >= w.width());
         // Fixed size, no maximise box.
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-        QCOMPARE(w.m_tab->bar()->currentIndex(), 0);
-        QCOMPARE(w.m_currentTab, 0);
+        QCOMPARE(w.tab()->bar()->currentIndex(), 0);
         QCOMPARE(w.core().current_tab(), 0);
-        QVERIFY(w.m_pageDownload->isVisible());
-        QVERIFY(!w.m_pageSetting->isVisible());
-        QVERIFY(!w.m_pageCalibrBotton->isVisible());
-        QCOMPARE(w.m_tab->bar()->tabText(2), QStringLiteral("Calibration Joystick"));
+        QVERIFY(w.pageDownload()->isVisible());
+        QVERIFY(!w.pageSetting()->isVisible());
+        QVERIFY(!w.pageCalibrBotton()->isVisible());
+        QCOMPARE(w.tab()->bar()->tabText(2), QStringLiteral("Calibration Joystick"));
         QCOMPARE(static_cast<QPushButton*>(w.ControlOf(gimbal::Page::CalibrBotton, 1028))->text(),
                  QStringLiteral("Help>>"));
-        QVERIFY(w.m_comboLanguage->isHidden());
-        QVERIFY(w.m_comboAxis->isHidden());
+        QVERIFY(w.comboLanguage()->isHidden());
+        QVERIFY(w.comboAxis()->isHidden());
 
         QCOMPARE(h.Log(), kInstructions);
         QCOMPARE(w.core().log().entry_count(), 3);
         QCOMPARE(h.PortItems(), (QStringList{"COM10", "COM3", "COM4"}));
-        QCOMPARE(w.m_comboPort->currentIndex(), 0);
-        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        QCOMPARE(w.comboPort()->currentIndex(), 0);
+        QCOMPARE(w.btnOpenSerial()->text(), QStringLiteral("Open Serial"));
         for (int timer : {1, 2, 5}) QVERIFY(!w.timers().IsRunning(timer));
         QVERIFY(h.presenter.boxes.empty());
     }
@@ -166,9 +165,9 @@ class MainWindowTest : public QObject {
     void startsInChineseOnRequest() {
         Harness h({}, gimbal::LANG_CHINESE);
         QCOMPARE(h.Log(), QStringLiteral("1、请先选择串口\n2、打开固件文件\n3、点击下载固件"));
-        QCOMPARE(h.w().m_tab->bar()->tabText(0), QStringLiteral("固件升级"));
-        QCOMPARE(h.w().m_btnOpenSerial->text(), QStringLiteral("打开串口"));
-        QCOMPARE(h.w().m_comboPort->currentIndex(), -1);
+        QCOMPARE(h.w().tab()->bar()->tabText(0), QStringLiteral("固件升级"));
+        QCOMPARE(h.w().btnOpenSerial()->text(), QStringLiteral("打开串口"));
+        QCOMPARE(h.w().comboPort()->currentIndex(), -1);
     }
 
     void enterAndEscapeEndTheWindowAndCtrlAIsTaken() {
@@ -179,8 +178,8 @@ class MainWindowTest : public QObject {
             w.show();
             w.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&w));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.m_comboPort));
-            QTest::keyClick(w.m_comboPort, key);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.comboPort()));
+            QTest::keyClick(w.comboPort(), key);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.result(), static_cast<int>(result));
         }
@@ -191,12 +190,12 @@ class MainWindowTest : public QObject {
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // Enter on a push button is that button's click, not the end.
-        w.m_btnOpenSerial->setFocus();
-        QTest::keyClick(w.m_btnOpenSerial, Qt::Key_Return);
+        w.btnOpenSerial()->setFocus();
+        QTest::keyClick(w.btnOpenSerial(), Qt::Key_Return);
         QVERIFY(w.isVisible());
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
         // Ctrl+A is the accelerator without action: the log box selects nothing.
-        QPlainTextEdit* log = w.m_pageDownload->m_log;
+        QPlainTextEdit* log = w.pageDownload()->log();
         log->setFocus();
         QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(!log->textCursor().hasSelection());
@@ -214,7 +213,7 @@ class MainWindowTest : public QObject {
             auto* box = qobject_cast<gimbal::gui::CAboutDlg*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
             title = box->windowTitle();
-            QTest::mouseClick(box->m_btnOk, Qt::LeftButton);
+            QTest::mouseClick(box->btnOk(), Qt::LeftButton);
         });
         w.OnSysCommand(gimbal::IDM_ABOUTBOX);
         QCOMPARE(title, QStringLiteral("关于 Zevra Fireware update"));
@@ -228,7 +227,7 @@ class MainWindowTest : public QObject {
         auto& w = h.w();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(QApplication::focusWidget(), w.m_comboPort);
+        QCOMPARE(QApplication::focusWidget(), w.comboPort());
         QString title;
         QStringList items;
         QTimer::singleShot(0, [&] {
@@ -244,7 +243,7 @@ class MainWindowTest : public QObject {
                     qobject_cast<gimbal::gui::CAboutDlg*>(QApplication::activeModalWidget());
                 if (box == nullptr) return;
                 title = box->windowTitle();
-                QTest::mouseClick(box->m_btnOk, Qt::LeftButton);
+                QTest::mouseClick(box->btnOk(), Qt::LeftButton);
             });
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
         });
@@ -269,8 +268,8 @@ class MainWindowTest : public QObject {
                      {gimbal::IDM_LANGUAGE_ENGLISH, QStringLiteral("Open Serial"), 0}};
         for (const auto& c : cases) {
             w.OnSysCommand(c.command);
-            QCOMPARE(w.m_btnOpenSerial->text(), c.open_serial);
-            QCOMPARE(w.m_comboLanguage->currentIndex(), c.selector);
+            QCOMPARE(w.btnOpenSerial()->text(), c.open_serial);
+            QCOMPARE(w.comboLanguage()->currentIndex(), c.selector);
             QCOMPARE(h.Log(), QString());
         }
     }
@@ -287,34 +286,34 @@ class MainWindowTest : public QObject {
         // Plugged in: the folder gains the link, the system lists it.
         h.ports.names = {"/dev/ttyS0", link.toStdString()};
         QVERIFY(QFile::link(QString::fromStdString(gimbal.path()), link));
-        QTRY_COMPARE(w.m_comboPort->currentText(), link);
+        QTRY_COMPARE(w.comboPort()->currentText(), link);
         QCOMPARE(h.PortItems(), (QStringList{"/dev/ttyS0", link}));
-        h.Click(w.m_btnOpenSerial);
+        h.Click(w.btnOpenSerial());
         QVERIFY(w.core().device().link().is_open());
-        h.Click(w.m_btnOpenSerial);
+        h.Click(w.btnOpenSerial());
 
         // Pulled out: it leaves the list, and the list has its first entry chosen.
         h.ports.names = {"/dev/ttyS0"};
         QVERIFY(QFile::remove(link));
         QTRY_COMPARE(h.PortItems(), QStringList{"/dev/ttyS0"});
-        QCOMPARE(w.m_comboPort->currentIndex(), 0);
+        QCOMPARE(w.comboPort()->currentIndex(), 0);
         QVERIFY(h.presenter.boxes.empty());
     }
 
     void searchSerialRefillsTheListAndSelectsTheFirstEntry() {
         Harness h({"/dev/ttyUSB1", "/dev/ttyUSB0"});
         auto& w = h.w();
-        w.m_comboPort->setCurrentIndex(1);
+        w.comboPort()->setCurrentIndex(1);
         // A gimbal is plugged in.
         h.ports.names = {"/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyUSB0"};
-        h.Click(w.m_btnSearchSerial);
+        h.Click(w.btnSearchSerial());
         QCOMPARE(h.PortItems(), QStringList({"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
-        QCOMPARE(w.m_comboPort->currentIndex(), 0);
+        QCOMPARE(w.comboPort()->currentIndex(), 0);
         // Every port is unplugged: an empty list, nothing selected.
         h.ports.names.clear();
-        h.Click(w.m_btnSearchSerial);
-        QCOMPARE(w.m_comboPort->count(), 0);
-        QCOMPARE(w.m_comboPort->currentIndex(), -1);
+        h.Click(w.btnSearchSerial());
+        QCOMPARE(w.comboPort()->count(), 0);
+        QCOMPARE(w.comboPort()->currentIndex(), -1);
     }
 
     void portEntriesArePlainNamesWithTheirIdentityAsTooltip() {
@@ -324,19 +323,19 @@ class MainWindowTest : public QObject {
             "usbserial_generic", "1234", "5678", "Example Bridges", "USB to UART Bridge", "0001"};
         h.ports.identities["/dev/ttyACM0"] = {"cdc_acm", "1209", "0a0b", "", "Gimbal", ""};
         auto& w = h.w();
-        h.Click(w.m_btnSearchSerial);
+        h.Click(w.btnSearchSerial());
         QCOMPARE(h.PortItems(), QStringList({"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"}));
         const auto tooltip = [&](int i) {
-            return w.m_comboPort->itemData(i, Qt::ToolTipRole).toString();
+            return w.comboPort()->itemData(i, Qt::ToolTipRole).toString();
         };
         QCOMPARE(tooltip(0), QStringLiteral("cdc_acm, USB 1209:0a0b, Gimbal"));
         QCOMPARE(tooltip(1), QString());
         QCOMPARE(tooltip(2), QStringLiteral("usbserial_generic, USB 1234:5678, Example Bridges, "
                                             "USB to UART Bridge, serial 0001"));
         // The closed list tells what the selected port is.
-        QCOMPARE(w.m_comboPort->toolTip(), tooltip(0));
-        w.m_comboPort->setCurrentIndex(2);
-        QCOMPARE(w.m_comboPort->toolTip(), tooltip(2));
+        QCOMPARE(w.comboPort()->toolTip(), tooltip(0));
+        w.comboPort()->setCurrentIndex(2);
+        QCOMPARE(w.comboPort()->toolTip(), tooltip(2));
     }
 
     void openFailsWithoutAnOpenablePort_data() {
@@ -353,14 +352,14 @@ class MainWindowTest : public QObject {
         for (const QString& port : ports) names.push_back(port.toStdString());
         Harness h(names);
         auto& w = h.w();
-        h.Click(w.m_btnOpenSerial);
+        h.Click(w.btnOpenSerial());
 
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
         QCOMPARE(Text(h.presenter.boxes[0].text), QStringLiteral("-----Open serial fail-----"));
         if (reason) QVERIFY(!h.presenter.boxes[0].detail.empty());
-        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
-        QVERIFY(w.m_comboPort->isEnabled());
-        QVERIFY(w.m_btnSearchSerial->isEnabled());
+        QCOMPARE(w.btnOpenSerial()->text(), QStringLiteral("Open Serial"));
+        QVERIFY(w.comboPort()->isEnabled());
+        QVERIFY(w.btnSearchSerial()->isEnabled());
         QVERIFY(!w.timers().IsRunning(2));
         QVERIFY(!w.core().device().link().is_open());
         QCOMPARE(h.PortItems(), ports);
@@ -373,27 +372,27 @@ class MainWindowTest : public QObject {
         Harness h({gimbal.path()});
         auto& w = h.w();
 
-        h.Click(w.m_btnOpenSerial);
+        h.Click(w.btnOpenSerial());
         QVERIFY(h.presenter.boxes.empty());
         QVERIFY(w.core().device().link().is_open());
-        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Close Serial"));
-        QVERIFY(!w.m_comboPort->isEnabled());
-        QVERIFY(!w.m_btnSearchSerial->isEnabled());
-        QVERIFY(w.m_btnOpenSerial->isEnabled());
+        QCOMPARE(w.btnOpenSerial()->text(), QStringLiteral("Close Serial"));
+        QVERIFY(!w.comboPort()->isEnabled());
+        QVERIFY(!w.btnSearchSerial()->isEnabled());
+        QVERIFY(w.btnOpenSerial()->isEnabled());
         // No poll while nothing waits: the reply below reaches the page
         // through the watcher's queued notification alone.
         QVERIFY(!w.timers().IsRunning(2));
-        w.m_tab->bar()->setCurrentIndex(1);
+        w.tab()->bar()->setCurrentIndex(1);
         QCOMPARE(w.core().current_tab(), 1);
         h.Click(w.ControlOf(gimbal::Page::Setting, 1004));  // Read Acc
         QTRY_COMPARE(static_cast<QLabel*>(w.ControlOf(gimbal::Page::Setting, 1008))->text(),
                      Text(gimbal::StringId::read_acc_success));
 
-        h.Click(w.m_btnOpenSerial);
+        h.Click(w.btnOpenSerial());
         QVERIFY(!w.core().device().link().is_open());
-        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
-        QVERIFY(w.m_comboPort->isEnabled());
-        QVERIFY(w.m_btnSearchSerial->isEnabled());
+        QCOMPARE(w.btnOpenSerial()->text(), QStringLiteral("Open Serial"));
+        QVERIFY(w.comboPort()->isEnabled());
+        QVERIFY(w.btnSearchSerial()->isEnabled());
         QVERIFY(!w.timers().IsRunning(2));
         QVERIFY(h.presenter.boxes.empty());
     }
@@ -409,20 +408,20 @@ class MainWindowTest : public QObject {
 
         Harness h({gimbal.path()});
         auto& w = h.w();
-        auto* page = w.m_pageDownload;
+        auto* page = w.pageDownload();
         h.presenter.next_file = path;
-        h.Click(page->m_btnOpenFile);
+        h.Click(page->btnOpenFile());
         QCOMPARE(h.presenter.last_filter,
                  QStringLiteral("Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin) "
                                 "(*.bin *.tuvo *.1tuvo *.2tuvo *.3tuvo);;All Files (*)"));
-        QCOMPARE(page->m_path->text(), path);
+        QCOMPARE(page->path()->text(), path);
 
-        h.Click(page->m_btnDownload);
+        h.Click(page->btnDownload());
         // Running: the port was opened for it; tabs and Open Serial are locked.
         QVERIFY(w.core().device().link().is_open());
-        QVERIFY(!w.m_tab->isEnabled());
-        QVERIFY(!page->m_btnDownload->isEnabled());
-        QVERIFY(!w.m_btnOpenSerial->isEnabled());
+        QVERIFY(!w.tab()->isEnabled());
+        QVERIFY(!page->btnDownload()->isEnabled());
+        QVERIFY(!w.btnOpenSerial()->isEnabled());
         QVERIFY(w.timers().IsRunning(1));
         QVERIFY(w.timers().IsRunning(5));
 
@@ -448,15 +447,15 @@ class MainWindowTest : public QObject {
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                     .match(lines.back())
                     .hasMatch());
-        QVERIFY(page->m_progress->maximum() > 0);
-        QCOMPARE(page->m_progress->value(), page->m_progress->maximum());
+        QVERIFY(page->progress()->maximum() > 0);
+        QCOMPARE(page->progress()->value(), page->progress()->maximum());
 
         // Unlocked again, and the port closed as it was before Download.
-        QVERIFY(w.m_tab->isEnabled());
-        QVERIFY(page->m_btnDownload->isEnabled());
-        QVERIFY(w.m_btnOpenSerial->isEnabled());
+        QVERIFY(w.tab()->isEnabled());
+        QVERIFY(page->btnDownload()->isEnabled());
+        QVERIFY(w.btnOpenSerial()->isEnabled());
         QVERIFY(!w.core().device().link().is_open());
-        QCOMPARE(w.m_btnOpenSerial->text(), QStringLiteral("Open Serial"));
+        QCOMPARE(w.btnOpenSerial()->text(), QStringLiteral("Open Serial"));
         QVERIFY(!w.timers().IsRunning(2));
         QVERIFY(!w.timers().IsRunning(5));
         // Timer 1 sees the finished upgrade at its next tick and stops.
@@ -481,16 +480,16 @@ class MainWindowTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         h.presenter.next_file = WriteFirmware(dir, file, QStringLiteral("sample.tuvo"));
-        h.Click(w.m_pageDownload->m_btnOpenFile);
-        h.Click(w.m_pageDownload->m_btnDownload);
+        h.Click(w.pageDownload()->btnOpenFile());
+        h.Click(w.pageDownload()->btnDownload());
         QVERIFY(w.core().upgrade().running());
 
         const std::pair<const char*, std::function<void()>> ways[] = {
             {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
             {"Enter away from a button",
              [&] {
-                 w.m_pageDownload->m_path->setFocus();
-                 QTest::keyClick(w.m_pageDownload->m_path, Qt::Key_Return);
+                 w.pageDownload()->path()->setFocus();
+                 QTest::keyClick(w.pageDownload()->path(), Qt::Key_Return);
              }},
             {"close box or Alt+F4", [&] { w.close(); }},
             {"window menu Close", [&] { w.OnSysCommand(0xF060); }},
@@ -512,7 +511,7 @@ class MainWindowTest : public QObject {
         for (int board = 1; board <= 3; ++board)
             QCOMPARE(gimbal.Stored(board), gimbal::sim::ExpectedBoardImage(file, 3, board));
 
-        h.Click(w.m_pageDownload->m_btnDownload);
+        h.Click(w.pageDownload()->btnDownload());
         QVERIFY(w.core().upgrade().running());
         h.presenter.answer_yes = true;
         w.close();
@@ -534,30 +533,30 @@ class MainWindowTest : public QObject {
             WriteFirmware(dir, std::vector<std::uint8_t>(100, 0x5A), QStringLiteral("junk.bin"));
         Harness h({"COM3"});
         auto& w = h.w();
-        auto* page = w.m_pageDownload;
+        auto* page = w.pageDownload();
 
         h.presenter.next_file = legal;
-        h.Click(page->m_btnOpenFile);
+        h.Click(page->btnOpenFile());
         const QString log = h.Log();
-        const int maximum = page->m_progress->maximum();
-        QCOMPARE(page->m_path->text(), legal);
+        const int maximum = page->progress()->maximum();
+        QCOMPARE(page->path()->text(), legal);
 
         // Cancelled: nothing changes.
         h.presenter.next_file.reset();
-        h.Click(page->m_btnOpenFile);
+        h.Click(page->btnOpenFile());
         QCOMPARE(h.presenter.file_dialogs, 2);
-        QCOMPARE(page->m_path->text(), legal);
+        QCOMPARE(page->path()->text(), legal);
         QCOMPARE(h.Log(), log);
-        QCOMPARE(page->m_progress->maximum(), maximum);
-        QCOMPARE(page->m_progress->value(), 0);
+        QCOMPARE(page->progress()->maximum(), maximum);
+        QCOMPARE(page->progress()->value(), 0);
 
         // Illegal: the path display empties, and Download asks for a file.
         h.presenter.next_file = illegal;
-        h.Click(page->m_btnOpenFile);
-        QCOMPARE(page->m_path->text(), QString());
+        h.Click(page->btnOpenFile());
+        QCOMPARE(page->path()->text(), QString());
         QVERIFY(h.Log().endsWith(Text(gimbal::StringId::illegal_file).remove(QLatin1Char('\n'))));
         QVERIFY(h.presenter.boxes.empty());
-        h.Click(page->m_btnDownload);
+        h.Click(page->btnDownload());
         QCOMPARE(h.presenter.boxes.size(), std::size_t{1});
         QCOMPARE(Text(h.presenter.boxes[0].text), Text(gimbal::StringId::select_file_first));
         QVERIFY(!w.timers().IsRunning(1));
@@ -570,7 +569,7 @@ class MainWindowTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         gimbal::LogConsole& log = w.core().log();
-        QScrollBar* bar = w.m_pageDownload->m_log->verticalScrollBar();
+        QScrollBar* bar = w.pageDownload()->log()->verticalScrollBar();
 
         for (int entry = 4; entry <= 22; ++entry) log.AppendLog("entry " + std::to_string(entry));
         QVERIFY(bar->maximum() > 0);

@@ -1,6 +1,6 @@
 // The two calibration pages on their own, on a core with a recording view
-// and an in-memory port: template layout, the buttons' wiring to the core,
-// the boxes' colours, the Help button and the status lines.
+// and an in-memory port: template layout, the buttons' messages to the main
+// window, the boxes' colours, the Help button and the status lines.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "apps/gimbal-tool/pages/prop_calibr_botton.h"
 #include "apps/gimbal-tool/pages/prop_setting.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "core/dialog/calibration_buttons.h"
 #include "tests/support/calibration_frames.h"
 #include "tests/support/virtual_bench.h"
 
@@ -127,7 +128,8 @@ struct Bench {
     gimbal::testing::VirtualBench bench;
 };
 
-// Stands in for the main window: records the messages its pages send.
+// Stands in for the main window: records the messages its pages send. A page
+// finds it as the parent of its parent.
 class FakeMainWindow : public QWidget, public gimbal::gui::MainWindowMessages {
   public:
     long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) override {
@@ -147,7 +149,7 @@ class PagesTest : public QObject {
   private slots:
     void init() {
         bench_ = std::make_unique<Bench>();
-        setting_ = std::make_unique<CPropSetting>(*bench_->bench.core);
+        setting_ = std::make_unique<CPropSetting>(*bench_->bench.core, bench_->bench.view);
         joystick_ = std::make_unique<CPropCalibrBotton>(*bench_->bench.core, bench_->bench.view);
         setting_->show();
         joystick_->show();
@@ -210,9 +212,34 @@ class PagesTest : public QObject {
             joystick ? static_cast<gimbal::gui::DialogPage&>(*joystick_) : *setting_;
         auto& port = bench_->bench.port();
         QVERIFY(port.is_open());
+        // Message 2032 carries the button's row; the window hands it to the core.
+        FakeMainWindow window;
+        QWidget tab(&window);
+        page.setParent(&tab);
+        window.on_message = [&](unsigned message, std::uintptr_t wparam) {
+            QCOMPARE(message, gimbal::WM_SEND_COMMAND);
+            const gimbal::CalibrationCommand* command = gimbal::CommandAtRow(wparam);
+            QVERIFY(command != nullptr);
+            bench_->bench.core->Click(*command);
+        };
         QTest::mouseClick(page.Control(id), Qt::LeftButton);
+        page.setParent(nullptr);
+        QCOMPARE(window.wparams.size(), std::size_t{1});
         QCOMPARE(port.written.size(), std::size_t{1});
         QCOMPARE(port.written.back(), frame);
+        QVERIFY(bench_->bench.view.boxes.empty());
+    }
+
+    void commandButtonsWithoutMainWindowSaySo() {
+        for (QWidget* button : {setting_->Control(1004), joystick_->Control(1003)}) {
+            bench_->bench.view.boxes.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            const auto& boxes = bench_->bench.view.boxes;
+            QCOMPARE(boxes.size(), std::size_t{1});
+            QCOMPARE(QString::fromStdString(boxes[0].text), QStringLiteral("获得父窗口句柄失败！"));
+            QVERIFY(boxes[0].caption.empty());
+        }
+        QVERIFY(bench_->bench.port().written.empty());
     }
 
     void boxColoursFollowTheirTexts_data() {
@@ -291,60 +318,40 @@ class PagesTest : public QObject {
         for (int id = 1012; id <= 1014; ++id) QCOMPARE(PaintedBackground(Box(id)), kRed);
     }
 
-    void helpButtonFlipsAndAsksTheMainWindow() {
-        // The page finds its main window as the parent of its parent.
+    void helpButtonLeavesStateLabelAndWidthToTheCore() {
+        // Inside a main window or not, the click goes to the core, which
+        // flips the state, relabels the button and sizes the window.
         FakeMainWindow window;
         QWidget tab(&window);
+        auto& view = bench_->bench.view;
+        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(view.Text(gimbal::Page::CalibrBotton, 1028), std::string("Help>>"));
         joystick_->setParent(&tab);
-        window.on_message = [&](unsigned message, std::uintptr_t wparam) {
-            QCOMPARE(message, gimbal::WM_SHOW_HELP);
-            // Label and flag are set before the window resizes.
-            QCOMPARE(static_cast<std::uintptr_t>(joystick_->m_helpShown), wparam);
-        };
-        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
-        QCOMPARE(joystick_->m_helpShown, 1);
         QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(help->text(), QStringLiteral("Help>>"));
-        QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(help->text(), QStringLiteral("Help<<"));
-        QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(window.wparams, (std::vector<std::uintptr_t>{0, 1, 0}));
-        QCOMPARE(joystick_->m_helpShown, 0);
-        QVERIFY(bench_->bench.view.boxes.empty());
-
-        // SetHelpShown relabels in the current language and asks for no resize.
-        bench_->bench.core->SetLanguage(gimbal::LANG_CHINESE);
-        joystick_->SetHelpShown(1);
-        QCOMPARE(help->text(), QStringLiteral("帮助<<"));
-        joystick_->SetHelpShown(0);
-        QCOMPARE(help->text(), QStringLiteral("帮助>>"));
-        QCOMPARE(window.wparams.size(), std::size_t{3});
+        QCOMPARE(view.Text(gimbal::Page::CalibrBotton, 1028), std::string("Help<<"));
         joystick_->setParent(nullptr);
+        QCOMPARE(view.widths, (std::vector<bool>{false, true}));
+        QCOMPARE(bench_->bench.core->help_shown(), 1);
+        QVERIFY(window.wparams.empty());
+        QVERIFY(view.boxes.empty());
     }
 
-    void helpWithoutMainWindowSaysSo() {
-        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
-        QTest::mouseClick(help, Qt::LeftButton);
-        const auto& boxes = bench_->bench.view.boxes;
-        QCOMPARE(boxes.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(boxes[0].text), QStringLiteral("获得父窗口句柄失败！"));
-        QVERIFY(boxes[0].caption.empty());
-        // The label and the flag keep their new values.
-        QCOMPARE(joystick_->m_helpShown, 0);
-        QCOMPARE(help->text(), QStringLiteral("Help>>"));
-    }
-
-    void clickOnAStatusLineEmptiesIt() {
-        for (gimbal::gui::StatusLine* status : {setting_->m_status, joystick_->m_status}) {
-            QCOMPARE(status->text(), QStringLiteral("Static"));
+    void clickOnAStatusLineAsksTheCoreToEmptyIt() {
+        auto& view = bench_->bench.view;
+        const std::pair<gimbal::gui::StatusLine*, gimbal::Page> lines[] = {
+            {setting_->status(), gimbal::Page::Setting},
+            {joystick_->status(), gimbal::Page::CalibrBotton}};
+        for (const auto& [status, page] : lines) {
+            view.texts[{page, 1008}] = "Read Acc success";
             QTest::mouseClick(status, Qt::LeftButton);
-            QCOMPARE(status->text(), QString());
-            QTest::mouseClick(status, Qt::LeftButton);
-            QCOMPARE(status->text(), QString());
+            QVERIFY(view.texts.count({page, 1008}) == 1);
+            QCOMPARE(view.Text(page, 1008), std::string());
         }
-        setting_->m_status->setText(QStringLiteral("Read Acc success"));
+        // Start-up and the language switch empty the attitude page's line themselves.
+        setting_->status()->setText(QStringLiteral("Read Acc success"));
         setting_->ClearStatus();
-        QCOMPARE(setting_->m_status->text(), QString());
+        QCOMPARE(setting_->status()->text(), QString());
     }
 
   private:

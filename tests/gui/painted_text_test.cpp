@@ -98,7 +98,7 @@ class PaintedTextTest : public QObject {
         auto& core = w.core();
 
         QStringList misfits = WindowMisfits(w, QStringLiteral("start-up"));
-        QTest::mouseClick(w.m_btnOpenSerial, Qt::LeftButton);
+        QTest::mouseClick(w.btnOpenSerial(), Qt::LeftButton);
         QVERIFY(core.device().link().is_open());
         misfits << WindowMisfits(w, QStringLiteral("port open"));
 
@@ -124,14 +124,14 @@ class PaintedTextTest : public QObject {
             {2, "save joystick", {3, 0xF4}},
         };
         for (const auto& reply : kReplies) {
-            w.m_tab->bar()->setCurrentIndex(reply.tab);
+            w.tab()->bar()->setCurrentIndex(reply.tab);
             const std::vector<std::uint8_t> frame = Reply(reply.payload);
             core.device().OnFrame(frame.data());
             misfits << WindowMisfits(w, QStringLiteral("reply %1").arg(reply.name));
         }
 
         // The two timed requests without an answer.
-        w.m_tab->bar()->setCurrentIndex(1);
+        w.tab()->bar()->setCurrentIndex(1);
         for (const char* name : {"init-gyro", "calibrate-acc"}) {
             core.Click(*gimbal::FindCalibrationCommand(name));
             for (int tick = 0; tick < 10; ++tick) core.OnTimer(gimbal::TIMER_CALIBRATION);
@@ -140,16 +140,16 @@ class PaintedTextTest : public QObject {
         }
 
         // The joystick page's Help button, both ways.
-        w.m_tab->bar()->setCurrentIndex(2);
-        w.m_pageCalibrBotton->OnBnClickedHelp();
+        w.tab()->bar()->setCurrentIndex(2);
+        w.pageCalibrBotton()->OnBnClickedHelp();
         misfits << WindowMisfits(w, QStringLiteral("help shown"));
-        w.m_pageCalibrBotton->OnBnClickedHelp();
+        w.pageCalibrBotton()->OnBnClickedHelp();
         misfits << WindowMisfits(w, QStringLiteral("help hidden"));
 
         // The other language, switched to while running, then back.
         for (int index :
              {language == gimbal::LANG_ENGLISH ? 1 : 0, language == gimbal::LANG_ENGLISH ? 0 : 1}) {
-            w.m_comboLanguage->setCurrentIndex(index);
+            w.comboLanguage()->setCurrentIndex(index);
             w.OnCbnSelchangeLanguage();
             misfits << WindowMisfits(w, QStringLiteral("switched to %1").arg(index));
         }
@@ -175,10 +175,10 @@ class PaintedTextTest : public QObject {
         setup.presenter = &presenter;
         setup.language = static_cast<std::uint8_t>(language);
         CZevraFirewareupdateDlg w(ports, std::move(setup));
-        w.m_tab->bar()->setCurrentIndex(1);
+        w.tab()->bar()->setCurrentIndex(1);
         const std::vector<std::uint8_t> frame = Reply({3, 0x34, 5, 1, 20, 2});
         w.core().device().OnFrame(frame.data());
-        gimbal::gui::StatusLine* status = w.m_pageSetting->m_status;
+        gimbal::gui::StatusLine* status = w.pageSetting()->status();
         QVERIFY(status->text().contains(QLatin1Char('\n')));  // the reply's text, as set
         QCOMPARE(status->DisplayText(), shown);
         // What the line paints is that one line, not the first of several:

@@ -95,43 +95,42 @@ class WindowPagesTest : public QObject {
         // After start-up: English everywhere, the joystick page's Chinese
         // template texts included.
         CheckLabels(false, QStringLiteral("Help>>"));
-        QCOMPARE(dlg_->m_comboLanguage->currentIndex(), 0);
+        QCOMPARE(dlg_->comboLanguage()->currentIndex(), 0);
 
         // Wide on the joystick tab, with texts in the log and both status lines.
         SelectTab(2);
         ClickHelp();
         const QSize wide = dlg_->size();
-        dlg_->m_pageSetting->m_status->setText(QStringLiteral("Read Acc success"));
-        QVERIFY(!dlg_->m_pageDownload->m_log->toPlainText().isEmpty());
+        dlg_->pageSetting()->status()->setText(QStringLiteral("Read Acc success"));
+        QVERIFY(!dlg_->pageDownload()->log()->toPlainText().isEmpty());
 
         dlg_->SetLanguage(gimbal::LANG_CHINESE);
         CheckLabels(true, QStringLiteral("帮助<<"));
-        QCOMPARE(dlg_->m_comboLanguage->currentIndex(), 1);
-        QCOMPARE(dlg_->m_pageDownload->m_log->toPlainText(), QString());
-        QCOMPARE(dlg_->m_pageSetting->m_status->text(), QString());
+        QCOMPARE(dlg_->comboLanguage()->currentIndex(), 1);
+        QCOMPARE(dlg_->pageDownload()->log()->toPlainText(), QString());
+        QCOMPARE(dlg_->pageSetting()->status()->text(), QString());
         // The joystick page's status line is not the language switch's.
-        QCOMPARE(dlg_->m_pageCalibrBotton->m_status->text(), QStringLiteral("Static"));
-        QCOMPARE(dlg_->m_tab->bar()->currentIndex(), 2);
-        QCOMPARE(dlg_->m_currentTab, 2);
+        QCOMPARE(dlg_->pageCalibrBotton()->status()->text(), QStringLiteral("Static"));
+        QCOMPARE(dlg_->tab()->bar()->currentIndex(), 2);
         QCOMPARE(dlg_->core().current_tab(), 2);
-        QVERIFY(dlg_->m_pageCalibrBotton->isVisible());
-        QVERIFY(!dlg_->m_pageDownload->isVisible());
-        QVERIFY(!dlg_->m_pageSetting->isVisible());
+        QVERIFY(dlg_->pageCalibrBotton()->isVisible());
+        QVERIFY(!dlg_->pageDownload()->isVisible());
+        QVERIFY(!dlg_->pageSetting()->isVisible());
         QCOMPARE(dlg_->size(), wide);
-        QCOMPARE(dlg_->m_pageCalibrBotton->m_helpShown, 1);
+        QCOMPARE(dlg_->core().help_shown(), 1);
         // The relabelled button still toggles from the kept state.
         ClickHelp();
         QCOMPARE(TextOf(HelpButton()), QStringLiteral("帮助>>"));
         QVERIFY(dlg_->width() < wide.width());
 
         // The Open Serial button follows the port's state in either language.
-        QTest::mouseClick(dlg_->m_btnOpenSerial, Qt::LeftButton);
+        QTest::mouseClick(dlg_->btnOpenSerial(), Qt::LeftButton);
         QVERIFY(dlg_->core().device().link().is_open());
-        QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("关闭串口"));
+        QCOMPARE(dlg_->btnOpenSerial()->text(), QStringLiteral("关闭串口"));
         dlg_->SetLanguage(gimbal::LANG_ENGLISH);
-        QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("Close Serial"));
+        QCOMPARE(dlg_->btnOpenSerial()->text(), QStringLiteral("Close Serial"));
         dlg_->SetLanguage(gimbal::LANG_CHINESE);
-        QCOMPARE(dlg_->m_btnOpenSerial->text(), QStringLiteral("关闭串口"));
+        QCOMPARE(dlg_->btnOpenSerial()->text(), QStringLiteral("关闭串口"));
         QVERIFY(presenter_.boxes.empty());
     }
 
@@ -141,7 +140,7 @@ class WindowPagesTest : public QObject {
         const gimbal::gui::DialogUnits& u = dlg_->units();
         const QSize wide(u.X(475), u.Y(185));
         const QSize narrow(u.X(235) + u.X(1), u.Y(185));
-        QVERIFY(narrow.width() <= dlg_->m_helpPanel->geometry().left());
+        QVERIFY(narrow.width() <= dlg_->helpPanel()->geometry().left());
 
         enum Action { start, tab0, tab1, tab2, help };
         struct Step {
@@ -178,19 +177,31 @@ class WindowPagesTest : public QObject {
             }
             const QString where = QStringLiteral("step %1").arg(n++);
             QVERIFY2(dlg_->size() == (step.wide ? wide : narrow), qPrintable(where));
-            QVERIFY2(dlg_->m_pageCalibrBotton->m_helpShown == (step.wide ? 1 : 0),
-                     qPrintable(where));
+            QVERIFY2(dlg_->core().help_shown() == (step.wide ? 1 : 0), qPrintable(where));
             QVERIFY2(TextOf(HelpButton()) == QLatin1String(step.label), qPrintable(where));
             // Only the size changes; the window stays where the user put it.
             QVERIFY2(dlg_->pos() == QPoint(140, 90), qPrintable(where));
         }
     }
 
+    void clickOnAStatusLineEmptiesIt() {
+        auto* setting = dlg_->pageSetting()->status();
+        setting->setText(QStringLiteral("Read Acc success"));
+        // The joystick page's line still shows its template text.
+        for (gimbal::gui::StatusLine* status : {setting, dlg_->pageCalibrBotton()->status()}) {
+            QVERIFY(!status->text().isEmpty());
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+            QTest::mouseClick(status, Qt::LeftButton);
+            QCOMPARE(status->text(), QString());
+        }
+    }
+
   private:
     void SelectTab(int index) {
         // As a click on the header: the bar reports the change to the window.
-        dlg_->m_tab->bar()->setCurrentIndex(index);
-        QCOMPARE(dlg_->m_currentTab, index);
+        dlg_->tab()->bar()->setCurrentIndex(index);
+        QCOMPARE(dlg_->core().current_tab(), index);
     }
     QPushButton* HelpButton() {
         return static_cast<QPushButton*>(dlg_->ControlOf(Page::CalibrBotton, 1028));
@@ -203,7 +214,7 @@ class WindowPagesTest : public QObject {
             QVERIFY2(control != nullptr, qPrintable(QString::number(label.id)));
             QCOMPARE(TextOf(control), QString::fromUtf8(chinese ? label.chinese : label.english));
         }
-        QTabBar* bar = dlg_->m_tab->bar();
+        QTabBar* bar = dlg_->tab()->bar();
         QCOMPARE(bar->count(), 3);
         for (const Label& item : kTabItems)
             QCOMPARE(bar->tabText(item.id),

@@ -99,7 +99,7 @@ class RoundTripTest : public ::testing::Test {
 };
 
 TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
-    core_->SetCurrentTab(1);
+    core_->OnTcnSelchangeTab(1);
     core_->Click(*FindCalibrationCommand("read-version"));
     ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, 3s));
     EXPECT_EQ(Status(), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020");
@@ -110,7 +110,7 @@ TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
     EXPECT_EQ(Int(Page::Setting, idc::AccY), -12);
     EXPECT_EQ(Int(Page::Setting, idc::AccZ), 1000);
 
-    core_->SetCurrentTab(2);
+    core_->OnTcnSelchangeTab(2);
     core_->Click(*FindCalibrationCommand("joystick-up"));
     ASSERT_TRUE(loop_.RunUntil(
         [&] {

@@ -66,7 +66,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        bench.core->SetCurrentTab(ButtonOf(*command)->tab);
+        bench.core->OnTcnSelchangeTab(ButtonOf(*command)->tab);
         bench.view.texts.clear();
         bench.core->Click(*command);
         bench.Advance(100ms);
@@ -111,7 +111,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
 
         VirtualBench bench;
         bench.core->InitMainWindow();
-        bench.core->SetCurrentTab(button->tab);
+        bench.core->OnTcnSelchangeTab(button->tab);
         bench.core->Click(
             *FindCalibrationCommand("init-gyro"));  // a wait that only a decoded reply could end
         testing::CalibrationListener listener;

@@ -1,6 +1,7 @@
 #pragma once
 // A View that remembers what the core showed, for assertions.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +35,19 @@ class RecordingView : public View {
     }
     void SetDlgItemInt(Page page, int id, int value) override { ints[{page, id}] = value; }
     void MessageBox(const MessageBoxRequest& request) override { boxes.push_back(request); }
+    bool AskYesNo(std::string_view question) override {
+        questions.emplace_back(question);
+        return answer_yes;
+    }
     void SetPortList(const std::vector<std::string>& names, int selected) override {
         ports = names;
         selected_port = selected;
     }
+    void SetTabText(int index, std::string_view text) override { tab_texts[index] = text; }
+    void ShowPage(int index) override { shown_page = index; }
+    void ShowHelpPanel(bool wide) override { widths.push_back(wide); }
+    void WriteHelpText(Language language) override { help_texts.push_back(language); }
+    void ShowLanguage(Language language) override { selector = language; }
     std::optional<std::string> SelectedPort() const override {
         if (selected_port < 0 || selected_port >= static_cast<int>(ports.size()))
             return std::nullopt;
@@ -66,8 +76,15 @@ class RecordingView : public View {
     std::map<std::pair<Page, int>, std::string> texts;
     std::map<std::pair<Page, int>, int> ints;
     std::vector<MessageBoxRequest> boxes;
+    std::vector<std::string> questions;
+    bool answer_yes = false;  // what every question is answered
     std::vector<std::string> ports;
     int selected_port = -1;
+    std::map<int, std::string> tab_texts;
+    int shown_page = 0;
+    std::vector<bool> widths;          // every ShowHelpPanel, true for wide
+    std::vector<Language> help_texts;  // every rewrite of the help panel
+    std::optional<Language> selector;  // what the language selector marks
 };
 
 }  // namespace gimbal::testing

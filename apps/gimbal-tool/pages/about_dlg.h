@@ -15,6 +15,9 @@ class CAboutDlg : public QDialog {
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 
+    QPushButton* btnOk() const { return m_btnOk; }
+
+  private:
     QLabel* m_icon;
     QLabel* m_version;
     QLabel* m_note;

@@ -1,10 +1,14 @@
 #include "apps/gimbal-tool/pages/dialog_page.h"
 
+#include <string>
+
 #include <QPushButton>
 
+#include "apps/gimbal-tool/pages/window_messages.h"
 #include "core/dialog/calibration_buttons.h"
-#include "core/dialog/main_window_core.h"
+#include "core/dialog/view.h"
 #include "core/res/dialog_layout.h"
+#include "core/res/string_table.h"
 
 namespace gimbal::gui {
 
@@ -22,14 +26,21 @@ void DialogPage::MoveWindow(const QRect& area) {
     }
 }
 
-void DialogPage::PlaceCalibrationButtons(MainWindowCore& core, Page page, int dialog,
+void DialogPage::PlaceCalibrationButtons(View& view, Page page, int dialog,
                                          const DialogUnits& units) {
     for (const CalibrationButton& b : CalibrationButtonTable()) {
         if (b.page != page) continue;
         auto* button =
             Place(new QPushButton(TemplateText(dialog, b.button), this), dialog, b.button, units);
-        const CalibrationCommand* command = CommandOf(b);
-        connect(button, &QPushButton::clicked, this, [&core, command] { core.Click(*command); });
+        const std::uintptr_t row = CommandRow(*CommandOf(b));
+        connect(button, &QPushButton::clicked, this, [this, &view, row] {
+            MainWindowMessages* window = FindMainWindow(this);
+            if (window == nullptr) {
+                view.MessageBox({std::string(fixed_text::kNoParentWindow), {}, {}});
+                return;
+            }
+            window->SendNotifyMessage(WM_SEND_COMMAND, row, 0);
+        });
     }
 }
 

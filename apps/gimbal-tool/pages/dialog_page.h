@@ -10,7 +10,7 @@
 #include "core/dialog/messages.h"
 
 namespace gimbal {
-class MainWindowCore;
+class View;
 }
 
 namespace gimbal::gui {
@@ -47,9 +47,9 @@ class DialogPage : public QWidget {
     }
 
     // The calibration buttons the command table puts on `page`, with their
-    // template texts; a click sends the button's row through `core`.
-    void PlaceCalibrationButtons(MainWindowCore& core, Page page, int dialog,
-                                 const DialogUnits& units);
+    // template texts; a click sends message 2032 with the button's row of
+    // the command table to the main window, or `view` says there is none.
+    void PlaceCalibrationButtons(View& view, Page page, int dialog, const DialogUnits& units);
 
     std::map<int, QWidget*> controls_;
 };

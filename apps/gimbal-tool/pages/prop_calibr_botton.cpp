@@ -1,30 +1,18 @@
 #include "apps/gimbal-tool/pages/prop_calibr_botton.h"
 
-#include <string>
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "apps/gimbal-tool/pages/window_messages.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
-#include "core/dialog/view.h"
 #include "core/res/dialog_layout.h"
-#include "core/res/string_table.h"
 
 namespace gimbal::gui {
-namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent)
-    : DialogPage(parent), core_(core), view_(view) {
+    : DialogPage(parent), core_(core) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kCalibrBottonPage));
@@ -33,7 +21,7 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     Place(new QGroupBox(TemplateText(layout::kCalibrBottonPage, idc::JoystickGroup), this),
           layout::kCalibrBottonPage, idc::JoystickGroup, u);
 
-    PlaceCalibrationButtons(core_, Page::CalibrBotton, layout::kCalibrBottonPage, u);
+    PlaceCalibrationButtons(view, Page::CalibrBotton, layout::kCalibrBottonPage, u);
 
     Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value1Label), this),
           layout::kCalibrBottonPage, idc::Value1Label, u);
@@ -42,9 +30,9 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
     Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
 
-    help_ = Place(new QPushButton(TemplateText(layout::kCalibrBottonPage, idc::Help), this),
-                  layout::kCalibrBottonPage, idc::Help, u);
-    connect(help_, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
+    auto* help = Place(new QPushButton(TemplateText(layout::kCalibrBottonPage, idc::Help), this),
+                       layout::kCalibrBottonPage, idc::Help, u);
+    connect(help, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
 
     // Keeps "Static" until the first reply or click.
     m_status = Place(new StatusLine(TemplateText(layout::kCalibrBottonPage, idc::Status), this),
@@ -52,24 +40,12 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
     m_status->SetOnClicked([this] { OnStnClickedStatus(); });
 }
 
-void CPropCalibrBotton::SetHelpShown(int shown) {
-    m_helpShown = shown;
-    help_->setText(Utf8(core_.LoadText(shown == 1 ? StringId::help_shown : StringId::help_hidden)));
-}
-
 void CPropCalibrBotton::OnBnClickedHelp() {
-    const int wide = m_helpShown == 1 ? 0 : 1;
-    SetHelpShown(wide);
-    MainWindowMessages* main_window = FindMainWindow(this);
-    if (main_window == nullptr) {
-        view_.MessageBox({std::string(fixed_text::kNoParentWindow), {}, {}});
-        return;
-    }
-    main_window->SendNotifyMessage(WM_SHOW_HELP, static_cast<std::uintptr_t>(wide), 0);
+    core_.OnBnClickedHelp();
 }
 
 void CPropCalibrBotton::OnStnClickedStatus() {
-    m_status->clear();
+    core_.OnStnClickedStatus(Page::CalibrBotton);
 }
 
 }  // namespace gimbal::gui

@@ -27,6 +27,13 @@ class CPropDownload : public DialogPage {
     void OnBnClickedOpenFile();
     void OnBnClickedDownload();
 
+    QLineEdit* path() const { return m_path; }
+    QProgressBar* progress() const { return m_progress; }
+    QPushButton* btnDownload() const { return m_btnDownload; }
+    QPushButton* btnOpenFile() const { return m_btnOpenFile; }
+    QPlainTextEdit* log() const { return m_log; }
+
+  private:
     // Members in the order the template binds them.
     QLineEdit* m_path;
     QProgressBar* m_progress;
@@ -34,7 +41,6 @@ class CPropDownload : public DialogPage {
     QPushButton* m_btnOpenFile;
     QPlainTextEdit* m_log;
 
-  private:
     // Message 2026 or 2024 to the main window.
     void NotifyMainWindow(unsigned message);
 

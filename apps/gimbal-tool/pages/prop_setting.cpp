@@ -25,7 +25,7 @@ std::size_t BoxIndex(int id) {
 
 }  // namespace
 
-CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
+CPropSetting::CPropSetting(MainWindowCore& core, View& view, QWidget* parent)
     : DialogPage(parent), core_(core) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
@@ -44,7 +44,7 @@ CPropSetting::CPropSetting(MainWindowCore& core, QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }
 
-    PlaceCalibrationButtons(core_, Page::Setting, layout::kSettingPage, u);
+    PlaceCalibrationButtons(view, Page::Setting, layout::kSettingPage, u);
 
     m_status = Place(new StatusLine(TemplateText(layout::kSettingPage, idc::Status), this),
                      layout::kSettingPage, idc::Status, u);
@@ -58,7 +58,7 @@ void CPropSetting::ClearStatus() {
 }
 
 void CPropSetting::OnStnClickedStatus() {
-    m_status->clear();
+    core_.OnStnClickedStatus(Page::Setting);
 }
 
 void CPropSetting::ColourBoxes() {

@@ -1,7 +1,8 @@
 #pragma once
-// The Attitude Calibration page (template 108, tab 1). Its buttons call the
-// core's handlers; the core writes the readings, the status line and the
-// button states back through the View by control id. The page's own job is
+// The Attitude Calibration page (template 108, tab 1). Its buttons send their
+// rows of the command table to the main window; the core writes the
+// readings, the status line and the button states back through the View by
+// control id. The page's own job is
 // to colour the six reading boxes by the plausibility rule.
 #include <array>
 
@@ -14,7 +15,8 @@ class QLineEdit;
 
 namespace gimbal {
 class MainWindowCore;
-}
+class View;
+}  // namespace gimbal
 
 namespace gimbal::gui {
 
@@ -24,13 +26,14 @@ class CPropSetting : public DialogPage {
     static inline const QColor kGreen{0, 255, 0};
     static inline const QColor kRed{255, 0, 0};
 
-    explicit CPropSetting(MainWindowCore& core, QWidget* parent = nullptr);
+    // `view` shows the message box when the page sits in no main window.
+    CPropSetting(MainWindowCore& core, View& view, QWidget* parent = nullptr);
 
     // Empties the status line (start-up and language switch).
     void ClearStatus();
     void OnStnClickedStatus();
 
-    StatusLine* m_status = nullptr;
+    StatusLine* status() const { return m_status; }
 
   private:
     // Recolours all six boxes from their current texts: a change in one
@@ -38,6 +41,7 @@ class CPropSetting : public DialogPage {
     void ColourBoxes();
 
     MainWindowCore& core_;
+    StatusLine* m_status = nullptr;
     std::array<QLineEdit*, 6> boxes_{};  // ids 1012 .. 1017
 };
 
