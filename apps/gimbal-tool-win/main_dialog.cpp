@@ -152,7 +152,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
             return TRUE;
         case WM_SHOW_HELP:
-            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, OnShowHelp(wparam));
+            core_->OnBnClickedHelp();
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, 0);
             return TRUE;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -283,10 +284,6 @@ void MainDialog::ShowPage(int index) {
 }
 
 void MainDialog::ShowHelpPanel(bool wide) {
-    OnShowHelp(wide ? 1 : 0);
-}
-
-LRESULT MainDialog::OnShowHelp(WPARAM wparam) {
     if (g_rectWide.left == 0 && g_rectWide.top == 0 && g_rectWide.right == 0 &&
         g_rectWide.bottom == 0) {
         GetWindowRect(hwnd_, &g_rectWide);
@@ -294,8 +291,7 @@ LRESULT MainDialog::OnShowHelp(WPARAM wparam) {
         GetWindowRect(Item(idc::Separator), &separator);
         g_rectNarrow = {g_rectWide.left, g_rectWide.top, separator.right, g_rectWide.bottom};
     }
-    ApplySize((wparam & 0xFF) != 0 ? g_rectWide : g_rectNarrow);
-    return 0;
+    ApplySize(wide ? g_rectWide : g_rectNarrow);
 }
 
 void MainDialog::ApplySize(const RECT& rect) {

@@ -70,8 +70,6 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void OnInitDialog();
     void InitPages();
     void OnTcnSelchangeTab();
-    // Message 2035: 1 the wide window, 0 the narrow one.
-    LRESULT OnShowHelp(WPARAM wparam);
     void ApplySize(const RECT& rect);
     void OnSysCommand(WPARAM command);
     // Enter, Escape, the close box, Alt+F4 and the system menu's Close.

@@ -118,10 +118,10 @@ INT_PTR CALLBACK CalibrBottonPageProc(HWND page, UINT message, WPARAM wparam, LP
         if (owner != nullptr) owner->core().OnStnClickedStatus(Page::CalibrBotton);
         return TRUE;
     }
-    if (HIWORD(wparam) != BN_CLICKED || owner == nullptr) return FALSE;
+    if (HIWORD(wparam) != BN_CLICKED) return FALSE;
     const int id = LOWORD(wparam);
     if (id == idc::Help) {
-        owner->core().OnBnClickedHelp();
+        NotifyMainWindow(page, WM_SHOW_HELP, 0, 0);
         return TRUE;
     }
     return ClickCalibrationButton(page, Page::CalibrBotton, id);

@@ -251,17 +251,6 @@ void CZevraFirewareupdateDlg::OnAccelerator(unsigned command) {
     (void)command;
 }
 
-long CZevraFirewareupdateDlg::OnShowHelp(std::uintptr_t wparam) {
-    if (!rects_captured_) {
-        rects_captured_ = true;
-        g_rectWide = QRect(QPoint(0, 0), size());
-        const QRect separator = m_separator->geometry();
-        g_rectNarrow = QRect(0, 0, separator.x() + separator.width(), height());
-    }
-    ApplyWidth((wparam & 0xFF) != 0 ? g_rectWide : g_rectNarrow);
-    return 0;
-}
-
 void CZevraFirewareupdateDlg::ApplyWidth(const QRect& rect) {
     // Only the size changes; the window keeps its position.
     setFixedSize(rect.size());
@@ -280,7 +269,8 @@ long CZevraFirewareupdateDlg::SendNotifyMessage(unsigned message, std::uintptr_t
             if (const CalibrationCommand* command = CommandAtRow(wparam)) core_->Click(*command);
             return 0;
         case WM_SHOW_HELP:
-            return OnShowHelp(wparam);
+            core_->OnBnClickedHelp();
+            return 0;
         default:
             return 0;
     }
@@ -360,7 +350,13 @@ void CZevraFirewareupdateDlg::ShowPage(int index) {
 }
 
 void CZevraFirewareupdateDlg::ShowHelpPanel(bool wide) {
-    OnShowHelp(wide ? 1 : 0);
+    if (!rects_captured_) {
+        rects_captured_ = true;
+        g_rectWide = QRect(QPoint(0, 0), size());
+        const QRect separator = m_separator->geometry();
+        g_rectNarrow = QRect(0, 0, separator.x() + separator.width(), height());
+    }
+    ApplyWidth(wide ? g_rectWide : g_rectNarrow);
 }
 
 void CZevraFirewareupdateDlg::WriteHelpText(Language language) {

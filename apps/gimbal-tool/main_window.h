@@ -63,12 +63,9 @@ class CZevraFirewareupdateDlg : public QDialog,
     void OnCbnSelchangeLanguage();
     void OnSysCommand(unsigned command);
     void OnAccelerator(unsigned command);
-    // Message 2035: 1 the wide window, 0 the narrow one.
-    long OnShowHelp(std::uintptr_t wparam);
     void SetLanguage(std::uint8_t language);
 
-    // ---- MainWindowMessages: the pages' messages 2024, 2026 and 2032, and
-    // 2035, the width the core asks for.
+    // ---- MainWindowMessages: the pages' messages 2024, 2026, 2032 and 2035.
     long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
     // ---- View.
@@ -104,7 +101,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     QWidget* Control(int id) const;
     // A control of any window by page and id, or nullptr.
     QWidget* ControlOf(Page page, int id) const;
-    // Client sizes of the two widths; empty until the first OnShowHelp.
+    // Client sizes of the two widths; empty until the first ShowHelpPanel.
     QSize NarrowSize() const { return g_rectNarrow.size(); }
     QSize WideSize() const { return g_rectWide.size(); }
     // The text of the system-menu stand-in's About item (string 101).
@@ -167,7 +164,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     QtTimers timers_;
     std::unique_ptr<MainWindowCore> core_;
 
-    // The window's two client rectangles, captured on the first OnShowHelp.
+    // The window's two client rectangles, captured on the first ShowHelpPanel.
     // Kept per window (not global) so tests can build several windows.
     QRect g_rectWide;
     QRect g_rectNarrow;

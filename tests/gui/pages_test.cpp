@@ -230,8 +230,10 @@ class PagesTest : public QObject {
         QVERIFY(bench_->bench.view.boxes.empty());
     }
 
-    void commandButtonsWithoutMainWindowSaySo() {
-        for (QWidget* button : {setting_->Control(1004), joystick_->Control(1003)}) {
+    void buttonsWithoutMainWindowSaySo() {
+        const int help_shown = bench_->bench.core->help_shown();
+        for (QWidget* button :
+             {setting_->Control(1004), joystick_->Control(1003), joystick_->Control(1028)}) {
             bench_->bench.view.boxes.clear();
             QTest::mouseClick(button, Qt::LeftButton);
             const auto& boxes = bench_->bench.view.boxes;
@@ -240,6 +242,8 @@ class PagesTest : public QObject {
             QVERIFY(boxes[0].caption.empty());
         }
         QVERIFY(bench_->bench.port().written.empty());
+        QCOMPARE(bench_->bench.core->help_shown(), help_shown);
+        QVERIFY(bench_->bench.view.widths.empty());
     }
 
     void boxColoursFollowTheirTexts_data() {
@@ -318,22 +322,24 @@ class PagesTest : public QObject {
         for (int id = 1012; id <= 1014; ++id) QCOMPARE(PaintedBackground(Box(id)), kRed);
     }
 
-    void helpButtonLeavesStateLabelAndWidthToTheCore() {
-        // Inside a main window or not, the click goes to the core, which
-        // flips the state, relabels the button and sizes the window.
+    void helpButtonIsMessage2035ToTheMainWindow() {
+        // The page keeps no Help state: the main window hands the message to
+        // its presenter, which flips the state, relabels and sizes.
         FakeMainWindow window;
         QWidget tab(&window);
+        std::vector<unsigned> messages;
+        window.on_message = [this, &messages](unsigned message, std::uintptr_t) {
+            messages.push_back(message);
+            bench_->bench.core->OnBnClickedHelp();
+        };
         auto& view = bench_->bench.view;
-        auto* help = static_cast<QPushButton*>(joystick_->Control(1028));
-        QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(view.Text(gimbal::Page::CalibrBotton, 1028), std::string("Help>>"));
         joystick_->setParent(&tab);
-        QTest::mouseClick(help, Qt::LeftButton);
-        QCOMPARE(view.Text(gimbal::Page::CalibrBotton, 1028), std::string("Help<<"));
+        QTest::mouseClick(joystick_->Control(1028), Qt::LeftButton);
         joystick_->setParent(nullptr);
-        QCOMPARE(view.widths, (std::vector<bool>{false, true}));
-        QCOMPARE(bench_->bench.core->help_shown(), 1);
-        QVERIFY(window.wparams.empty());
+        QCOMPARE(messages, std::vector<unsigned>{gimbal::WM_SHOW_HELP});
+        QCOMPARE(view.Text(gimbal::Page::CalibrBotton, 1028), std::string("Help>>"));
+        QCOMPARE(view.widths, std::vector<bool>{false});
+        QCOMPARE(bench_->bench.core->help_shown(), 0);
         QVERIFY(view.boxes.empty());
     }
 

@@ -199,17 +199,17 @@ QStringList WindowMisfits(CZevraFirewareupdateDlg& w, const QString& state) {
             QWidget* control = w.ControlOf(page.page, id);
             if (control == nullptr || control->isHidden()) continue;
             // The narrow window leaves the help panel out on purpose.
-            if (control == w.m_helpPanel && control->x() >= w.width()) continue;
+            if (control == w.helpPanel() && control->x() >= w.width()) continue;
             misfits << Misfits(control, QStringLiteral("%1, %2 %3").arg(state, page.name).arg(id));
         }
     }
     // A page lies inside the pane, clear of the pane's border.
-    const gimbal::gui::TabControl* tabs = w.m_tab;
+    const gimbal::gui::TabControl* tabs = w.tab();
     const int border = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
     const QRect inside = tabs->PanelRect().adjusted(border, border, -border, -border);
     for (const QWidget* page :
-         {static_cast<QWidget*>(w.m_pageDownload), static_cast<QWidget*>(w.m_pageSetting),
-          static_cast<QWidget*>(w.m_pageCalibrBotton)}) {
+         {static_cast<QWidget*>(w.pageDownload()), static_cast<QWidget*>(w.pageSetting()),
+          static_cast<QWidget*>(w.pageCalibrBotton())}) {
         if (inside.contains(page->geometry())) continue;
         misfits << QStringLiteral("%1, page %2 reaches past the pane's inside %3")
                        .arg(state, Describe(page->geometry()), Describe(inside));

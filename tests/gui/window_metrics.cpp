@@ -29,7 +29,7 @@ int WalkFrames() {
         gimbal::gui::CZevraFirewareupdateDlg w(ports, std::move(setup));
         w.show();
         for (int tab = 0; tab < 3; ++tab) {
-            w.m_tab->bar()->setCurrentIndex(tab);
+            w.tab()->bar()->setCurrentIndex(tab);
             QApplication::processEvents();
             misfits << gimbal::testing::WindowMisfits(
                 w, QStringLiteral("%1, tab %2")

@@ -33,15 +33,18 @@ void DialogPage::PlaceCalibrationButtons(View& view, Page page, int dialog,
         auto* button =
             Place(new QPushButton(TemplateText(dialog, b.button), this), dialog, b.button, units);
         const std::uintptr_t row = CommandRow(*CommandOf(b));
-        connect(button, &QPushButton::clicked, this, [this, &view, row] {
-            MainWindowMessages* window = FindMainWindow(this);
-            if (window == nullptr) {
-                view.MessageBox({std::string(fixed_text::kNoParentWindow), {}, {}});
-                return;
-            }
-            window->SendNotifyMessage(WM_SEND_COMMAND, row, 0);
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, &view, row] { NotifyMainWindow(view, WM_SEND_COMMAND, row); });
     }
+}
+
+void DialogPage::NotifyMainWindow(View& view, unsigned message, std::uintptr_t wparam) {
+    MainWindowMessages* window = FindMainWindow(this);
+    if (window == nullptr) {
+        view.MessageBox({std::string(fixed_text::kNoParentWindow), {}, {}});
+        return;
+    }
+    window->SendNotifyMessage(message, wparam, 0);
 }
 
 }  // namespace gimbal::gui

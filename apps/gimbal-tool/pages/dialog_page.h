@@ -1,6 +1,7 @@
 #pragma once
 // A child dialog built from a template: its controls are addressed by their
 // resource ids, as the core addresses them through the View.
+#include <cstdint>
 #include <map>
 
 #include <QString>
@@ -50,6 +51,9 @@ class DialogPage : public QWidget {
     // template texts; a click sends message 2032 with the button's row of
     // the command table to the main window, or `view` says there is none.
     void PlaceCalibrationButtons(View& view, Page page, int dialog, const DialogUnits& units);
+
+    // Sends `message` to the main window, or `view` says there is none.
+    void NotifyMainWindow(View& view, unsigned message, std::uintptr_t wparam = 0);
 
     std::map<int, QWidget*> controls_;
 };

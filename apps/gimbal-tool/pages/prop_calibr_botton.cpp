@@ -12,7 +12,7 @@
 namespace gimbal::gui {
 
 CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent)
-    : DialogPage(parent), core_(core) {
+    : DialogPage(parent), core_(core), view_(view) {
     setFont(DialogUnits::DialogFont());
     const DialogUnits u = DialogUnits::ForFont(font());
     resize(u.Size(layout::kCalibrBottonPage));
@@ -41,7 +41,7 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
 }
 
 void CPropCalibrBotton::OnBnClickedHelp() {
-    core_.OnBnClickedHelp();
+    NotifyMainWindow(view_, WM_SHOW_HELP);
 }
 
 void CPropCalibrBotton::OnStnClickedStatus() {

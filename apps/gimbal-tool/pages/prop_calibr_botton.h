@@ -21,6 +21,7 @@ class CPropCalibrBotton : public DialogPage {
     // `view` shows the message box when the page sits in no main window.
     CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent = nullptr);
 
+    // Message 2035 to the main window, whose presenter flips the help panel.
     void OnBnClickedHelp();
     void OnStnClickedStatus();
 
@@ -28,6 +29,7 @@ class CPropCalibrBotton : public DialogPage {
 
   private:
     MainWindowCore& core_;
+    View& view_;
     StatusLine* m_status = nullptr;
 };
 
