@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "apps/gimbal-tool/qt_text.h"
 #include "core/res/string_table.h"
 
 namespace gimbal::gui {
@@ -32,9 +33,7 @@ bool QtDialogPresenter::AskYesNo(QWidget* parent, const QString& question) {
 }
 
 QString QtFileFilter(std::string_view windows_filter) {
-    const QStringList parts =
-        QString::fromUtf8(windows_filter.data(), static_cast<qsizetype>(windows_filter.size()))
-            .split(QLatin1Char('|'));
+    const QStringList parts = Utf8(windows_filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts[i].trimmed();

@@ -6,6 +6,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include "apps/gimbal-tool/qt_text.h"
+
 // The picture lives in a static library; its resource needs registering by
 // hand there. Outside any namespace, as the macro requires.
 static void RegisterHelpPictureResource() {
@@ -13,14 +15,6 @@ static void RegisterHelpPictureResource() {
 }
 
 namespace gimbal::gui {
-namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 QImage HelpBitmap() {
     static const bool registered = (RegisterHelpPictureResource(), true);
     (void)registered;

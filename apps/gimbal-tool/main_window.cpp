@@ -16,6 +16,7 @@
 #include "apps/gimbal-tool/help_panel.h"
 #include "apps/gimbal-tool/pages/about_dlg.h"
 #include "apps/gimbal-tool/pages/dialog_page.h"
+#include "apps/gimbal-tool/qt_text.h"
 #include "apps/gimbal-tool/res/app_icon.h"
 #include "apps/gimbal-tool/text_fit.h"
 #include "core/dialog/calibration_buttons.h"
@@ -29,10 +30,6 @@ namespace {
 // System-menu commands the About stand-in menu offers besides About.
 constexpr unsigned kScMinimize = 0xF020;
 constexpr unsigned kScClose = 0xF060;
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "apps/gimbal-tool/qt_text.h"
 #include "core/dialog/calibration_buttons.h"
 #include "core/dialog/view.h"
 #include "core/res/dialog_layout.h"
@@ -15,7 +16,7 @@ namespace gimbal::gui {
 QString TemplateText(int dialog, int id) {
     const layout::Control* control = layout::FindControl(dialog, id);
     if (control == nullptr) return {};
-    return QString::fromUtf8(control->text.data(), static_cast<qsizetype>(control->text.size()));
+    return Utf8(control->text);
 }
 
 void DialogPage::MoveWindow(const QRect& area) {

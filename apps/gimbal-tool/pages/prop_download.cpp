@@ -4,6 +4,7 @@
 
 #include "apps/gimbal-tool/dialog_presenter.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
+#include "apps/gimbal-tool/qt_text.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
 #include "core/res/string_table.h"
@@ -41,7 +42,7 @@ CPropDownload::CPropDownload(QWidget* parent, const DialogUnits& units, DialogPr
 
 void CPropDownload::ShowLog(std::string_view text) {
     // Every line of the log ends with "\n"; the box needs no empty line below the last.
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = Utf8(text);
     if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
     m_log->setPlainText(shown);
     QScrollBar* bar = m_log->verticalScrollBar();
