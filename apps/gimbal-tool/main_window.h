@@ -101,8 +101,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     QWidget* Control(int id) const;
     // A control of any window by page and id, or nullptr.
     QWidget* ControlOf(Page page, int id) const;
-    // Client sizes of the two widths; empty until the first ShowHelpPanel.
-    QSize NarrowSize() const { return g_rectNarrow.size(); }
+    // Client size of the wide window; empty until the first ShowHelpPanel.
     QSize WideSize() const { return g_rectWide.size(); }
     // The text of the system-menu stand-in's About item (string 101).
     QString AboutMenuText() const { return strAboutMenu; }

@@ -8,6 +8,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
+#include "core/firmware/version_text.h"
 
 namespace gimbalctl {
 namespace {
@@ -54,11 +55,8 @@ nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome
                                   {"status", status},
                                   {"readings", readings}};
     if (outcome.reply && outcome.reply->code == gimbal::CMD_READ_VERSION) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", outcome.reply->hardware_version);
-        doc["hardware"] = text;
-        std::snprintf(text, sizeof text, "%.3f", outcome.reply->firmware_version);
-        doc["firmware"] = text;
+        doc["hardware"] = gimbal::VersionText(outcome.reply->hardware_version);
+        doc["firmware"] = gimbal::VersionText(outcome.reply->firmware_version);
     }
     if (outcome.failure) doc["failure"] = FailureName(*outcome.failure);
     return doc;

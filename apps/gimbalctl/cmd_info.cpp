@@ -11,6 +11,7 @@
 #include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/firmware/version_text.h"
 
 namespace gimbalctl {
 namespace {
@@ -43,9 +44,8 @@ std::string PlanText(const gimbal::PacketPlan& plan) {
 }
 
 void PrintSummary(std::ostream& out, const std::string& path, const gimbal::FirmwareSummary& s) {
-    char versions[96];
-    std::snprintf(versions, sizeof versions, "hardware %.3f, firmware %.3f", s.hardware_version(),
-                  s.firmware_version());
+    const std::string versions = "hardware " + gimbal::VersionText(s.hardware_version()) +
+                                 ", firmware " + gimbal::VersionText(s.firmware_version());
     out << "file:       " << path << "\n"
         << "kind:       " << KindName(s.kind) << "\n"
         << "brand:      " << s.brand << "\n"
@@ -95,10 +95,8 @@ nlohmann::ordered_json SummaryJson(const std::string& path, const gimbal::Firmwa
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(s.kind));
     nlohmann::ordered_json doc = {
         {"file", path}, {"kind", text}, {"kind_text", KindName(s.kind)}, {"brand", s.brand}};
-    std::snprintf(text, sizeof text, "%.3f", s.hardware_version());
-    doc["hardware"] = text;
-    std::snprintf(text, sizeof text, "%.3f", s.firmware_version());
-    doc["firmware"] = text;
+    doc["hardware"] = gimbal::VersionText(s.hardware_version());
+    doc["firmware"] = gimbal::VersionText(s.firmware_version());
     doc["image_area"] = s.trailer_offset;
     nlohmann::ordered_json images = nlohmann::ordered_json::array();
     if (gimbal::IsSingleImageKind(s.kind)) {

@@ -8,6 +8,7 @@
 #include "apps/gimbalctl/calibrate.h"
 #include "core/calibration/commands.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/firmware/version_text.h"
 #include "core/serial/com_class.h"
 #include "sim/simulated_gimbal.h"
 
@@ -102,12 +103,9 @@ void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply,
     if (phase_ != Phase::before && phase_ != Phase::after) return;
     const gimbal::CalibrationCommand& command = *gimbal::FindCalibrationCommand("read-version");
     if (!Answers(reply, command)) return;
-    char hardware[32];
-    char firmware[32];
-    // As string 143 shows them on the attitude page.
-    std::snprintf(hardware, sizeof hardware, "%.3f", reply.hardware_version);
-    std::snprintf(firmware, sizeof firmware, "%.3f", reply.firmware_version);
-    versions_ = GimbalVersions{hardware, firmware, {}};
+    versions_ = GimbalVersions{gimbal::VersionText(reply.hardware_version),
+                               gimbal::VersionText(reply.firmware_version),
+                               {}};
 }
 
 void PortRun::OnVersionTimer() {

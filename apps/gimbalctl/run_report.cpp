@@ -7,6 +7,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/firmware/version_text.h"
 
 namespace gimbalctl {
 
@@ -18,11 +19,8 @@ FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirm
     char text[32];
     std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
     facts.kind = text;
-    // The same format as the version line of the log (string 143).
-    std::snprintf(text, sizeof text, "%.3f", summary.hardware_version());
-    facts.hardware = text;
-    std::snprintf(text, sizeof text, "%.3f", summary.firmware_version());
-    facts.firmware = text;
+    facts.hardware = gimbal::VersionText(summary.hardware_version());
+    facts.firmware = gimbal::VersionText(summary.firmware_version());
     return facts;
 }
 

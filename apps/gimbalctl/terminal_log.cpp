@@ -2,8 +2,7 @@
 
 #include <ostream>
 
-#include "core/res/string_table.h"
-#include "core/serial/serial_error.h"
+#include "core/ops/notices.h"
 
 namespace gimbalctl {
 
@@ -42,19 +41,20 @@ void TerminalLog::Error(std::string_view text, std::string_view detail) {
 }
 
 void TerminalLog::OnPortOpenFailed(const gimbal::SerialError& error) {
-    if (!error.setup_message.empty()) Error(error.setup_message);
-    Error(gimbal::fixed_text::kOpenSerialFail, error.Describe());
+    for (const gimbal::Notice& notice : gimbal::NoticesForOpenFailure(error, language_))
+        Error(notice.text, notice.detail);
 }
 
 void TerminalLog::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
-    if (result.outcome == gimbal::LoadOutcome::file_error)
-        Error(gimbal::fixed_text::kFileOpenError, result.reason);
+    if (const std::optional<gimbal::Notice> notice = gimbal::NoticeForLoad(result, language_))
+        Error(notice->text, notice->detail);
 }
 
 void TerminalLog::OnCalibrationFailed(const gimbal::CalibrationCommand&,
                                       gimbal::CalibrationOutcome outcome) {
-    if (outcome == gimbal::CalibrationOutcome::port_closed)
-        Error(gimbal::fixed_text::kOpenPortFirst);
+    if (const std::optional<gimbal::Notice> notice =
+            gimbal::NoticeForCalibration(outcome, language_))
+        Error(notice->text, notice->detail);
 }
 
 }  // namespace gimbalctl

@@ -74,7 +74,7 @@ struct CalibrationCommand {
     ReadingRange expected;
 };
 
-// All twelve, in the order of the command table.
+// Every row, in the order of the command table.
 std::span<const CalibrationCommand> CalibrationCommands();
 // The command named `name` (e.g. "read-version"), or null.
 const CalibrationCommand* FindCalibrationCommand(std::string_view name);

@@ -64,10 +64,13 @@ FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmw
     return session_.UseFirmware(std::move(firmware));
 }
 
+void MainWindowCore::Show(const Notice& notice) {
+    view_.MessageBox({notice.text, {}, notice.detail});
+}
+
 void MainWindowCore::DownloadFirmware() {
     const std::string path = view_.PathText();
-    if (path.empty())
-        view_.MessageBox({std::string(LoadText(StringId::select_file_first)), {}, {}});
+    if (path.empty()) Show(MakeNotice(NoticeId::no_file_chosen, language_));
     session_.SetPortName(view_.SelectedPort().value_or(std::string()));
     session_.Download(path);
 }
@@ -80,7 +83,8 @@ void MainWindowCore::StartUpgrade() {
 void MainWindowCore::OnFirmwareLoaded(const FirmwareLoadResult& result) {
     switch (result.outcome) {
         case LoadOutcome::file_error:
-            view_.MessageBox({std::string(fixed_text::kFileOpenError), {}, result.reason});
+            if (const std::optional<Notice> notice = NoticeForLoad(result, language_))
+                Show(*notice);
             break;
         case LoadOutcome::illegal:
             view_.SetPathText("");
@@ -159,8 +163,7 @@ void MainWindowCore::OnPortClosed() {
 }
 
 void MainWindowCore::OnPortOpenFailed(const SerialError& error) {
-    if (!error.setup_message.empty()) view_.MessageBox({error.setup_message, {}, {}});
-    view_.MessageBox({std::string(fixed_text::kOpenSerialFail), {}, error.Describe()});
+    for (const Notice& notice : NoticesForOpenFailure(error, language_)) Show(notice);
 }
 
 // ------------------------------------------------------------------- upgrade
@@ -226,7 +229,8 @@ void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
     if (outcome != CalibrationOutcome::device_lost) awaiting_reply_ = nullptr;
     switch (outcome) {
         case CalibrationOutcome::port_closed:
-            view_.MessageBox({std::string(fixed_text::kOpenPortFirst), {}, {}});
+            if (const std::optional<Notice> notice = NoticeForCalibration(outcome, language_))
+                Show(*notice);
             break;
         case CalibrationOutcome::no_reply:
             EnableTimedButtons(true);
@@ -243,7 +247,8 @@ void MainWindowCore::OnCalibrationFailed(const CalibrationCommand& command,
 void MainWindowCore::OnDeviceLost(std::string_view) {
     const CalibrationButton* waiting = std::exchange(awaiting_reply_, nullptr);
     if (waiting != nullptr)
-        view_.SetControlText(waiting->page, idc::Status, LoadText(StringId::device_lost));
+        view_.SetControlText(waiting->page, idc::Status,
+                             MakeNotice(NoticeId::device_lost, language_).text);
 }
 
 // ------------------------------------------------ tabs, help panel, language

@@ -17,6 +17,7 @@
 #include "core/dialog/calibration_buttons.h"
 #include "core/dialog/log_console.h"
 #include "core/dialog/view.h"
+#include "core/ops/notices.h"
 #include "core/res/string_table.h"
 #include "core/runtime/timers.h"
 #include "core/runtime/timing.h"
@@ -126,6 +127,8 @@ class MainWindowCore : private DeviceListener {
     bool hung_up() const { return session_.hung_up(); }
 
   private:
+    // A message-box notice of the core's table.
+    void Show(const Notice& notice);
     // ---- DeviceListener: the session's events painted into the controls.
     void OnLog(const LogEntry& entry) override;
     void OnPortOpened() override;

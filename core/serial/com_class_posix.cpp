@@ -18,7 +18,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/res/string_table.h"
 #include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
 #include "core/serial/terminal_device.h"
@@ -112,12 +111,12 @@ SerialError OpenError(int err, const std::string& device) {
     return error;
 }
 
-SerialError SetupError(int err, const std::string& device, std::string_view message) {
+SerialError SetupError(int err, const std::string& device, SetupStep step) {
     SerialError error;
     error.code = SerialErrc::setup_failed;
     error.os_errno = err;
     error.os_text = device + ": " + OsText(err);
-    error.setup_message = std::string(message);
+    error.setup_step = step;
     return error;
 }
 
@@ -275,24 +274,19 @@ bool _asyn_com::open_port() {
     if (ioctl(fd, TIOCEXCL) != 0 && errno == EBUSY) return fail(OpenError(EBUSY, _device));
 
     termios tio{};
-    if (tcgetattr(fd, &tio) != 0)
-        return fail(SetupError(errno, _device, fixed_text::kSetupLineFailed));
-    if (!MakeTermios(_dcb, &tio))
-        return fail(SetupError(EINVAL, _device, fixed_text::kSetupLineFailed));
-    if (tcsetattr(fd, TCSANOW, &tio) != 0)
-        return fail(SetupError(errno, _device, fixed_text::kSetupLineFailed));
-    if (!SettingsTook(fd, tio))
-        return fail(SetupError(EINVAL, _device, fixed_text::kSetupLineFailed));
+    if (tcgetattr(fd, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
+    if (!MakeTermios(_dcb, &tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
+    if (!SettingsTook(fd, tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
 
     // A pseudo-terminal has no modem lines (ENOTTY); it is still a port.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
 
-    if (tcflush(fd, TCIOFLUSH) != 0)
-        return fail(SetupError(errno, _device, fixed_text::kPurgeFailed));
+    if (tcflush(fd, TCIOFLUSH) != 0) return fail(SetupError(errno, _device, SetupStep::purge));
 
     UniqueFd write_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!write_wake) return fail(SetupError(errno, _device, fixed_text::kSetupBuffersFailed));
+    if (!write_wake) return fail(SetupError(errno, _device, SetupStep::buffers));
     _os->write_wake = std::move(write_wake);
 
     _lost = false;

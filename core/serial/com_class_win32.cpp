@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "core/res/string_table.h"
 #include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
 #include "core/serial/gone_rule.h"
@@ -156,12 +155,12 @@ SerialError OpenError(DWORD err, int port) {
     return error;
 }
 
-SerialError SetupError(DWORD err, int port, std::string_view message) {
+SerialError SetupError(DWORD err, int port, SetupStep step) {
     SerialError error;
     error.code = SerialErrc::setup_failed;
     error.os_errno = static_cast<int>(err);
     error.os_text = UserName(port) + ": " + OsText(err);
-    error.setup_message = std::string(message);
+    error.setup_step = step;
     return error;
 }
 
@@ -270,21 +269,20 @@ bool _asyn_com::open_port() {
     _os->handle = std::move(device);
     _lost = false;
     ResetEvent(_os->wo.stop.get());
-    auto fail = [&](std::string_view message) {
-        const SerialError error = SetupError(GetLastError(), _port, message);
+    auto fail = [&](SetupStep step) {
+        const SerialError error = SetupError(GetLastError(), _port, step);
         close();
         _error = error;
         return false;
     };
 
-    if (!SetupComm(handle, _in_queue_size, _out_queue_size))
-        return fail(fixed_text::kSetupBuffersFailed);
+    if (!SetupComm(handle, _in_queue_size, _out_queue_size)) return fail(SetupStep::buffers);
     DCB dcb = MakeDcb(_dcb);
-    if (!SetCommState(handle, &dcb)) return fail(fixed_text::kSetupLineFailed);
+    if (!SetCommState(handle, &dcb)) return fail(SetupStep::line);
     COMMTIMEOUTS timeouts = MakeTimeouts();
-    if (!SetCommTimeouts(handle, &timeouts)) return fail(fixed_text::kSetupTimeoutsFailed);
+    if (!SetCommTimeouts(handle, &timeouts)) return fail(SetupStep::timeouts);
     if (!PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
-        return fail(fixed_text::kPurgeFailed);
+        return fail(SetupStep::purge);
     return true;
 }
 

@@ -17,12 +17,16 @@ enum class SerialErrc {
     timed_out,    // a write could not hand over its bytes within the write time-out
 };
 
+// The set-up step a port refused after it opened; each has its own notice
+// (core/ops/notices.h).
+enum class SetupStep { none, buffers, line, timeouts, purge };
+
 struct SerialError {
     SerialErrc code = SerialErrc::none;
     int os_errno = 0;
-    std::string os_text;        // the system's own message, if any
-    std::string hint;           // what usually helps (dialout group, a program to stop)
-    std::string setup_message;  // the tool's message for a failed set-up step, if any
+    std::string os_text;  // the system's own message, if any
+    std::string hint;     // what usually helps (dialout group, a program to stop)
+    SetupStep setup_step = SetupStep::none;  // setup_failed: the step that failed
 
     // One or two lines for a message box's detail text or a terminal.
     std::string Describe() const;

@@ -8,17 +8,12 @@
 #include "core/calibration/joystick_steps.h"
 #include "core/calibration/reply_readings.h"
 #include "core/firmware/loaded_firmware.h"
+#include "core/firmware/version_text.h"
 
 namespace gimbal::web {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Thousandths(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
 
 std::string Hex(int value) {
     char text[16];
@@ -92,8 +87,8 @@ std::string CalibrationEventJson(const CalibrationReply& reply, const Calibratio
                 {"status", CalibrationStatusText(reply, language)},
                 {"readings", readings}};
     if (reply.code == CMD_READ_VERSION) {
-        doc["hardware"] = Thousandths(reply.hardware_version);
-        doc["firmware"] = Thousandths(reply.firmware_version);
+        doc["hardware"] = VersionText(reply.hardware_version);
+        doc["firmware"] = VersionText(reply.firmware_version);
     }
     return Dump(doc);
 }
@@ -129,8 +124,8 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
         doc["error"] = LoadString(StringId::file_too_large, language);
     doc["kind"] = Hex(s.kind);
     doc["brand"] = s.brand;
-    doc["hardware"] = Thousandths(s.hardware_version());
-    doc["firmware"] = Thousandths(s.firmware_version());
+    doc["hardware"] = VersionText(s.hardware_version());
+    doc["firmware"] = VersionText(s.firmware_version());
     doc["image_area"] = s.trailer_offset;
     Json images = Json::array();
     if (IsSingleImageKind(s.kind)) {

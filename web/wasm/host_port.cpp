@@ -1,7 +1,6 @@
 #include "web/wasm/host_port.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "web/wasm/host.h"
 
@@ -46,11 +45,7 @@ int HostPort::read(std::uint8_t* buf, int capacity) {
 
 int HostPort::write(const std::uint8_t* buf, int count) {
     if (!open_) return 0;
-    if (hung_up_) {
-        // The core reads errno to tell a lost device from a slow one.
-        errno = EIO;
-        return 0;
-    }
+    if (hung_up_) return 0;  // last_error() says the device is lost
     gimbal_host_write(buf, count);
     return count;
 }

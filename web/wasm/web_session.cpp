@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/calibration/commands.h"
-#include "core/serial/serial_error.h"
+#include "core/ops/notices.h"
 #include "web/wasm/event_json.h"
 #include "web/wasm/host.h"
 
@@ -16,6 +16,10 @@ constexpr StringId kInstructions[] = {StringId::step_select_port, StringId::step
 
 void Emit(const std::string& json) {
     gimbal_host_event(json.c_str());
+}
+
+void Show(const Notice& notice) {
+    Emit(MessageEventJson(notice.text, notice.detail));
 }
 
 std::unique_ptr<SerialPort> MakeHostPort(HostPort** port) {
@@ -64,8 +68,7 @@ std::string WebSession::Load(const std::string& path) {
 
 bool WebSession::Download() {
     if (running()) return false;
-    if (path_.empty())
-        Emit(MessageEventJson(LoadString(StringId::select_file_first, language_), {}));
+    if (path_.empty()) Show(MakeNotice(NoticeId::no_file_chosen, language_));
     device_.SetReplyRoute(ReplyRoute::upgrade);
     device_.Download(path_);
     return true;
@@ -83,12 +86,10 @@ void WebSession::OnLog(const LogEntry& entry) {
     Emit(LogEventJson(LogEntryText(entry, language_)));
 }
 void WebSession::OnPortOpenFailed(const SerialError& error) {
-    if (!error.setup_message.empty()) Emit(MessageEventJson(error.setup_message, {}));
-    Emit(MessageEventJson(fixed_text::kOpenSerialFail, error.Describe()));
+    for (const Notice& notice : NoticesForOpenFailure(error, language_)) Show(notice);
 }
 void WebSession::OnFirmwareLoaded(const FirmwareLoadResult& result) {
-    if (result.outcome == LoadOutcome::file_error)
-        Emit(MessageEventJson(fixed_text::kFileOpenError, result.reason));
+    if (const std::optional<Notice> notice = NoticeForLoad(result, language_)) Show(*notice);
     // A refused file is not sent: Download then asks for one.
     if (result.outcome == LoadOutcome::illegal) path_.clear();
 }
@@ -107,8 +108,8 @@ void WebSession::OnCalibrationReply(const CalibrationReply& reply,
 }
 void WebSession::OnCalibrationFailed(const CalibrationCommand& command,
                                      CalibrationOutcome outcome) {
-    if (outcome == CalibrationOutcome::port_closed)
-        Emit(MessageEventJson(fixed_text::kOpenPortFirst, {}));
+    if (const std::optional<Notice> notice = NoticeForCalibration(outcome, language_))
+        Show(*notice);
     Emit(CalibrationFailedEventJson(command.code, outcome));
 }
 void WebSession::OnDeviceLost(std::string_view) {
