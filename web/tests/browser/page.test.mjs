@@ -323,23 +323,28 @@ test('every tab in both languages: no axe-core violation, nothing cut at 360 px,
     try {
       await r.page.setViewport({ width: 360, height: 740 });
       await chooseFile(r.page, sampleFile(0x13).path);
+      assert.equal(await downloadToEnd(r.page, true), 'complete');
       await r.page.click('#tabs [data-tab="attitude"]');
       await r.page.click('[data-command="read-acc"]');
       await r.page.waitForFunction(() => document.querySelector('#acc-z').value !== '');
       await r.page.click('#tabs [data-tab="joystick"]');
       await r.page.click('[data-command="joystick-middle"]');
       await r.page.waitForFunction(() => document.querySelector('#joystick-1').value !== '');
-      const name = async (selector) => {
-        const node = await r.page.accessibility.snapshot({ root: await r.page.$(selector) });
-        return node.name;
+      // What a screen reader says of a box, asked while its tab shows.
+      const names = {
+        firmware: { '#progress': c.progress },
+        attitude: { '#acc-z': c.accZ, '#acc-x': c.accX },
+        joystick: { '#joystick-1': c.value1 },
       };
-      assert.equal(await name('#acc-z'), c.accZ);
-      assert.equal(await name('#acc-x'), c.accX);
-      assert.match(await name('#joystick-1'), c.value1);
-      assert.equal(await name('#progress'), c.progress);
       await r.page.evaluate(axe);
       for (const tab of ['firmware', 'attitude', 'joystick']) {
         await r.page.click(`#tabs [data-tab="${tab}"]`);
+        for (const [selector, expected] of Object.entries(names[tab])) {
+          const node = await r.page.accessibility.snapshot({ root: await r.page.$(selector),
+                                                             interestingOnly: false });
+          if (expected instanceof RegExp) assert.match(node?.name, expected, selector);
+          else assert.equal(node?.name, expected, selector);
+        }
         const violations = await r.page.evaluate(async () => (await window.axe.run(document)).violations
           .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
         assert.deepEqual(violations, [], `${c.language} ${tab}`);
