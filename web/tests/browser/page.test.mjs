@@ -69,6 +69,16 @@ async function downloadToEnd(page, noPause = false) {
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 const figures = (page) => page.$$eval('#speed, #time-left', (es) => es.map((e) => e.textContent));
 
+const axeSource = fs.readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
+                                  'utf8');
+
+// What axe-core finds wrong on the page as it shows now.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  return page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+}
+
 // `gimbalctl info FILE` as "key: value" pairs, in its order.
 function gimbalctlInfo(file) {
   const out = execFileSync(process.env.GIMBALCTL, ['info', file], { encoding: 'utf8' });
@@ -292,6 +302,7 @@ test('a browser without Web Serial says which browsers serve and offers nothing 
       assert.equal(disabled, true, name);
       assert.equal(describedBy, 'no-serial', name);
     }
+    assert.deepEqual(await axeViolations(page), []);
   } finally {
     await page.close();
   }
@@ -311,7 +322,6 @@ function overflowAt(page) {
 }
 
 test('every tab in both languages: no axe-core violation, nothing cut at 360 px, named readings', async () => {
-  const axe = fs.readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
   const cases = [
     { language: 'en-US', accZ: 'Acc Z, 1010, out of range', accX: 'Acc X, 4, in range',
       value1: /^Value1, \d+, in range$/, progress: 'Upgrade progress' },
@@ -336,7 +346,6 @@ test('every tab in both languages: no axe-core violation, nothing cut at 360 px,
         attitude: { '#acc-z': c.accZ, '#acc-x': c.accX },
         joystick: { '#joystick-1': c.value1 },
       };
-      await r.page.evaluate(axe);
       for (const tab of ['firmware', 'attitude', 'joystick']) {
         await r.page.click(`#tabs [data-tab="${tab}"]`);
         for (const [selector, expected] of Object.entries(names[tab])) {
@@ -345,9 +354,7 @@ test('every tab in both languages: no axe-core violation, nothing cut at 360 px,
           if (expected instanceof RegExp) assert.match(node?.name, expected, selector);
           else assert.equal(node?.name, expected, selector);
         }
-        const violations = await r.page.evaluate(async () => (await window.axe.run(document)).violations
-          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-        assert.deepEqual(violations, [], `${c.language} ${tab}`);
+        assert.deepEqual(await axeViolations(r.page), [], `${c.language} ${tab}`);
         assert.deepEqual(await overflowAt(r.page), { cut: [], scroll: 0 }, `${c.language} ${tab}`);
       }
     } finally {
