@@ -17,20 +17,9 @@ namespace gimbalctl {
 namespace {
 
 std::string KindName(int kind) {
-    switch (kind) {
-        case gimbal::kKindThreeBoards:
-            return "3 (one image for ID3, ID2 and ID1)";
-        case gimbal::kKindTwoBoards:
-            return "2 (one image for ID2 and ID1)";
-        case gimbal::kKindImages1:
-            return "0x11 (three images, board count 1)";
-        case gimbal::kKindImages2:
-            return "0x12 (three images, board count 2)";
-        case gimbal::kKindImages3:
-            return "0x13 (three images, board count 3)";
-        default:
-            return "0 (illegal)";
-    }
+    char number[16];
+    std::snprintf(number, sizeof number, kind >= 0x10 ? "0x%02x" : "%d", kind);
+    return std::string(number) + " (" + std::string(gimbal::KindDescription(kind)) + ")";
 }
 
 std::string PlanText(const gimbal::PacketPlan& plan) {

@@ -47,6 +47,23 @@ std::string_view BrandAt(const std::uint8_t* p) {
 
 }  // namespace
 
+std::string_view KindDescription(int kind) {
+    switch (kind) {
+        case kKindThreeBoards:
+            return "one image for ID3, ID2 and ID1";
+        case kKindTwoBoards:
+            return "one image for ID2 and ID1";
+        case kKindImages1:
+            return "three images, board count 1";
+        case kKindImages2:
+            return "three images, board count 2";
+        case kKindImages3:
+            return "three images, board count 3";
+        default:
+            return "illegal";
+    }
+}
+
 int KindFromName(std::string_view path) {
     return HasTuvoName(path) ? kKindThreeBoards : kKindIllegal;
 }

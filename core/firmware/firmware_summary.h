@@ -46,6 +46,10 @@ struct FirmwareSummary {
     double firmware_version() const { return version[2] + version[3] / 1000.0; }
 };
 
+// What a kind means, as `gimbalctl info` and the page say it: "three images,
+// board count 3", "one image for ID3, ID2 and ID1", "illegal".
+std::string_view KindDescription(int kind);
+
 // The kind a file's name alone gives: 3 for a name ending ".tuvo", else 0.
 int KindFromName(std::string_view path);
 

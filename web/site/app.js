@@ -88,8 +88,7 @@ function appendLog(text) {
 
 function showProgress(p) {
   const fraction = p.upper > 0 ? Math.min(1, p.position / p.upper) : 0;
-  $('progress').value = fraction;
-  $('percent').textContent = Math.floor(fraction * 100) + ' %';
+  setProgress(fraction);
   const seconds = (performance.now() - state.started) / 1000;
   if (fraction > 0 && seconds > 0 && state.info) {
     const bytes = fraction * state.info.image_area;
@@ -98,13 +97,22 @@ function showProgress(p) {
   }
 }
 
+function setProgress(fraction) {
+  const percent = Math.floor(fraction * 100) + ' %';
+  $('progress').value = fraction;
+  $('progress').setAttribute('aria-valuetext', percent);
+  $('percent').textContent = percent;
+}
+
+// Speed and time left belong to a running upgrade only.
+function clearFigures() {
+  $('speed').textContent = $('time-left').textContent = '–';
+}
+
 function showEnd(e) {
   document.body.classList.remove('running');
-  if (e.outcome === 'complete') {
-    $('progress').value = 1;
-    $('percent').textContent = '100 %';
-    $('time-left').textContent = '0 s';
-  }
+  if (e.outcome === 'complete') setProgress(1);
+  clearFigures();
   const words = texts().result[e.outcome] ?? e.outcome;
   $('result').textContent = e.reason ? `${words}: ${e.reason}` : words;
   $('result').className = e.outcome === 'complete' ? 'good' : 'bad';
@@ -124,6 +132,7 @@ function showReply(reply) {
     if (!box) continue;
     box.value = String(reading.value);
     box.className = reading.ok ? 'good' : 'bad';
+    nameReading(box);
   }
   const runs = commandSteps();
   if (runs[state.stepIndex]?.command === reply.command) {
@@ -133,6 +142,18 @@ function showReply(reply) {
 }
 
 // ---------------------------------------------------------------- drawing
+
+// What a screen reader says of a reading box: "Acc Z, -1000, out of range".
+function nameReading(box) {
+  const label = state.core.text(Number(box.dataset.label), languageId()).replace(/[:：\s]+$/, '')
+    .replace(/\s+/g, ' ');
+  const parts = [box.dataset.axis ? `${label} ${box.dataset.axis}` : label];
+  if (box.value !== '') {
+    parts.push(box.value);
+    parts.push(box.className === 'good' ? texts().inRange : texts().outOfRange);
+  }
+  box.setAttribute('aria-label', parts.join(', '));
+}
 
 // The joystick steps that run a command; state.stepIndex counts those done.
 function commandSteps() {
@@ -150,13 +171,17 @@ function showSteps() {
     item.textContent = state.core.text(step.string, languageId()).replace(/^\d+[.、]\s*/, '');
     const run = runs.indexOf(step);
     if (run >= 0 && run < state.stepIndex) item.className = 'done';
-    if (step === current) item.className = 'current';
+    if (step === current) {
+      item.className = 'current';
+      item.setAttribute('aria-current', 'step');
+    }
     return item;
   }));
   for (const button of document.querySelectorAll('#joystick [data-command]'))
     button.classList.toggle('next', current?.command === button.dataset.command);
 }
 
+// The facts `gimbalctl info` prints, from the binding's description of the file.
 function showInfo() {
   const info = state.info;
   const t = texts();
@@ -166,20 +191,25 @@ function showInfo() {
   if (!info || info.kind === undefined) return;
   const row = (label, value) => {
     const tr = table.insertRow();
-    tr.insertCell().textContent = label;
+    const head = document.createElement('th');
+    head.scope = 'row';
+    head.textContent = label;
+    tr.append(head);
     tr.insertCell().textContent = value;
   };
   row(t.file, info.file.replace(/^\/firmware\//, ''));
-  row(t.kind, `${info.kind} (${info.brand})`);
+  row(t.kind, `${info.kind} (${t.kinds[info.kind] ?? info.kind_text})`);
+  row(t.brand, info.brand);
   row(t.versions, `${t.hardware} ${info.hardware}, ${t.firmware} ${info.firmware}`);
+  row(t.imageArea, `${info.image_area} ${t.bytes}`);
   for (const image of info.images) {
-    let text = `${image.size} ${t.bytes}, ${image.packets} ${t.packets.toLowerCase()}`;
+    let text = t.plan(image);
     text += image.relayed_to ? `, ${t.relayedTo} ${image.relayed_to.join(', ')}`
-                             : `, ${t.fromOffset} ${image.offset}`;
+                             : ` ${t.fromOffset} ${image.offset}`;
     row(`${t.images}: ${image.board}`, text);
   }
   if (info.fetched_by.length) row(t.fetchedBy, info.fetched_by.join(', '));
-  row(t.packets, String(info.packets));
+  row(t.packets, t.packetsInAll(info.packets, info.progress_upper));
 }
 
 function showTexts() {
@@ -190,17 +220,22 @@ function showTexts() {
   $('port-status').textContent = state.link?.open ? texts().portOpen : texts().portNone;
   document.title = texts().title;
   $('language').value = state.lang;
+  $('progress').setAttribute('aria-label', texts().progress);
+  for (const box of document.querySelectorAll('output[data-label]')) nameReading(box);
   showInfo();
   showSteps();
 }
 
+// Without Web Serial nothing that needs a port is offered; the message
+// beside the port bar says why.
 function setControls() {
   const running = state.core.running();
-  $('download').disabled = running || !state.info?.legal;
-  $('choose-port').disabled = running;
+  const noSerial = state.link === null;
+  $('download').disabled = running || noSerial || !state.info?.legal;
+  $('choose-port').disabled = running || noSerial;
   $('file').disabled = running;
-  $('no-pause').disabled = running;
-  for (const b of document.querySelectorAll('[data-command]')) b.disabled = running;
+  $('no-pause').disabled = running || noSerial;
+  for (const b of document.querySelectorAll('[data-command]')) b.disabled = running || noSerial;
 }
 
 // ---------------------------------------------------------------- actions
@@ -243,9 +278,8 @@ function download() {
   }
   $('result').textContent = '';
   $('message').textContent = '';
-  $('progress').value = 0;
-  $('percent').textContent = '0 %';
-  $('speed').textContent = $('time-left').textContent = '–';
+  setProgress(0);
+  clearFigures();
   state.started = performance.now();
   state.core.download();
   if (state.core.running()) document.body.classList.add('running');
@@ -263,9 +297,26 @@ function calibrate(name) {
 }
 
 function selectTab(name) {
-  for (const b of document.querySelectorAll('#tabs button'))
-    b.classList.toggle('selected', b.dataset.tab === name);
+  for (const b of document.querySelectorAll('#tabs button')) {
+    const selected = b.dataset.tab === name;
+    b.classList.toggle('selected', selected);
+    b.setAttribute('aria-selected', String(selected));
+    b.tabIndex = selected ? 0 : -1;
+  }
   for (const page of document.querySelectorAll('.page')) page.hidden = page.id !== name;
+}
+
+// Arrow keys, Home and End move along the tab list and select as they go.
+function onTabKey(e) {
+  const tabs = [...document.querySelectorAll('#tabs button')];
+  const at = tabs.indexOf(document.activeElement);
+  if (at < 0) return;
+  const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: tabs.length - 1 }[e.key];
+  if (to === undefined) return;
+  e.preventDefault();
+  const tab = tabs[(to + tabs.length) % tabs.length];
+  selectTab(tab.dataset.tab);
+  tab.focus();
 }
 
 // ------------------------------------------------------------------ start
@@ -282,7 +333,8 @@ async function main() {
     });
   } else {
     $('no-serial').hidden = false;
-    $('choose-port').disabled = true;
+    for (const b of document.querySelectorAll('#choose-port, #download, #no-pause, [data-command]'))
+      b.setAttribute('aria-describedby', 'no-serial');
   }
 
   $('choose-port').addEventListener('click', choosePort);
@@ -303,6 +355,7 @@ async function main() {
     b.addEventListener('click', () => calibrate(b.dataset.command));
   for (const b of document.querySelectorAll('#tabs button'))
     b.addEventListener('click', () => selectTab(b.dataset.tab));
+  $('tabs').addEventListener('keydown', onTabKey);
   $('language').addEventListener('change', (e) => {
     state.lang = e.target.value;
     state.core.setLanguage(languageId());
@@ -316,8 +369,9 @@ async function main() {
 
   showTexts();
   setControls();
-  if (!serial) $('choose-port').disabled = true;
   document.body.dataset.readyMs = performance.now().toFixed(0);
+  // Offline once loaded: the worker keeps the page and its module.
+  navigator.serviceWorker?.register('service-worker.js').catch(() => {});
 }
 
 main();

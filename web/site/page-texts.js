@@ -1,21 +1,36 @@
 // The page's own texts, beside the tool's string table that the core holds.
+
+// A packet plan as `gimbalctl info` says it: "1061 bytes, 2 packets (1 of
+// 1056 and one of 5)".
+function planText(image, words) {
+  let text = `${image.size} ${words.bytes}, ${image.packets} ${words.packets(image.packets)}`;
+  if (image.packets - image.full_packets === 1)
+    text += words.partial(image.full_packets, image.last_packet);
+  if (!image.fits_one_byte_index) text += words.tooMany;
+  return text;
+}
+
 export const PAGE_TEXTS = {
   en: {
     title: 'Gimbal service tool',
     noSerial:
       'This browser cannot reach serial ports. Use a desktop browser that offers Web Serial ' +
       '(Chrome, Edge or Opera, version 89 or later), or install the desktop programs for ' +
-      'Linux and Windows from the releases page of this site.',
+      'Linux and Windows.',
+    desktopPrograms: 'Get the desktop programs',
     choosePort: 'Choose port',
     portNone: 'No port chosen',
     portOpen: 'Port open at 115200 baud, 8N1',
     portLost: 'The port went away',
     portFailed: 'The port could not be opened',
     file: 'Firmware file',
-    drop: 'Drop a firmware file here',
+    drop: 'Firmware file (choose one or drop it here)',
     noPause: 'No pause after each packet (for a gimbal that needs none)',
     kind: 'Kind',
+    kinds: {},  // the binding's own words
+    brand: 'Brand',
     versions: 'Versions',
+    imageArea: 'Image area',
     images: 'Images',
     packets: 'Packets',
     hardware: 'hardware',
@@ -24,6 +39,16 @@ export const PAGE_TEXTS = {
     fromOffset: 'from offset',
     relayedTo: 'relayed to',
     fetchedBy: 'Fetched by',
+    plan: (image) => planText(image, {
+      bytes: 'bytes',
+      packets: (n) => (n === 1 ? 'packet' : 'packets'),
+      partial: (full, last) => ` (${full} of 1056 and one of ${last})`,
+      tooMany: ', more than a one-byte index reaches',
+    }),
+    packetsInAll: (count, upper) => `${count} in all, progress 0 to ${upper}`,
+    progress: 'Upgrade progress',
+    inRange: 'in range',
+    outOfRange: 'out of range',
     speed: 'Speed',
     timeLeft: 'Time left',
     busy: 'An upgrade is running; it must end first.',
@@ -52,17 +77,27 @@ export const PAGE_TEXTS = {
     title: '云台维护工具',
     noSerial:
       '此浏览器无法访问串口。请使用支持 Web Serial 的桌面浏览器（Chrome、Edge 或 Opera，' +
-      '89 版或更新），或从本站的发布页面安装 Linux 和 Windows 桌面程序。',
+      '89 版或更新），或安装 Linux 和 Windows 桌面程序。',
+    desktopPrograms: '获取桌面程序',
     choosePort: '选择串口',
     portNone: '未选择串口',
     portOpen: '串口已打开：115200 波特，8N1',
     portLost: '串口已断开',
     portFailed: '串口无法打开',
     file: '固件文件',
-    drop: '将固件文件拖放到此处',
+    drop: '固件文件（选择文件或拖放到此处）',
     noPause: '每个数据包后不暂停（适用于不需要暂停的云台）',
     kind: '类型',
+    kinds: {
+      '0x02': '一个映像，供 ID2 和 ID1',
+      '0x03': '一个映像，供 ID3、ID2 和 ID1',
+      '0x11': '三个映像，主板数 1',
+      '0x12': '三个映像，主板数 2',
+      '0x13': '三个映像，主板数 3',
+    },
+    brand: '品牌',
     versions: '版本',
+    imageArea: '映像区',
     images: '映像',
     packets: '数据包',
     hardware: '硬件',
@@ -71,6 +106,16 @@ export const PAGE_TEXTS = {
     fromOffset: '起始偏移',
     relayedTo: '转发至',
     fetchedBy: '读取顺序',
+    plan: (image) => planText(image, {
+      bytes: '字节',
+      packets: () => '个数据包',
+      partial: (full, last) => `（${full} 个 1056 字节，1 个 ${last} 字节）`,
+      tooMany: '，超出单字节索引',
+    }),
+    packetsInAll: (count, upper) => `共 ${count} 个，进度 0 至 ${upper}`,
+    progress: '升级进度',
+    inRange: '在范围内',
+    outOfRange: '超出范围',
     speed: '速度',
     timeLeft: '剩余时间',
     busy: '正在升级，请等待其结束。',

@@ -25,7 +25,8 @@ Json PlanJson(const PacketPlan& plan) {
     return {{"size", plan.size},
             {"packets", plan.count()},
             {"full_packets", plan.full},
-            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)}};
+            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)},
+            {"fits_one_byte_index", plan.count() <= kMaxDataPackets}};
 }
 
 std::string_view CalibrationOutcomeName(CalibrationOutcome outcome) {
@@ -123,6 +124,7 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
     if (loaded.outcome == LoadOutcome::too_large)
         doc["error"] = LoadString(StringId::file_too_large, language);
     doc["kind"] = Hex(s.kind);
+    doc["kind_text"] = KindDescription(s.kind);
     doc["brand"] = s.brand;
     doc["hardware"] = VersionText(s.hardware_version());
     doc["firmware"] = VersionText(s.firmware_version());

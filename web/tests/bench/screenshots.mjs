@@ -1,5 +1,6 @@
 // Writes the README's pictures of the page into docs/: English during and
-// after a download, Chinese after one, and the attitude page with readings.
+// after a download, Chinese after one, the attitude page with readings, and
+// the joystick page on a 360 px phone screen with its next step marked.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,11 +18,11 @@ fs.writeFileSync(file, sample.file);
 const site = await serveSite(process.env.GIMBAL_WEB_SITE);
 const chromium = await launchBrowser();
 
-async function shoot(language, steps) {
+async function shoot(language, steps, width = 900) {
   const gimbal = await SimulatedGimbal.start(['--acc', '4,-12,1010']);
   const bridge = await SerialBridge.start(gimbal.path);
   const page = await openPage(chromium.browser, site.url, { bridgeUrl: bridge.url, language });
-  await page.setViewport({ width: 900, height: 900 });
+  await page.setViewport({ width, height: 900 });
   await page.click('#choose-port');
   await page.waitForFunction(() => window.serialStandIn.openOptions !== null);
   await steps(page);
@@ -50,6 +51,12 @@ await shoot('en-US', async (page) => {
   await page.waitForFunction(() => document.querySelector('#acc-x').value !== '');
   await page.screenshot({ path: path.join(out, 'web-attitude-en.png'), fullPage: true });
 });
+await shoot('en-US', async (page) => {
+  await page.click('#tabs [data-tab="joystick"]');
+  await page.click('[data-command="joystick-middle"]');
+  await page.waitForSelector('#joystick [data-command="joystick-up"].next');
+  await page.screenshot({ path: path.join(out, 'web-joystick-phone-en.png'), fullPage: true });
+}, 360);
 
 await chromium.close();
 site.server.close();

@@ -1,6 +1,7 @@
 // The page in headless Chromium against a simulated gimbal on a
 // pseudo-terminal, through the Web Serial stand-in and its WebSocket bridge.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -66,6 +67,24 @@ async function downloadToEnd(page, noPause = false) {
 }
 
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const figures = (page) => page.$$eval('#speed, #time-left', (es) => es.map((e) => e.textContent));
+
+const axeSource = fs.readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
+                                  'utf8');
+
+// What axe-core finds wrong on the page as it shows now.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  return page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+}
+
+// `gimbalctl info FILE` as "key: value" pairs, in its order.
+function gimbalctlInfo(file) {
+  const out = execFileSync(process.env.GIMBALCTL, ['info', file], { encoding: 'utf8' });
+  return out.split('\n').map((line) => /^([\w ]+):\s+(.*)$/.exec(line)).filter(Boolean)
+    .map(([, key, value]) => [key, value]);
+}
 
 test('the page opens the port as the tool does and shows what a file holds', async () => {
   const r = await rig();
@@ -81,6 +100,17 @@ test('the page opens the port as the tool does and shows what a file holds', asy
     assert.ok(rows.some((row) => row.includes('0x12')), rows.join('\n'));
     assert.ok(rows.some((row) => row.includes('ID1') && row.includes('1061')), rows.join('\n'));
     assert.ok(rows.some((row) => row.includes('ID3, ID2, ID1')), rows.join('\n'));
+    // Every fact the command line tells of the file, in the same words.
+    const cells = Object.fromEntries(await r.page.$$eval('#info tr', (trs) =>
+      trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent])));
+    const info = Object.fromEntries(gimbalctlInfo(sample.path));
+    assert.equal(cells.Kind, info.kind);
+    assert.equal(cells.Brand, info.brand);
+    assert.equal(cells.Versions, info.versions);
+    assert.equal(cells['Image area'], info['image area']);
+    for (const board of ['ID1', 'ID2', 'ID3'])
+      assert.equal(cells[`Images: ${board}`], info[board]);
+    assert.equal(cells.Packets, info.packets);
     assert.equal(await r.page.$eval('#download', (b) => b.disabled), false);
     // A file dropped on the page takes the chosen one's place.
     const dropped = makeSample(samples, 3);
@@ -111,6 +141,8 @@ test('kind-3 and three-image downloads leave every board with the file\'s image'
       await chooseFile(r.page, sample.path);
       assert.equal(await downloadToEnd(r.page, c.noPause), 'complete', `kind ${c.kind}`);
       assert.equal(await r.page.$eval('#progress', (p) => p.value), 1);
+      assert.deepEqual(await figures(r.page), ['–', '–']);
+      assert.equal(await text(r.page, '#result'), 'Upgrade complete');
       assert.match(await text(r.page, '#log'), /Firmware upgrade Complete/);
     } finally {
       stored = await r.close();
@@ -216,6 +248,7 @@ test('a hang-up mid-transfer is reported within 1 s', async () => {
     assert.notEqual(r.bridge.hungUpAt, null);
     assert.ok(endedAt - r.bridge.hungUpAt < 1000, `${endedAt - r.bridge.hungUpAt} ms`);
     assert.equal(await text(r.page, '#port-status'), 'The port went away');
+    assert.deepEqual(await figures(r.page), ['–', '–']);
   } finally {
     await r.close();
   }
@@ -251,13 +284,141 @@ test('a second upgrade is refused while one runs, and leaving asks first', async
   assert.equal(stored[3].fnv, fnv1a64(sample.expected[3]));
 });
 
-test('a browser without Web Serial says which browsers serve', async () => {
+test('a browser without Web Serial says which browsers serve and offers nothing that needs a port', async () => {
   const page = await openPage(chromium.browser, site.url, { bridgeUrl: null });
   try {
     assert.equal(await page.$eval('#no-serial', (p) => p.hidden), false);
     assert.match(await text(page, '#no-serial'), /Chrome, Edge or Opera/);
-    assert.equal(await page.$eval('#choose-port', (b) => b.disabled), true);
+    assert.equal(await page.$eval('#no-serial', (p) => p.closest('main') !== null), true);
+    // The build's default link: the desktop programs beside the site.
+    assert.equal(await page.$eval('#no-serial a', (a) => a.href), new URL('releases/', site.url).href);
+    // A legal file is still described, but nothing that needs a port is offered, and each
+    // refusal points at the message.
+    await chooseFile(page, sampleFile(3).path);
+    const buttons = await page.$$eval('#choose-port, #download, [data-command]', (bs) =>
+      bs.map((b) => [b.dataset.command ?? b.id, b.disabled, b.getAttribute('aria-describedby')]));
+    assert.equal(buttons.length, 14);
+    for (const [name, disabled, describedBy] of buttons) {
+      assert.equal(disabled, true, name);
+      assert.equal(describedBy, 'no-serial', name);
+    }
+    assert.deepEqual(await axeViolations(page), []);
   } finally {
     await page.close();
+  }
+});
+
+// What the page measures of itself at a width: elements that reach past the
+// right edge, and how far the document scrolls sideways.
+function overflowAt(page) {
+  return page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const cut = [...document.querySelectorAll('body *')].filter((e) => {
+      const box = e.getBoundingClientRect();
+      return box.width > 0 && box.right > width + 0.5;
+    }).map((e) => `${e.tagName.toLowerCase()}#${e.id}`);
+    return { cut, scroll: document.documentElement.scrollWidth - width };
+  });
+}
+
+test('every tab in both languages: no axe-core violation, nothing cut at 360 px, named readings', async () => {
+  const cases = [
+    { language: 'en-US', accZ: 'Acc Z, 1010, out of range', accX: 'Acc X, 4, in range',
+      value1: /^Value1, \d+, in range$/, progress: 'Upgrade progress' },
+    { language: 'zh-CN', accZ: '加速度 Z, 1010, 超出范围', accX: '加速度 X, 4, 在范围内',
+      value1: /^值1, \d+, 在范围内$/, progress: '升级进度' },
+  ];
+  for (const c of cases) {
+    const r = await rig(['--acc', '4,-12,1010'], c.language);
+    try {
+      await r.page.setViewport({ width: 360, height: 740 });
+      await chooseFile(r.page, sampleFile(0x13).path);
+      assert.equal(await downloadToEnd(r.page, true), 'complete');
+      await r.page.click('#tabs [data-tab="attitude"]');
+      await r.page.click('[data-command="read-acc"]');
+      await r.page.waitForFunction(() => document.querySelector('#acc-z').value !== '');
+      await r.page.click('#tabs [data-tab="joystick"]');
+      await r.page.click('[data-command="joystick-middle"]');
+      await r.page.waitForFunction(() => document.querySelector('#joystick-1').value !== '');
+      // What a screen reader says of a box, asked while its tab shows.
+      const names = {
+        firmware: { '#progress': c.progress },
+        attitude: { '#acc-z': c.accZ, '#acc-x': c.accX },
+        joystick: { '#joystick-1': c.value1 },
+      };
+      for (const tab of ['firmware', 'attitude', 'joystick']) {
+        await r.page.click(`#tabs [data-tab="${tab}"]`);
+        for (const [selector, expected] of Object.entries(names[tab])) {
+          const node = await r.page.accessibility.snapshot({ root: await r.page.$(selector),
+                                                             interestingOnly: false });
+          if (expected instanceof RegExp) assert.match(node?.name, expected, selector);
+          else assert.equal(node?.name, expected, selector);
+        }
+        assert.deepEqual(await axeViolations(r.page), [], `${c.language} ${tab}`);
+        assert.deepEqual(await overflowAt(r.page), { cut: [], scroll: 0 }, `${c.language} ${tab}`);
+      }
+    } finally {
+      await r.close();
+    }
+  }
+});
+
+test('the tabs are a tab list: arrow keys, Home and End move the selection', async () => {
+  const page = await openPage(chromium.browser, site.url);
+  try {
+    const shown = () => page.evaluate(() => ({
+      selected: [...document.querySelectorAll('#tabs [role="tab"][aria-selected="true"]')]
+        .map((t) => t.dataset.tab),
+      focused: document.activeElement.dataset.tab,
+      visible: [...document.querySelectorAll('[role="tabpanel"]')].filter((p) => !p.hidden)
+        .map((p) => p.id),
+    }));
+    assert.equal(await page.$eval('#tabs', (t) => t.getAttribute('role')), 'tablist');
+    await page.focus('#tabs [data-tab="firmware"]');
+    const keys = [
+      ['ArrowRight', 'attitude'], ['ArrowRight', 'joystick'], ['ArrowRight', 'firmware'],
+      ['ArrowLeft', 'joystick'], ['Home', 'firmware'], ['End', 'joystick'], ['Home', 'firmware'],
+    ];
+    for (const [key, tab] of keys) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await shown(), { selected: [tab], focused: tab, visible: [tab] }, key);
+    }
+    // One Tab stop for the list: Tab leaves it for the selected page's first control.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'file');
+  } finally {
+    await page.close();
+  }
+});
+
+test('once loaded, the page works with the network cut and can be installed', async () => {
+  const own = await serveSite(process.env.GIMBAL_WEB_SITE);
+  const page = await openPage(chromium.browser, own.url);
+  try {
+    const failed = [];
+    page.on('response', (res) => res.status() >= 400 && failed.push(`${res.status()} ${res.url()}`));
+    await page.reload();
+    await page.waitForSelector('body[data-ready-ms]');
+    assert.deepEqual(failed, []);
+    assert.equal(await page.$eval('link[rel="icon"]', (l) => l.href), new URL('icon.svg', own.url).href);
+    assert.equal(await page.evaluate(async () => (await fetch('icon.svg')).headers.get('content-type')),
+                 'image/svg+xml');
+    const cdp = await page.createCDPSession();
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+
+    own.server.closeAllConnections();
+    await new Promise((resolve) => own.server.close(resolve));
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForSelector('body[data-ready-ms]');
+    assert.equal(await text(page, '#download'), 'Download');
+    // The module runs: a file is described as online.
+    await chooseFile(page, sampleFile(3).path);
+    assert.match(await text(page, '#info'), /one image for ID3, ID2 and ID1/);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+    own.server.close();
   }
 });

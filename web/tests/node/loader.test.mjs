@@ -10,16 +10,19 @@ core.start(LANG_ENGLISH, 150);
 
 test('legal files of every kind are described as the command line describes them', () => {
   const cases = [
-    { kind: 3, hex: '0x03', images: ['ID3'], packets: [6] },
-    { kind: 2, hex: '0x02', images: ['ID2'], packets: [6] },
-    { kind: 0x11, hex: '0x11', images: ['ID1', 'ID2', 'ID3'], packets: [3, 1, 4] },
-    { kind: 0x13, hex: '0x13', images: ['ID1', 'ID2', 'ID3'], packets: [3, 1, 4] },
+    { kind: 3, hex: '0x03', text: 'one image for ID3, ID2 and ID1', images: ['ID3'], packets: [6] },
+    { kind: 2, hex: '0x02', text: 'one image for ID2 and ID1', images: ['ID2'], packets: [6] },
+    { kind: 0x11, hex: '0x11', text: 'three images, board count 1', images: ['ID1', 'ID2', 'ID3'],
+      packets: [3, 1, 4] },
+    { kind: 0x13, hex: '0x13', text: 'three images, board count 3', images: ['ID1', 'ID2', 'ID3'],
+      packets: [3, 1, 4] },
   ];
   for (const c of cases) {
     const sample = makeSample(m, c.kind);
     const info = core.load(sample.name, sample.file);
     assert.equal(info.legal, true, `kind ${c.hex}`);
     assert.equal(info.kind, c.hex);
+    assert.equal(info.kind_text, c.text);
     assert.deepEqual(info.images.map((i) => i.board), c.images);
     assert.deepEqual(info.images.map((i) => i.packets), c.packets, `kind ${c.hex}`);
     assert.equal(info.hardware, '1.005');
