@@ -65,7 +65,8 @@ void TurnPage(HWND main, bool backwards) {
     const auto now = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
     if (count < 2) return;
     const int next = ((now < 0 ? 0 : now) + (backwards ? count - 1 : 1)) % count;
-    NMHDR header = {tab, static_cast<UINT_PTR>(idc::TabControl), static_cast<UINT>(TCN_SELCHANGING)};
+    NMHDR header = {tab, static_cast<UINT_PTR>(idc::TabControl),
+                    static_cast<UINT>(TCN_SELCHANGING)};
     if (SendMessageW(main, WM_NOTIFY, idc::TabControl, reinterpret_cast<LPARAM>(&header)) != 0)
         return;  // the window keeps the page
     SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);

@@ -1,12 +1,18 @@
-// Drives gimbal-tool.exe from outside, as a user would, by the controls' own
-// messages and the keyboard: finds the window by its title, checks its sizes
-// and every control's place against the dialog tables, follows a COM port
-// that comes and goes, opens the port, downloads a firmware file (every way
-// of closing asks while it runs, and No lets it finish), presses Enter on
-// every calibration button, reads the versions and the accelerometer, opens
-// and closes the help panel, opens About from the system menu, and
-// photographs each page in English and Chinese.
-//   gimbal-gui-driver.exe PORT FIRMWARE SHOT_DIR
+// Drives gimbal-tool.exe from outside, as a user would: keys and clicks go
+// through the system's input queue (the system menu, Alt+Space, Tab,
+// Ctrl+Tab, Space, Enter, Escape, Alt+F4, the caption's buttons), the rest
+// by the controls' own messages. Finds the window by its title, checks its
+// sizes, every control's place against the dialog tables and the frames at
+// the screen's scale, follows a COM port that comes and goes, opens the
+// port, downloads a firmware file by Space on Download (every way of closing
+// asks while it runs, No lets it finish and leaves the focus where it was),
+// presses Enter on every calibration button, reads the versions and the
+// accelerometer, opens and closes the help panel, opens About and picks the
+// languages from the system menu, and photographs each page. A later start
+// ("again") checks the language it starts in and the file of its command
+// line, and photographs each page in both languages at that scale.
+//   gimbal-gui-driver.exe full PORT FIRMWARE SHOT_DIR
+//   gimbal-gui-driver.exe again en|zh FIRMWARE legal|illegal SHOT_DIR
 // Prints one line per check; exits 1 at the first failure.
 #include <algorithm>
 #include <cstdarg>
@@ -198,10 +204,9 @@ void CheckLayout(const Units& units, HWND dialog, const layout::Dialog& d) {
 int HeadersBottom(const Units& units, HWND measure, const std::vector<std::wstring>& texts) {
     const layout::Control* tab_place = layout::FindControl(layout::kMainDialog, 1013);
     const RECT r = units.Place(*tab_place);
-    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                               WS_CHILD | TCS_MULTILINE | TCS_RAGGEDRIGHT | WS_TABSTOP, 0, 0,
-                               r.right - r.left, r.bottom - r.top, measure, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    HWND tab = CreateWindowExW(
+        0, WC_TABCONTROLW, L"", WS_CHILD | TCS_MULTILINE | TCS_RAGGEDRIGHT | WS_TABSTOP, 0, 0,
+        r.right - r.left, r.bottom - r.top, measure, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(tab, WM_SETFONT, static_cast<WPARAM>(SendMessageW(measure, WM_GETFONT, 0, 0)),
                  FALSE);
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -238,8 +243,8 @@ void CheckFrames(const Units& units, gimbal::Language language) {
     for (HWND page : g_pages) {
         const RECT at = PlaceOf(page);
         if (at.top <= headers)
-            Fail("at %d dpi a page starts at y=%ld, on the tab headers that end at %d", dpi,
-                 at.top, headers);
+            Fail("at %d dpi a page starts at y=%ld, on the tab headers that end at %d", dpi, at.top,
+                 headers);
         if (at.left < 1 || at.right > tab_client.right - 1 || at.bottom > tab_client.bottom - 1)
             Fail("at %d dpi a page (%ld,%ld-%ld,%ld) covers the tab control's border (%ld x %ld)",
                  dpi, at.left, at.top, at.right, at.bottom, tab_client.right, tab_client.bottom);
@@ -256,9 +261,10 @@ void CheckFrames(const Units& units, gimbal::Language language) {
     RECT separator = PlaceOf(Item(g_main, 1036));
     if (PlaceOf(tab).right > separator.left)
         Fail("at %d dpi the tab control runs past the separator", dpi);
-    Pass("at %d dpi: pages below the headers (y %d), inside the tab control, nothing past a "
-         "page's edge",
-         dpi, headers);
+    Pass(
+        "at %d dpi: pages below the headers (y %d), inside the tab control, nothing past a "
+        "page's edge",
+        dpi, headers);
 }
 
 void Click(HWND dialog, int id) {
@@ -362,7 +368,8 @@ void OpenSystemMenu(MenuOpen how) {
         GetWindowRect(g_main, &r);
         const int frame = GetSystemMetrics(SM_CXFIXEDFRAME);
         const int caption = GetSystemMetrics(SM_CYCAPTION);
-        ClickAt({r.left + frame + caption / 2, r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + caption / 2});
+        ClickAt({r.left + frame + caption / 2,
+                 r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + caption / 2});
     }
     ExpectMenus(1, how == MenuOpen::alt_space ? "Alt+Space" : "a click on the icon");
 }
@@ -390,8 +397,8 @@ void PickLanguage(MenuOpen open, ItemPick pick, bool chinese) {
         const RECT sub = a.left > b.left ? a : b;
         const int border = GetSystemMetrics(SM_CYEDGE) + 1;
         const int inner = sub.bottom - sub.top - 2 * border;
-        ClickAt({(sub.left + sub.right) / 2,
-                 sub.top + border + (chinese ? inner * 3 / 4 : inner / 4)});
+        ClickAt(
+            {(sub.left + sub.right) / 2, sub.top + border + (chinese ? inner * 3 / 4 : inner / 4)});
     }
     ExpectMenus(0, "the pick");
 }
@@ -562,25 +569,23 @@ void CloseByEscape() {
 // the firmware file of its command line opened (or refused) as Open File
 // would, the frames at this scale, the pages photographed, then the other
 // language picked from the system menu and the pages photographed again.
-int StartedAgain(const Units& units, gimbal::Language language, const std::string& file,
-                 bool legal, const std::string& shots) {
+int StartedAgain(const Units& units, gimbal::Language language, const std::string& file, bool legal,
+                 const std::string& shots) {
     FindTheWindow(units, language);
     ExpectLanguage(language, "the label at start");
     HWND log = Item(Page(107), 1008);
-    const std::string refusal(gimbal::LoadString(gimbal::StringId::illegal_file, language));
-    if (legal) {
-        ExpectText(Item(Page(107), 1003), file, 10, "path display of the command line's file");
-        if (!WaitFor([&] { return Text(log).find("Firmware Ver.:") != std::string::npos; }, 5))
-            Fail("the log lacks the file's versions: %s", Text(log).c_str());
-        Pass("the command line's file opened with its versions in the log");
-    } else {
-        ExpectText(Item(Page(107), 1003), "", 5, "path display after an illegal file");
-        std::string want;
-        for (const char c : refusal) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        if (!WaitFor([&] { return Text(log).find(want) != std::string::npos; }, 5))
-            Fail("the log lacks the refusal: %s", Text(log).c_str());
-        Pass("the command line's illegal file refused as Open File refuses it");
-    }
+    // The log's line for the file, as the log box shows it: the version
+    // line's words before its figures, or the refusal.
+    std::string line(gimbal::LoadString(
+        legal ? gimbal::StringId::versions : gimbal::StringId::illegal_file, language));
+    line = line.substr(0, line.find('%'));
+    std::string want;
+    for (const char c : line) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ExpectText(Item(Page(107), 1003), legal ? file : "", 10, "path display after the command line");
+    if (!WaitFor([&] { return Text(log).find(want) != std::string::npos; }, 5))
+        Fail("the log lacks \"%s\": %s", line.c_str(), Text(log).c_str());
+    Pass(legal ? "the command line's file opened with its versions in the log"
+               : "the command line's illegal file refused as Open File refuses it");
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -603,8 +608,9 @@ int StartedAgain(const Units& units, gimbal::Language language, const std::strin
         }
         Click(Page(109), 1028);
         Wait(500);
-        Shoot(shots, (std::string("win-joystick-help-") + lang + "-" + std::to_string(dpi) + "dpi")
-                         .c_str());
+        Shoot(
+            shots,
+            (std::string("win-joystick-help-") + lang + "-" + std::to_string(dpi) + "dpi").c_str());
         SelectTab(0);
     }
     CloseByEscape();
@@ -900,8 +906,8 @@ int FullRun(const Units& units, const std::string& port, const std::string& firm
     BringToFront();
     SelectTab(0);
     HWND tab = Item(g_main, 1013);
-    for (const auto& [shift, want] : {std::pair{false, 1}, {false, 2}, {false, 0}, {true, 2},
-                                      {true, 1}, {true, 0}}) {
+    for (const auto& [shift, want] :
+         {std::pair{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}, {true, 0}}) {
         if (shift)
             Type(VK_TAB, {VK_CONTROL, VK_SHIFT});
         else
@@ -1007,8 +1013,8 @@ int wmain(int argc, wchar_t** argv) {
         const gimbal::Language language = std::wstring_view(argv[2]) == L"zh"
                                               ? gimbal::Language::Chinese
                                               : gimbal::Language::English;
-        return StartedAgain(units, language, Narrow(argv[3]), std::wstring_view(argv[4]) == L"legal",
-                            Narrow(argv[5]));
+        return StartedAgain(units, language, Narrow(argv[3]),
+                            std::wstring_view(argv[4]) == L"legal", Narrow(argv[5]));
     }
     std::fprintf(stderr,
                  "usage: gimbal-gui-driver full PORT FIRMWARE SHOT_DIR\n"

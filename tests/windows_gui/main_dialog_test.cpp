@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
 #include <shlobj.h>  // DROPFILES, the block a drop hands over
 
 #include "apps/gimbal-tool-win/dialog_keys.h"
@@ -388,7 +387,7 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
                 {Item(Page::Main, idc::PortList), false, VK_ESCAPE, IDCANCEL}};
     for (const auto& k : keys) {
         SCOPED_TRACE(::testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
-                                        << (k.disabled ? " disabled" : ""));
+                                          << (k.disabled ? " disabled" : ""));
         HWND tab = Item(Page::Main, idc::TabControl);
         SetFocus(k.focus);
         if (k.disabled) EnableWindow(tab, FALSE);
@@ -494,7 +493,8 @@ TEST_F(MainDialogTest, ADroppedFileOpensAsOpenFileOpensIt) {
         const wchar_t* shown;  // the path display; null: the path itself
         const wchar_t* log;    // a line the log ends with
     } drops[] = {
-        {dir.Write("drop.tuvo", gimbal::testing::SingleImageFile(2113)), nullptr, L"\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010\r\n"},
+        {dir.Write("drop.tuvo", gimbal::testing::SingleImageFile(2113)), nullptr,
+         L"\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010\r\n"},
         {dir.Write("bad.bin", gimbal::testing::SingleImageFile(10, {.tag = 0x12})), L"",
          L"\r\nError : Illegal file\xFF01Please check again!\r\n"},
     };
