@@ -4,10 +4,16 @@
 #   2. starts gimbal-tool.exe with a COM port linked to a simulated gimbal
 #      (the registry lists only Wine's own ports, so the port is put in the
 #      list with the program's --add-port option) and lets a driver program
-#      work it as a user would: sizes and layout against the dialog tables,
-#      Open Serial, Open File, Download to the end, Read Ver., Read Acc,
-#      Middle, Help>> and Help<<, About, Chinese, Escape;
-#   3. checks that every board of the simulated gimbal stored the file.
+#      work it as a user would, with the keyboard and the mouse: sizes,
+#      layout and frames against the dialog tables, Open Serial, Open File,
+#      Space on Download, every way of closing during the upgrade, Read Ver.,
+#      Read Acc, Middle, Help>> and Help<<, Ctrl+Tab, About and the languages
+#      from the system menu, Escape;
+#   3. checks that every board of the simulated gimbal stored the file;
+#   4. starts it again at 120 dpi with the firmware file on its command line
+#      (it opens, in the language chosen last), and at 144 dpi with an
+#      illegal file and --lang (refused; --lang wins): frames checked and
+#      every page photographed at each scale, in both languages.
 # Called by scripts/test-windows.sh after its cross build. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
@@ -49,7 +55,8 @@ cleanup() {
 trap cleanup EXIT
 
 # -------------------------------------------------------- display and Wine
-start_display_and_wine "$work" 1280x800
+# Wide enough for the wide window at 144 dpi.
+start_display_and_wine "$work" 1920x1200
 
 # ------------------------------------------------------- window unit tests
 say "running win32-window-tests.exe"
@@ -64,34 +71,76 @@ mkdir -p "$work/固件"
 firmware="$work/固件/云台 固件.tuvo"
 "$native_dir/sim/make-sample-firmware" 3 "$work/sample.tuvo"
 { head -c 61440 /dev/urandom; cat "$work/sample.tuvo"; } >"$firmware"
+# Random bytes: no brand marker, an illegal file.
+illegal="$work/固件/illegal.bin"
+head -c 3000 /dev/urandom >"$illegal"
 mkdir -p "$work/shots"
 
+# The screen's scale as Wine reads it when a program starts.
+set_dpi() {
+  cat >"$work/dpi.reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:$(printf '%08x' "$1")
+
+[HKEY_CURRENT_CONFIG\Software\Fonts]
+"LogPixels"=dword:$(printf '%08x' "$1")
+REG
+  timeout 60 wine regedit /S "$work/dpi.reg" >/dev/null 2>&1 || fail "regedit failed"
+}
+
+# Starts gimbal-tool.exe with ARGS... (after --), lets the driver work it
+# with the driver's arguments before --, and waits for the tool to end.
+run_tool() {
+  local driver_args=() run=$1
+  shift
+  while [[ $1 != -- ]]; do
+    driver_args+=("$1")
+    shift
+  done
+  shift
+  wine "$tool" "$@" >"$work/tool-$run.log" 2>&1 &
+  tool_pid=$!
+  set +e
+  timeout 600 wine "$driver" "${driver_args[@]}" >"$work/driver-$run.out" 2>"$work/driver-$run.err"
+  local status=$?
+  set -e
+  sed "s/^/  driver ($run): /" "$work/driver-$run.out" >&2
+  if [[ $status -ne 0 ]]; then
+    # The window's and the simulator's own accounts say which side failed.
+    sed 's/^/  tool: /' "$work/tool-$run.log" >&2
+    sed 's/^/  simulator: /' "$work/sim.err" >&2
+    fail "the driver ($run) exited with $status: $(tail -5 "$work/driver-$run.err")"
+  fi
+  for _ in $(seq 100); do
+    kill -0 "$tool_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$tool_pid" 2>/dev/null && fail "gimbal-tool.exe ($run) still runs after Escape"
+  tool_pid=
+}
+
 # ----------------------------------------------------------- the window
-say "starting gimbal-tool.exe with COM$com_port added to its port list"
-wine "$tool" --add-port "COM$com_port" >"$work/tool.log" 2>&1 &
-tool_pid=$!
-set +e
-timeout 600 wine "$driver" "COM$com_port" "$(windows_path "$firmware")" \
-  "$(windows_path "$work/shots")" >"$work/driver.out" 2>"$work/driver.err"
-status=$?
-set -e
-sed 's/^/  driver: /' "$work/driver.out" >&2
-if [[ $status -ne 0 ]]; then
-  # The window's and the simulator's own accounts say which side failed.
-  sed 's/^/  tool: /' "$work/tool.log" >&2
-  sed 's/^/  simulator: /' "$work/sim.err" >&2
-  fail "the driver exited with $status: $(tail -5 "$work/driver.err")"
-fi
-for _ in $(seq 100); do
-  kill -0 "$tool_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$tool_pid" 2>/dev/null && fail "gimbal-tool.exe still runs after Escape"
-tool_pid=
+say "starting gimbal-tool.exe at 96 dpi with COM$com_port added to its port list"
+set_dpi 96
+run_tool 96dpi full "COM$com_port" "$(windows_path "$firmware")" "$(windows_path "$work/shots")" \
+  -- --add-port "COM$com_port"
 
 stop_simulator
 check_boards_hold "$firmware" "$work/sim.out" || fail "a board does not hold the file's image"
 say "all boards hold the file's image"
+
+# The language chosen last (Chinese) comes back; the command line's file opens.
+say "starting gimbal-tool.exe again at 120 dpi with the firmware file on its command line"
+set_dpi 120
+run_tool 120dpi again zh "$(windows_path "$firmware")" legal "$(windows_path "$work/shots")" \
+  -- "$(windows_path "$firmware")"
+# English was chosen last; --lang wins over it.
+say "starting gimbal-tool.exe again at 144 dpi with --lang zh and an illegal file"
+set_dpi 144
+run_tool 144dpi again zh "$(windows_path "$illegal")" illegal "$(windows_path "$work/shots")" \
+  -- --lang zh "$(windows_path "$illegal")"
 
 if [[ -n "${WINDOWS_SHOTS_DIR:-}" ]]; then
   mkdir -p "$WINDOWS_SHOTS_DIR"

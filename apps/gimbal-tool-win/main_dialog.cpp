@@ -1,10 +1,13 @@
 #include "apps/gimbal-tool-win/main_dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "apps/gimbal-tool-win/help_rtf.h"
+#include "apps/gimbal-tool-win/user_settings.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/dialog/calibration_buttons.h"
 #include "core/dialog/messages.h"
@@ -14,6 +17,10 @@
 
 namespace gimbal::win {
 namespace {
+
+// The message that carries a drop's file names between processes; the
+// system's headers do not name it.
+constexpr UINT kCopyGlobalData = 0x0049;
 
 int PageIndex(Page page) {
     switch (page) {
@@ -110,14 +117,19 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                     OnSysCommand(wparam);
                     return TRUE;
                 case IDM_LANGUAGE_ENGLISH:
-                    SetLanguage(LANG_ENGLISH);
-                    return TRUE;
                 case IDM_LANGUAGE_CHINESE:
-                    SetLanguage(LANG_CHINESE);
+                    OnLanguageChosen(wparam & 0xFFF0);
                     return TRUE;
                 default:
                     return FALSE;
             }
+        case WM_ACTIVATE:
+            return OnActivate(LOWORD(wparam) != WA_INACTIVE) ? TRUE : FALSE;
+        case WM_SETFOCUS:
+            // The dialog manager passes the window's focus on to a control,
+            // and while an upgrade runs the one it would find is the help
+            // panel outside the narrow window: the window keeps it then.
+            return core_->upgrade().running() ? TRUE : FALSE;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(icon_);
         case WM_SERIAL_DATA:
@@ -164,9 +176,20 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return FALSE;
         }
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wparam));
+            return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wparam);
             const int code = HIWORD(wparam);
+            // An item of the system menu's language submenu, picked by the
+            // mouse or the keyboard, comes as a menu command (code 0, no control).
+            if (code == 0 && lparam == 0 &&
+                (id == static_cast<int>(IDM_LANGUAGE_ENGLISH) ||
+                 id == static_cast<int>(IDM_LANGUAGE_CHINESE))) {
+                OnLanguageChosen(static_cast<UINT>(id));
+                return TRUE;
+            }
             if (id == idc::SearchSerial && code == BN_CLICKED) {
                 core_->OnBnClickedSearchSerial();
             } else if (id == idc::OpenSerial && code == BN_CLICKED) {
@@ -221,6 +244,12 @@ void MainDialog::OnInitDialog() {
             AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
         }
     }
+    // A firmware file dropped from the file manager opens as Open File
+    // opens one; the tool runs elevated, so the drop's messages from a
+    // program that is not must be let in.
+    DragAcceptFiles(hwnd_, TRUE);
+    for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData})
+        ChangeWindowMessageFilterEx(hwnd_, message, MSGFLT_ALLOW, nullptr);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     accel_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(layout::kAccelerators));
@@ -257,19 +286,57 @@ void MainDialog::InitPages() {
                                    SettingPageProc, self);
     pages_[2] = CreateDialogParamW(instance_, MAKEINTRESOURCEW(layout::kCalibrBottonPage), tab,
                                    CalibrBottonPageProc, self);
-    RECT area;
-    GetClientRect(tab, &area);
-    area.top += 26;
-    area.bottom -= 5;
-    area.left += 5;
-    area.right -= 5;
-    for (HWND p : pages_)
+    const RECT area = PageArea(tab);
+    for (HWND p : pages_) {
         MoveWindow(p, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+        ClipControlsToPage(p);
+    }
     ShowWindow(pages_[0], SW_SHOWNORMAL);
     ShowWindow(pages_[1], SW_HIDE);
     ShowWindow(pages_[2], SW_HIDE);
     SetWindowTextW(GetDlgItem(pages_[1], idc::Status), L"");
     SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+}
+
+RECT MainDialog::PageArea(HWND tab) {
+    // The margins are pixels at 96 dpi: at a larger scale the headers are
+    // taller, and a band of 26 pixels would let the pages cover them.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+    RECT area;
+    GetClientRect(tab, &area);
+    // Below the last row of headers, whatever the font makes of them.
+    RECT headers = {};
+    const auto count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT item;
+        if (SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item)))
+            headers.bottom = std::max(headers.bottom, item.bottom);
+    }
+    area.top += std::max<LONG>(scaled(26), headers.bottom + scaled(3));
+    area.bottom -= scaled(5);
+    area.left += scaled(5);
+    area.right -= scaled(5);
+    return area;
+}
+
+void MainDialog::ClipControlsToPage(HWND page) {
+    // The templates place a few controls past the page's edge (up to 4
+    // pixels at 96 dpi): cut to the page, their right frame shows.
+    RECT client;
+    GetClientRect(page, &client);
+    for (HWND c = GetWindow(page, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT place;
+        GetWindowRect(c, &place);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+        RECT inside;
+        if (!IntersectRect(&inside, &place, &client) || EqualRect(&inside, &place)) continue;
+        MoveWindow(c, inside.left, inside.top, inside.right - inside.left,
+                   inside.bottom - inside.top, FALSE);
+    }
 }
 
 // --------------------------------------------------------- tabs and widths
@@ -280,7 +347,14 @@ void MainDialog::OnTcnSelchangeTab() {
 }
 
 void MainDialog::ShowPage(int index) {
+    HWND focus = GetFocus();
     for (int i = 0; i < 3; ++i) ShowWindow(pages_[i], i == index ? SW_SHOWNORMAL : SW_HIDE);
+    // A focus left on the page that went (the tabs turned by the keyboard)
+    // would take keys on a control no one sees: the tabs take it.
+    for (int i = 0; i < 3; ++i)
+        if (i != index && focus != nullptr && IsChild(pages_[i], focus))
+            SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(idc::TabControl)),
+                         TRUE);
 }
 
 void MainDialog::ShowHelpPanel(bool wide) {
@@ -303,6 +377,14 @@ void MainDialog::ApplySize(const RECT& rect) {
 
 void MainDialog::SetLanguage(std::uint8_t language) {
     core_->SetLanguage(language);
+}
+
+void MainDialog::OnLanguageChosen(UINT item) {
+    const std::uint8_t language = item == IDM_LANGUAGE_CHINESE ? LANG_CHINESE : LANG_ENGLISH;
+    SetLanguage(language);
+    // The user's choice is the next start's language; a registry that
+    // refuses only loses the memory of it.
+    SaveLanguage(language);
 }
 
 void MainDialog::ShowLanguage(Language language) {
@@ -360,9 +442,57 @@ void MainDialog::WriteHelpText(Language language) {
 }
 
 void MainDialog::RequestClose() {
+    // The question box disables this window, which drops the focus before
+    // the window goes to the back: it is kept now.
+    KeepFocus();
     // The upgrade's timers go on under a question box, which may outlive the window.
     if (!core_->MayClose() || !IsWindow(hwnd_)) return;
     DestroyWindow(hwnd_);
+}
+
+void MainDialog::KeepFocus() {
+    HWND focus = GetFocus();
+    if (focus == hwnd_ || IsChild(hwnd_, focus)) kept_focus_ = focus;
+}
+
+bool MainDialog::OnActivate(bool active) {
+    if (!active) {
+        KeepFocus();
+        return false;  // the dialog manager keeps its own record too
+    }
+    // Back from a question box or another program: the focus goes where it
+    // was. The dialog manager would give it to the first tab stop it finds
+    // when the one it kept cannot take it (a button disabled by the
+    // upgrade), which is the help panel outside the narrow window. Where the
+    // focus was cannot take it now, the window itself does, where Enter and
+    // Escape are heard.
+    if (kept_focus_ == nullptr) return false;  // the first activation: the dialog manager's
+    HWND focus = std::exchange(kept_focus_, nullptr);
+    const bool back = IsWindow(focus) && IsWindowVisible(focus) && TakesFocus(focus);
+    SetFocus(back ? focus : hwnd_);
+    return true;
+}
+
+bool MainDialog::TakesFocus(HWND control) const {
+    for (HWND w = control; w != nullptr && w != hwnd_; w = GetParent(w))
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
+void MainDialog::OnDropFiles(HDROP drop) {
+    // One firmware file at a time, as the file dialog gives: the first of
+    // several is the one opened.
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+    const UINT got = length > 0 ? DragQueryFileW(drop, 0, path.data(), length + 1) : 0;
+    DragFinish(drop);
+    if (got == 0) return;
+    path.resize(got);
+    OpenFirmwarePath(Narrow(path));
+}
+
+void MainDialog::OpenFirmwarePath(const std::string& path) {
+    core_->OpenFirmwarePath(path);
 }
 
 void MainDialog::OnSysCommand(WPARAM) {
@@ -422,7 +552,15 @@ bool MainDialog::ChooseFirmwareFile(std::string_view filter, std::string* path) 
 }
 
 void MainDialog::EnableControl(Page which, int id, bool enable) {
-    EnableWindow(GetDlgItem(page(which), id), enable ? TRUE : FALSE);
+    HWND control = GetDlgItem(page(which), id);
+    HWND focus = GetFocus();
+    const bool loses_focus =
+        !enable && focus != nullptr && (focus == control || IsChild(control, focus));
+    EnableWindow(control, enable ? TRUE : FALSE);
+    // A disabled control drops the focus (Download when its upgrade starts).
+    // With no focus the keys come as system keys, which the dialog does not
+    // read: Enter and Escape would be dead. The window itself takes it.
+    if (loses_focus) SetFocus(hwnd_);
 }
 
 void MainDialog::SetControlText(Page which, int id, std::string_view text) {

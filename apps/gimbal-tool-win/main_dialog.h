@@ -63,17 +63,35 @@ class MainDialog : public View, public Timers, public SerialNotify {
     void notify_written(int port) override;
 
     void SetLanguage(std::uint8_t language);
+    // A firmware file named from outside the window's file dialog (the
+    // command line), opened as Open File opens the one chosen.
+    void OpenFirmwarePath(const std::string& path);
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void OnInitDialog();
     void InitPages();
+    // The tab control's client area less its headers and margins, where the
+    // pages go.
+    static RECT PageArea(HWND tab);
+    static void ClipControlsToPage(HWND page);
     void OnTcnSelchangeTab();
     void ApplySize(const RECT& rect);
     void OnSysCommand(WPARAM command);
     // Enter, Escape, the close box, Alt+F4 and the system menu's Close.
     void RequestClose();
+    // Keeps the focus when the window goes to the back, gives it back when it
+    // comes to the front; true when the focus was set here.
+    bool OnActivate(bool active);
+    // Notes where the focus is, if it is in this window.
+    void KeepFocus();
+    // Whether `control` and every window between it and this one are enabled.
+    bool TakesFocus(HWND control) const;
+    // A language item of the system menu: switched, and kept for the next start.
+    void OnLanguageChosen(UINT item);
+    // Files dropped on the window: the first is opened as Open File opens one.
+    void OnDropFiles(HDROP drop);
     HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
     HINSTANCE instance_;
@@ -84,6 +102,7 @@ class MainDialog : public View, public Timers, public SerialNotify {
     HACCEL accel_ = nullptr;
     HICON icon_ = nullptr;
     std::unique_ptr<MainWindowCore> core_;
+    HWND kept_focus_ = nullptr;  // where the focus was when the window went to the back
     RECT g_rectWide = {};
     RECT g_rectNarrow = {};
 };

@@ -1,16 +1,21 @@
 // gimbal-tool.exe: the tool's window on Windows.
-//   gimbal-tool.exe [--lang en|zh] [--add-port COMn]...
+//   gimbal-tool.exe [--lang en|zh] [--add-port COMn]... [FIRMWARE-FILE]
 //   gimbal-tool.exe --version
 // The port list comes from the registry; --add-port puts a further name in
 // front of the user (a port the registry does not list, such as one that a
-// test links to a simulated gimbal).
+// test links to a simulated gimbal). The language is --lang's, else the one
+// the user last chose in the window, else English. A firmware file (the
+// file manager's "open with") is opened as Open File opens one.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/gimbal-tool-win/dialog_keys.h"
 #include "apps/gimbal-tool-win/extra_ports.h"
 #include "apps/gimbal-tool-win/main_dialog.h"
+#include "apps/gimbal-tool-win/user_settings.h"
 #include "apps/gimbal-tool-win/win32.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/version.h"
@@ -42,6 +47,17 @@ void ShowVersion() {
                 L"gimbal-tool", MB_OK | MB_ICONINFORMATION);
 }
 
+// The path display shows a file's full path, as the file dialog gives it.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -51,23 +67,31 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LoadLibraryW(L"RICHED20.DLL");
 
     std::vector<std::string> extra;
-    std::uint8_t language = LANG_ENGLISH;
+    std::optional<std::uint8_t> language;
+    std::wstring firmware;
     bool usage_error = false;
-    int argc = 0;
     bool version = false;
+    int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-        for (int i = 1; i < argc; ++i)
-            version = version || std::wstring_view(argv[i]) == L"--version";
-        for (int i = 1; i + 1 < argc; ++i) {
-            const std::wstring_view option(argv[i]);
-            const std::wstring_view value(argv[i + 1]);
-            if (option == L"--add-port") {
-                extra.push_back(gimbal::win::Narrow(value));
-                ++i;
-            } else if (option == L"--lang") {
-                usage_error = usage_error || (value != L"en" && value != L"zh");
-                language = value == L"zh" ? LANG_CHINESE : LANG_ENGLISH;
-                ++i;
+        for (int i = 1; i < argc; ++i) {
+            const std::wstring_view argument(argv[i]);
+            if (argument == L"--version") {
+                version = true;
+            } else if (argument == L"--add-port" || argument == L"--lang") {
+                if (i + 1 >= argc) {
+                    usage_error = true;
+                    break;
+                }
+                const std::wstring_view value(argv[++i]);
+                if (argument == L"--add-port") {
+                    extra.push_back(gimbal::win::Narrow(value));
+                } else {
+                    usage_error = usage_error || (value != L"en" && value != L"zh");
+                    language = value == L"zh" ? LANG_CHINESE : LANG_ENGLISH;
+                }
+            } else if (!argument.starts_with(L"--")) {
+                usage_error = usage_error || !firmware.empty();  // one file at a time
+                firmware = argument;
             }
         }
         LocalFree(argv);
@@ -77,15 +101,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 0;
     }
     if (usage_error) {
-        MessageBoxW(nullptr, L"--lang takes en or zh.\n\ngimbal-tool.exe [--lang en|zh]",
+        MessageBoxW(nullptr,
+                    L"--lang takes en or zh, and one firmware file at most.\n\n"
+                    L"gimbal-tool.exe [--lang en|zh] [FIRMWARE-FILE]",
                     L"gimbal-tool", MB_OK | MB_ICONERROR);
         return 2;
     }
     gimbal::win::ExtraPorts discovery(gimbal::MakeSystemPortDiscovery(), std::move(extra));
 
-    gimbal::win::MainDialog dialog(instance, discovery, language);
+    gimbal::win::MainDialog dialog(
+        instance, discovery,
+        language.value_or(gimbal::win::SavedLanguage().value_or(LANG_ENGLISH)));
     HWND window = dialog.Create();
     if (window == nullptr) return 1;
+    if (!firmware.empty()) dialog.OpenFirmwarePath(gimbal::win::Narrow(FullPath(firmware)));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (dialog.accelerators() != nullptr &&

@@ -124,7 +124,16 @@ void DeviceSession::ApplyLoad(const FirmwareLoadResult& result) {
     Notify([&](DeviceListener& l) { l.OnFirmwareLoaded(result); });
 }
 
+bool DeviceSession::RefusedWhileUpgrading(StringId refusal) {
+    if (!upgrade_.running()) return false;
+    Log(refusal);
+    return true;
+}
+
 void DeviceSession::Download(std::string_view path) {
+    // A second start would reload the file and reopen the port under the
+    // running one.
+    if (RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
     if (path.empty()) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::no_file;
@@ -141,6 +150,7 @@ void DeviceSession::Download(std::string_view path) {
 }
 
 void DeviceSession::Upgrade() {
+    if (RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
     if (!firmware_loaded_) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::no_file;

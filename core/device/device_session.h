@@ -94,12 +94,16 @@ class DeviceSession {
     // LoadFirmware takes a file; nothing when `firmware` is null.
     FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);
     // Loads `path` again, as Download does, and starts the upgrade; an empty
-    // path ends at once with no_file.
+    // path ends at once with no_file. Refused while an upgrade runs.
     void Download(std::string_view path);
     // Upgrades with the file just loaded: the port is reopened on a clean
     // line and the handshake starts. Ends at once with no_file when the last
-    // load failed, with port_failed when the port does not open.
+    // load failed, with port_failed when the port does not open. Refused
+    // while an upgrade runs.
     void Upgrade();
+    // True while an upgrade runs, after saying in the log (`refusal`) that
+    // what was asked waits for its end; the upgrade is left as it is.
+    bool RefusedWhileUpgrading(StringId refusal);
     // The file the last load read (also when it was refused).
     const std::string& firmware_path() const { return firmware_path_; }
     // The last file read (kept when a later read fails); null before any.

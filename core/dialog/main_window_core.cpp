@@ -54,6 +54,12 @@ void MainWindowCore::OpenFirmwareFile() {
     LoadFirmware(std::move(path));
 }
 
+void MainWindowCore::OpenFirmwarePath(std::string path) {
+    // The running upgrade sends from the file loaded last.
+    if (session_.RefusedWhileUpgrading(StringId::open_refused_upgrading)) return;
+    LoadFirmware(std::move(path));
+}
+
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     view_.SetPathText(path);
     return session_.LoadFirmware(std::move(path));
@@ -69,6 +75,8 @@ void MainWindowCore::Show(const Notice& notice) {
 }
 
 void MainWindowCore::DownloadFirmware() {
+    // Before the port name is taken: the running upgrade reopens by it.
+    if (session_.RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
     const std::string path = view_.PathText();
     if (path.empty()) Show(MakeNotice(NoticeId::no_file_chosen, language_));
     session_.SetPortName(view_.SelectedPort().value_or(std::string()));
@@ -76,6 +84,7 @@ void MainWindowCore::DownloadFirmware() {
 }
 
 void MainWindowCore::StartUpgrade() {
+    if (session_.RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
     session_.SetPortName(view_.SelectedPort().value_or(std::string()));
     session_.Upgrade();
 }
@@ -170,8 +179,7 @@ void MainWindowCore::OnPortOpenFailed(const SerialError& error) {
 
 void MainWindowCore::OnUpgradeStarted() {
     view_.SetProgressPos(0);
-    view_.EnableControl(Page::Main, idc::OpenSerial, false);
-    view_.EnableControl(Page::Main, idc::TabControl, false);
+    EnableUpgradeControls(false);
 }
 
 void MainWindowCore::OnUpgradeProgress(const UpgradeProgress& progress) {
@@ -179,8 +187,16 @@ void MainWindowCore::OnUpgradeProgress(const UpgradeProgress& progress) {
 }
 
 void MainWindowCore::OnUpgradeEnded(const UpgradeResult&) {
-    view_.EnableControl(Page::Main, idc::OpenSerial, true);
-    view_.EnableControl(Page::Main, idc::TabControl, true);
+    EnableUpgradeControls(true);
+}
+
+void MainWindowCore::EnableUpgradeControls(bool enable) {
+    view_.EnableControl(Page::Main, idc::OpenSerial, enable);
+    view_.EnableControl(Page::Main, idc::TabControl, enable);
+    // A disabled tab control does not grey its pages' buttons: they are
+    // disabled themselves, so they look as unusable as they are.
+    view_.EnableControl(Page::Download, idc::OpenFile, enable);
+    view_.EnableControl(Page::Download, idc::Download, enable);
 }
 
 void MainWindowCore::OnLog(const LogEntry& entry) {

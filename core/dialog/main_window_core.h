@@ -99,12 +99,17 @@ class MainWindowCore : private DeviceListener {
     // ---- Firmware page (messages 2026 and 2024).
     // Open File: the file dialog, then LoadFirmware with the chosen path.
     void OpenFirmwareFile();
+    // A file named outside the file dialog (the command line, a file dropped
+    // on the window), opened as Open File opens the one chosen; refused with
+    // a log line while an upgrade runs.
+    void OpenFirmwarePath(std::string path);
     // Loads `path`: the path display shows it, the log its version line (or
     // why it cannot be sent).
     FirmwareLoadResult LoadFirmware(std::string path);
     // A firmware read earlier, taken as LoadFirmware takes a file.
     FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);
-    // Download: the file the path display names, loaded again.
+    // Download: the file the path display names, loaded again; refused with
+    // a log line while an upgrade runs.
     void DownloadFirmware();
     // Download of the file LoadFirmware just loaded, without reading it again.
     void StartUpgrade();
@@ -143,6 +148,9 @@ class MainWindowCore : private DeviceListener {
     void OnCalibrationFailed(const CalibrationCommand& command,
                              CalibrationOutcome outcome) override;
     void OnDeviceLost(std::string_view reason) override;
+    // What an upgrade locks while it runs: Open Serial, the tabs, Open File
+    // and Download.
+    void EnableUpgradeControls(bool enable);
     // The attitude page's two timed buttons wait for a reply together.
     void EnableTimedButtons(bool enable);
     // The Help state and the button's label in the current language; the

@@ -110,6 +110,12 @@ constexpr Entry kStrings[] = {
     {StringId::stop_upgrade_question,
      "The gimbal's board is being written. Stop the upgrade and close the tool?",
      "正在写入云台的主板。要停止升级并关闭工具吗？"},
+    {StringId::download_refused_upgrading,
+     "An upgrade is running: Download is refused until it ends.",
+     "正在升级：升级结束前不能再次下载。"},
+    {StringId::open_refused_upgrading,
+     "An upgrade is running: no firmware file is opened until it ends.",
+     "正在升级：升级结束前不能打开固件文件。"},
     // Writes to the gimbal.
     {StringId::write_failed,
      "Error: a write to the serial port failed or was cut short; the upgrade is stopped.",

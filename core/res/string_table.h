@@ -94,6 +94,9 @@ enum class StringId : int {
     // they never meet an id of the window's range.
     device_lost = 180,
     stop_upgrade_question = 181,  // asked before closing in the middle of an upgrade
+    // What waits for a running upgrade to end, said in the log.
+    download_refused_upgrading = 182,
+    open_refused_upgrading = 183,
     // Writes to the gimbal, from 190 on. A frame the port failed to write, or
     // wrote only in part, ended the upgrade.
     write_failed = 190,

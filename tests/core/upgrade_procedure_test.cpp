@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,17 @@ class Upgrade : public ::testing::Test {
     bool Running() const { return bench.core->upgrade().running(); }
     int State() { return static_cast<int>(bench.core->upgrade().state()); }
     bool PortOpen() { return bench.core->device().link().is_open(); }
+    // What an upgrade locks: all four enabled, or all four disabled (else
+    // neither).
     bool ControlsEnabled() const {
-        return bench.view.IsEnabled(Page::Main, idc::OpenSerial) &&
-               bench.view.IsEnabled(Page::Main, idc::TabControl);
+        const bool states[] = {bench.view.IsEnabled(Page::Main, idc::OpenSerial),
+                               bench.view.IsEnabled(Page::Main, idc::TabControl),
+                               bench.view.IsEnabled(Page::Download, idc::OpenFile),
+                               bench.view.IsEnabled(Page::Download, idc::Download)};
+        const bool all = std::ranges::all_of(states, [](bool s) { return s; });
+        const bool none = std::ranges::none_of(states, [](bool s) { return s; });
+        EXPECT_TRUE(all || none) << "the four controls are locked together";
+        return all;
     }
     // Progress positions shown since Download.
     std::vector<int> Progress() const {
@@ -203,6 +212,8 @@ TEST_F(Upgrade, DownloadReloadsReopensAndLocksTheControls) {
                                       "\nHardware Ver.:1.005   \nFirmware Ver.:2.010", kStarted}));
     EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::OpenSerial));
     EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::TabControl));
+    EXPECT_FALSE(bench.view.IsEnabled(Page::Download, idc::OpenFile));
+    EXPECT_FALSE(bench.view.IsEnabled(Page::Download, idc::Download));
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_CONNECT));
     EXPECT_EQ(State(), 1);
@@ -232,6 +243,78 @@ TEST_F(Upgrade, ClosingAsksOnlyWhileAnUpgradeRuns) {
                   "The gimbal's board is being written. Stop the upgrade and close the tool?",
                   "The gimbal's board is being written. Stop the upgrade and close the tool?",
                   "正在写入云台的主板。要停止升级并关闭工具吗？"}));
+}
+
+// A second Download, or a file opened from outside the file dialog (the
+// command line, a drop on the window), while an upgrade runs is refused with
+// a log line and leaves the run as it was: same file, same port, same timers,
+// the controls still locked. Once the run ends, both work again.
+TEST_F(Upgrade, DownloadAndOpeningAFileAreRefusedWhileAnUpgradeRuns) {
+    Load(SingleImageFile(2113), "fw.tuvo");
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    ASSERT_EQ(Request(3, 0), PacketPayload(3, 0, file_, 0, 1056));
+    const std::string path = bench.view.path_text;
+    const auto firmware = bench.core->firmware();
+    const int opens = bench.port().open_count;
+    const std::string other = dir.Write("other.tuvo", SingleImageFile(5000));
+    bench.view.entries.clear();
+    listener.results.clear();
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* refusal;
+    } asks[] = {
+        {"Download", [&] { bench.core->DownloadFirmware(); },
+         "An upgrade is running: Download is refused until it ends."},
+        {"the session's Download", [&] { bench.core->device().Download(other); },
+         "An upgrade is running: Download is refused until it ends."},
+        {"an upgrade of the file loaded", [&] { bench.core->StartUpgrade(); },
+         "An upgrade is running: Download is refused until it ends."},
+        {"a dropped file", [&] { bench.core->OpenFirmwarePath(other); },
+         "An upgrade is running: no firmware file is opened until it ends."},
+    };
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(ask.what);
+        bench.view.entries.clear();
+        ask.act();
+        EXPECT_EQ(bench.view.entries, std::vector<std::string>{ask.refusal});
+        EXPECT_TRUE(Running());
+        EXPECT_EQ(State(), 2) << "still in the transfer";
+        EXPECT_EQ(bench.core->firmware(), firmware);
+        EXPECT_EQ(bench.view.path_text, path);
+        EXPECT_EQ(bench.port().open_count, opens) << "the port is not reopened";
+        EXPECT_TRUE(PortOpen());
+        EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
+        EXPECT_FALSE(ControlsEnabled());
+        EXPECT_TRUE(bench.view.boxes.empty());
+        EXPECT_TRUE(listener.results.empty()) << "no result ends the running upgrade";
+    }
+    bench.core->SetLanguage(LANG_CHINESE);
+    bench.view.entries.clear();
+    bench.core->DownloadFirmware();
+    bench.core->OpenFirmwarePath(other);
+    EXPECT_EQ(bench.view.entries,
+              (std::vector<std::string>{"正在升级：升级结束前不能再次下载。",
+                                        "正在升级：升级结束前不能打开固件文件。"}));
+    bench.core->SetLanguage(LANG_ENGLISH);
+
+    // The run goes on from where it was, to its end.
+    EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 1056));
+    EXPECT_EQ(Request(3, 2), PacketPayload(3, 2, file_, 2112, 1));
+    Request(3, 3);
+    for (int i = 0; i <= 3; ++i) Gimbal(2, kReport, i);
+    for (int i = 0; i <= 3; ++i) Gimbal(1, kReport, i);
+    ASSERT_EQ(listener.Outcome(), UpgradeOutcome::complete);
+
+    bench.view.entries.clear();
+    bench.core->OpenFirmwarePath(other);
+    EXPECT_EQ(bench.view.path_text, other);
+    EXPECT_EQ(bench.view.entries,
+              std::vector<std::string>{"\nHardware Ver.:1.005   \nFirmware Ver.:2.010"});
+    Download();
+    EXPECT_TRUE(Running()) << "after the end Download starts again";
 }
 
 // ------------------------------------------------------------ full runs

@@ -1,22 +1,33 @@
-// Drives gimbal-tool.exe from outside, as a user would, by the controls' own
-// messages and the keyboard: finds the window by its title, checks its sizes
-// and every control's place against the dialog tables, follows a COM port
-// that comes and goes, opens the port, downloads a firmware file (every way
-// of closing asks while it runs, and No lets it finish), presses Enter on
-// every calibration button, reads the versions and the accelerometer, opens
-// and closes the help panel, opens About from the system menu, and
-// photographs each page in English and Chinese.
-//   gimbal-gui-driver.exe PORT FIRMWARE SHOT_DIR
+// Drives gimbal-tool.exe from outside, as a user would: keys and clicks go
+// through the system's input queue (the system menu, Alt+Space, Tab,
+// Ctrl+Tab, Space, Enter, Escape, Alt+F4, the caption's buttons), the rest
+// by the controls' own messages. Finds the window by its title, checks its
+// sizes, every control's place against the dialog tables and the frames at
+// the screen's scale, follows a COM port that comes and goes, opens the
+// port, downloads a firmware file by Space on Download (every way of closing
+// asks while it runs, No lets it finish and leaves the focus where it was),
+// presses Enter on every calibration button, reads the versions and the
+// accelerometer, opens and closes the help panel, opens About and picks the
+// languages from the system menu, and photographs each page. A later start
+// ("again") checks the language it starts in and the file of its command
+// line, and photographs each page in both languages at that scale.
+//   gimbal-gui-driver.exe full PORT FIRMWARE SHOT_DIR
+//   gimbal-gui-driver.exe again en|zh FIRMWARE legal|illegal SHOT_DIR
 // Prints one line per check; exits 1 at the first failure.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "apps/gimbal-tool-win/win32.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/res/dialog_layout.h"
+#include "core/res/string_table.h"
 
 namespace {
 
@@ -112,6 +123,7 @@ class Units {
         MapDialogRect(dialog_, &r);
         return r.bottom;
     }
+    HWND dialog() const { return dialog_; }
 
   private:
     HWND dialog_ = nullptr;
@@ -162,12 +174,17 @@ RECT PlaceOf(HWND control) {
     return r;
 }
 
+// Every control where the table puts it; on a page, cut to the page where
+// the table reaches past its edge.
 void CheckLayout(const Units& units, HWND dialog, const layout::Dialog& d) {
     int checked = 0;
+    RECT page;
+    GetClientRect(dialog, &page);
     for (const layout::Control& c : d.controls) {
         if (c.id < 0) continue;
         HWND control = Item(dialog, c.id);
         RECT want = units.Place(c);
+        if (d.child) IntersectRect(&want, &want, &page);
         RECT got = PlaceOf(control);
         if (c.kind == layout::Kind::ComboBox) {
             // A drop-down list's template height is its open list's.
@@ -180,6 +197,74 @@ void CheckLayout(const Units& units, HWND dialog, const layout::Dialog& d) {
         ++checked;
     }
     Pass("template %d: %d controls where the table puts them", d.id, checked);
+}
+
+// The tab headers as the tab control lays them out with this font and these
+// texts: a tab control of our own, on the dialog that gives the same units.
+int HeadersBottom(const Units& units, HWND measure, const std::vector<std::wstring>& texts) {
+    const layout::Control* tab_place = layout::FindControl(layout::kMainDialog, 1013);
+    const RECT r = units.Place(*tab_place);
+    HWND tab = CreateWindowExW(
+        0, WC_TABCONTROLW, L"", WS_CHILD | TCS_MULTILINE | TCS_RAGGEDRIGHT | WS_TABSTOP, 0, 0,
+        r.right - r.left, r.bottom - r.top, measure, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(tab, WM_SETFONT, static_cast<WPARAM>(SendMessageW(measure, WM_GETFONT, 0, 0)),
+                 FALSE);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(texts[i].c_str());
+        SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    int bottom = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        RECT item;
+        SendMessageW(tab, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+        bottom = std::max<int>(bottom, item.bottom);
+    }
+    DestroyWindow(tab);
+    return bottom;
+}
+
+// The frames at this screen's scale: the pages start below the tab headers,
+// lie inside the tab control, and no control of a page reaches past the
+// page's edge (a frame cut on the right); the tab control ends left of the
+// narrow window's edge.
+void CheckFrames(const Units& units, gimbal::Language language) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::vector<std::wstring> texts;
+    for (const gimbal::StringId id : layout::kTabTexts)
+        texts.push_back(Widen(gimbal::LoadString(id, language)));
+    const int headers = HeadersBottom(units, units.dialog(), texts);
+    HWND tab = Item(g_main, 1013);
+    RECT tab_client;
+    GetClientRect(tab, &tab_client);
+    for (HWND page : g_pages) {
+        const RECT at = PlaceOf(page);
+        if (at.top <= headers)
+            Fail("at %d dpi a page starts at y=%ld, on the tab headers that end at %d", dpi, at.top,
+                 headers);
+        if (at.left < 1 || at.right > tab_client.right - 1 || at.bottom > tab_client.bottom - 1)
+            Fail("at %d dpi a page (%ld,%ld-%ld,%ld) covers the tab control's border (%ld x %ld)",
+                 dpi, at.left, at.top, at.right, at.bottom, tab_client.right, tab_client.bottom);
+        RECT inside;
+        GetClientRect(page, &inside);
+        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            const RECT r = PlaceOf(c);
+            if (r.left < 0 || r.top < 0 || r.right > inside.right || r.bottom > inside.bottom)
+                Fail("at %d dpi control %d (%ld,%ld-%ld,%ld) reaches past its page (%ld x %ld)",
+                     dpi, GetDlgCtrlID(c), r.left, r.top, r.right, r.bottom, inside.right,
+                     inside.bottom);
+        }
+    }
+    RECT separator = PlaceOf(Item(g_main, 1036));
+    if (PlaceOf(tab).right > separator.left)
+        Fail("at %d dpi the tab control runs past the separator", dpi);
+    Pass(
+        "at %d dpi: pages below the headers (y %d), inside the tab control, nothing past a "
+        "page's edge",
+        dpi, headers);
 }
 
 void Click(HWND dialog, int id) {
@@ -197,6 +282,125 @@ HWND FocusOf(HWND window) {
 void PressKey(HWND control, WPARAM key) {
     PostMessageW(control, WM_KEYDOWN, key, 0x00000001);
     PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+// A window as a failure names it: its class and control id.
+std::string Describe(HWND w) {
+    if (w == nullptr) return "nothing";
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return Narrow(cls) + " " + std::to_string(GetDlgCtrlID(w)) +
+           (w == g_main ? " (the main window)" : "");
+}
+
+// ---------------------------------------------------------- real input
+
+// Keys and clicks through the system's input queue, as a keyboard and a
+// mouse give them: they go to the window in front, to the control with the
+// focus, through the tool's message loop and its menus.
+void Key(WORD key, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void Type(WORD key, std::initializer_list<WORD> held = {}) {
+    for (WORD h : held) Key(h, true);
+    Key(key, true);
+    Key(key, false);
+    for (auto h = std::rbegin(held); h != std::rend(held); ++h) Key(*h, false);
+    Wait(150);
+}
+
+void ClickAt(POINT at) {
+    SetCursorPos(at.x, at.y);
+    Wait(100);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+    Wait(200);
+}
+
+// The window's caption, where a click brings it to the front.
+void BringToFront() {
+    RECT r;
+    GetWindowRect(g_main, &r);
+    const int frame = GetSystemMetrics(SM_CYFIXEDFRAME);
+    ClickAt({(r.left + r.right) / 2, r.top + frame + GetSystemMetrics(SM_CYCAPTION) / 2});
+    if (!WaitFor([] { return GetForegroundWindow() == g_main; }, 5))
+        Fail("a click on the caption does not bring the window to the front");
+}
+
+// The open menus of the system menu: popup windows of the menu class.
+std::vector<HWND> OpenMenus() {
+    std::vector<HWND> menus;
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(w, cls, 32);
+            if (IsWindowVisible(w) && std::wstring_view(cls) == L"#32768")
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&menus));
+    return menus;
+}
+
+void ExpectMenus(std::size_t count, const char* after) {
+    if (!WaitFor([count] { return OpenMenus().size() == count; }, 5))
+        Fail("after %s %zu menus are open, want %zu", after, OpenMenus().size(), count);
+}
+
+enum class MenuOpen { alt_space, click_on_icon };
+
+// Opens the system menu as a user does: Alt+Space, or a click on the icon at
+// the left of the caption.
+void OpenSystemMenu(MenuOpen how) {
+    BringToFront();
+    if (how == MenuOpen::alt_space) {
+        Type(VK_SPACE, {VK_MENU});
+    } else {
+        RECT r;
+        GetWindowRect(g_main, &r);
+        const int frame = GetSystemMetrics(SM_CXFIXEDFRAME);
+        const int caption = GetSystemMetrics(SM_CYCAPTION);
+        ClickAt({r.left + frame + caption / 2,
+                 r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + caption / 2});
+    }
+    ExpectMenus(1, how == MenuOpen::alt_space ? "Alt+Space" : "a click on the icon");
+}
+
+enum class ItemPick { keys, click };
+
+// "Language / 语言", the item above About at the menu's end: End, Up, and
+// Right opens its submenu, English first and 中文 second. Then Enter on the
+// one wanted, or a click on it (the submenu's two items share its height).
+void PickLanguage(MenuOpen open, ItemPick pick, bool chinese) {
+    OpenSystemMenu(open);
+    Type(VK_END);
+    Type(VK_UP);
+    Type(VK_RIGHT);
+    ExpectMenus(2, "Right on \"Language / 语言\"");
+    if (pick == ItemPick::keys) {
+        if (chinese) Type(VK_DOWN);
+        Type(VK_RETURN);
+    } else {
+        std::vector<HWND> menus = OpenMenus();
+        // The submenu opens beside the system menu: the one further right.
+        RECT a, b;
+        GetWindowRect(menus[0], &a);
+        GetWindowRect(menus[1], &b);
+        const RECT sub = a.left > b.left ? a : b;
+        const int border = GetSystemMetrics(SM_CYEDGE) + 1;
+        const int inner = sub.bottom - sub.top - 2 * border;
+        ClickAt(
+            {(sub.left + sub.right) / 2, sub.top + border + (chinese ? inner * 3 / 4 : inner / 4)});
+    }
+    ExpectMenus(0, "the pick");
 }
 
 // Where a key goes: the control with the focus, or the main window when
@@ -328,32 +532,95 @@ void Shoot(const std::string& dir, const char* name) {
     Pass("picture %s", name);
 }
 
-}  // namespace
-
-// wmain: the firmware's folder may be named in Chinese.
-int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: gimbal-gui-driver PORT FIRMWARE SHOT_DIR\n");
-        return 2;
-    }
-    const std::string port = Narrow(argv[1]);
-    const std::string firmware = Narrow(argv[2]);
-    const std::string shots = Narrow(argv[3]);
-    const Units units;
-
-    // ---- The window, found by its title.
+// The window, found by its title, with every control where the tables put
+// it and the frames whole at this screen's scale.
+void FindTheWindow(const Units& units, gimbal::Language language) {
     const std::wstring title = L"QUORVANTI Gimbal Tool for Windows V3.0.8";
     if (!WaitFor([&] { return (g_main = FindWindowW(nullptr, title.c_str())) != nullptr; }, 60))
         Fail("no window titled \"%s\"", Narrow(title).c_str());
     Wait(500);
     Pass("window found by its title");
     FindPages();
-
     for (const layout::Dialog& d : layout::Dialogs()) {
         if (d.id == layout::kMainDialog) CheckLayout(units, g_main, d);
         if (d.id >= layout::kDownloadPage && d.id <= layout::kCalibrBottonPage)
             CheckLayout(units, Page(d.id), d);
     }
+    CheckFrames(units, language);
+}
+
+// The labels that tell the language the window shows.
+void ExpectLanguage(gimbal::Language language, const char* why) {
+    const auto text = [language](gimbal::StringId id) {
+        return std::string(gimbal::LoadString(id, language));
+    };
+    ExpectText(Item(Page(107), 1004), text(gimbal::StringId::open_file), 5, why);
+    ExpectText(Item(Page(109), 1028), text(gimbal::StringId::help_hidden), 5, why);
+}
+
+void CloseByEscape() {
+    BringToFront();
+    Type(VK_ESCAPE);
+    if (!WaitFor([&] { return !IsWindow(g_main); }, 10)) Fail("Escape did not close the window");
+    Pass("window closed by Escape");
+}
+
+// A later start: the language it starts in (the one chosen last, or --lang's),
+// the firmware file of its command line opened (or refused) as Open File
+// would, the frames at this scale, the pages photographed, then the other
+// language picked from the system menu and the pages photographed again.
+int StartedAgain(const Units& units, gimbal::Language language, const std::string& file, bool legal,
+                 const std::string& shots) {
+    FindTheWindow(units, language);
+    ExpectLanguage(language, "the label at start");
+    HWND log = Item(Page(107), 1008);
+    // The log's line for the file, as the log box shows it: the version
+    // line's words before its figures, or the refusal.
+    std::string line(gimbal::LoadString(
+        legal ? gimbal::StringId::versions : gimbal::StringId::illegal_file, language));
+    line = line.substr(0, line.find('%'));
+    std::string want;
+    for (const char c : line) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ExpectText(Item(Page(107), 1003), legal ? file : "", 10, "path display after the command line");
+    if (!WaitFor([&] { return Text(log).find(want) != std::string::npos; }, 5))
+        Fail("the log lacks \"%s\": %s", line.c_str(), Text(log).c_str());
+    Pass(legal ? "the command line's file opened with its versions in the log"
+               : "the command line's illegal file refused as Open File refuses it");
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const gimbal::Language other = language == gimbal::Language::English
+                                       ? gimbal::Language::Chinese
+                                       : gimbal::Language::English;
+    for (const gimbal::Language shown : {language, other}) {
+        if (shown != language) {
+            PickLanguage(MenuOpen::alt_space, ItemPick::keys, shown == gimbal::Language::Chinese);
+            ExpectLanguage(shown, "the label after the pick");
+            CheckFrames(units, shown);
+        }
+        const char* lang = shown == gimbal::Language::English ? "en" : "zh";
+        const char* names[] = {"firmware", "attitude", "joystick"};
+        for (int tab = 0; tab < 3; ++tab) {
+            SelectTab(tab);
+            Shoot(shots, (std::string("win-") + names[tab] + "-" + lang + "-" +
+                          std::to_string(dpi) + "dpi")
+                             .c_str());
+        }
+        Click(Page(109), 1028);
+        Wait(500);
+        Shoot(
+            shots,
+            (std::string("win-joystick-help-") + lang + "-" + std::to_string(dpi) + "dpi").c_str());
+        SelectTab(0);
+    }
+    CloseByEscape();
+    std::printf("%d passed, 0 failed\n", g_checks);
+    return 0;
+}
+
+int FullRun(const Units& units, const std::string& port, const std::string& firmware,
+            const std::string& shots) {
+    FindTheWindow(units, gimbal::Language::English);
 
     // ---- Sizes: wide is the template's 475 x 185 units; narrow ends at the
     // separator's right edge.
@@ -431,26 +698,63 @@ int wmain(int argc, wchar_t** argv) {
     ExpectText(Item(Page(107), 1003), firmware, 10, "path display");
     NoMessageBox("Open File");
 
-    // ---- Download; every way of closing the window asks while it runs, and
-    // No leaves it running to the end.
-    EnterOn(Page(107), 1005);
+    // ---- Download by Space on the focused button, pressed twice: the second
+    // press finds the button disabled with Open File (they look it), and the
+    // one upgrade runs on.
+    BringToFront();
+    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(Page(107), 1004)), TRUE);
+    Wait(200);
+    Type(VK_TAB);
+    HWND download = Item(Page(107), 1005);
+    if (!WaitFor([&] { return FocusOf(g_main) == download; }, 5))
+        Fail("Tab from Open File does not reach Download: the focus is on %s",
+             Describe(FocusOf(g_main)).c_str());
+    Type(VK_SPACE);
+    Type(VK_SPACE);
     HWND log = Item(Page(107), 1008);
     if (!WaitFor([&] { return !IsWindowEnabled(Item(g_main, 1013)); }, 10))
-        Fail("Download did not start an upgrade");
+        Fail("Space on Download did not start an upgrade");
+    Wait(500);
+    const auto count = [&](const char* text) {
+        int n = 0;
+        const std::string all = Text(log);
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    };
+    if (count("Start download firmware") != 1 || count("An upgrade is running") != 0)
+        Fail("two presses of Space: the log reads %s", Text(log).c_str());
+    if (IsWindowEnabled(download) || IsWindowEnabled(Item(Page(107), 1004)))
+        Fail("Download or Open File is enabled while the upgrade runs");
+    Pass("Space on Download started one upgrade; Download and Open File are disabled");
+    Shoot(shots, "win-firmware-downloading-en");
+
+    // Every way of closing the window asks while it runs; No leaves it
+    // running, with the focus where it was, so the next key is heard.
+    const auto caption_point = [](bool close_box) {
+        RECT r;
+        GetWindowRect(g_main, &r);
+        const int caption = GetSystemMetrics(SM_CYCAPTION);
+        const int y = r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + caption / 2;
+        const int x = r.right - GetSystemMetrics(SM_CXFIXEDFRAME) - caption / 2;
+        return POINT{close_box ? x : (r.left + r.right) / 2, y};
+    };
     const struct {
         const char* way;
-        void (*close)();
+        std::function<void()> close;
     } ways[] = {
-        // First, while the Download button that had the focus is disabled:
-        // later the question hands the focus back to the help panel, which
-        // takes Enter as a line break, as a Windows dialog would.
-        {"Enter away from a push button", [] { PressKey(KeyTarget(), VK_RETURN); }},
-        {"Escape", [] { PressKey(KeyTarget(), VK_ESCAPE); }},
-        {"the close box", [] { PostMessageW(g_main, WM_CLOSE, 0, 0); }},
-        {"Alt+F4 and the system menu's Close",
-         [] { PostMessageW(g_main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Escape", [] { Type(VK_ESCAPE); }},
+        {"Enter away from a push button", [] { Type(VK_RETURN); }},
+        {"the close box", [&] { ClickAt(caption_point(true)); }},
+        {"Alt+F4", [] { Type(VK_F4, {VK_MENU}); }},
+        {"the system menu's Close",
+         [] {
+             OpenSystemMenu(MenuOpen::alt_space);
+             Type('C');
+         }},
     };
     for (const auto& w : ways) {
+        if (GetForegroundWindow() != g_main) Fail("the window is not in front before %s", w.way);
+        HWND before = FocusOf(g_main);
         w.close();
         HWND box = nullptr;
         if (!WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10)) {
@@ -467,7 +771,17 @@ int wmain(int argc, wchar_t** argv) {
         if (!WaitFor([&] { return !IsWindow(box); }, 10)) Fail("No did not close the question");
         if (!IsWindow(g_main) || IsWindowEnabled(Item(g_main, 1013)))
             Fail("after No to %s the upgrade does not run on", w.way);
-        Pass("%s asks first; No keeps the upgrade running", w.way);
+        Wait(300);
+        HWND after = FocusOf(g_main);
+        // With the focused Download disabled, the focus was nowhere: the
+        // window itself takes it, where Enter and Escape are heard.
+        if (after != before && !(before == nullptr && after == g_main)) {
+            wchar_t cls[64] = {};
+            if (after != nullptr) GetClassNameW(after, cls, 64);
+            Fail("after No to %s the focus is on %s %d, not where it was", w.way,
+                 Narrow(cls).c_str(), after != nullptr ? GetDlgCtrlID(after) : 0);
+        }
+        Pass("%s asks first; No keeps the upgrade running and the focus where it was", w.way);
     }
     if (!WaitFor(
             [&] {
@@ -587,8 +901,45 @@ int wmain(int argc, wchar_t** argv) {
     expect_size(narrow, "narrow");
     ExpectText(Item(Page(109), 1028), "Help>>", 2, "Help button");
 
-    // ---- About, as the system menu's item sends it.
-    PostMessageW(g_main, WM_SYSCOMMAND, 0x0010, 0);
+    // ---- Ctrl+Tab and Ctrl+Shift+Tab turn the pages round; the tab control
+    // is a Tab stop after the serial bar.
+    BringToFront();
+    SelectTab(0);
+    HWND tab = Item(g_main, 1013);
+    for (const auto& [shift, want] :
+         {std::pair{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}, {true, 0}}) {
+        if (shift)
+            Type(VK_TAB, {VK_CONTROL, VK_SHIFT});
+        else
+            Type(VK_TAB, {VK_CONTROL});
+        if (!WaitFor([&] { return IsWindowVisible(g_pages[want]); }, 5) ||
+            SendMessageW(tab, TCM_GETCURSEL, 0, 0) != want)
+            Fail("Ctrl+%sTab does not turn to page %d", shift ? "Shift+" : "", want);
+    }
+    Pass("Ctrl+Tab turns the pages 1, 2, 0 and Ctrl+Shift+Tab 2, 1, 0");
+    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(g_main, 1014)), TRUE);
+    Wait(200);
+    Type(VK_TAB);
+    if (!WaitFor([&] { return FocusOf(g_main) == tab; }, 5))
+        Fail("Tab from Open Serial does not reach the tab control but %s",
+             Describe(FocusOf(g_main)).c_str());
+    Type(VK_RIGHT);
+    if (!WaitFor([&] { return IsWindowVisible(g_pages[1]); }, 5))
+        Fail("Right on the focused tab control does not turn the page");
+    Type(VK_TAB);
+    if (!WaitFor([&] { return FocusOf(g_main) == Item(Page(108), 1015); }, 5))
+        Fail("Tab from the tab control does not reach the attitude page's first box but %s",
+             Describe(FocusOf(g_main)).c_str());
+    Pass("Tab reaches the tab control after Open Serial, and the page after it");
+    Type(VK_TAB, {VK_SHIFT});
+    Type(VK_LEFT);
+    if (!WaitFor([&] { return IsWindowVisible(g_pages[0]) && FocusOf(g_main) == tab; }, 5))
+        Fail("Shift+Tab and Left do not turn back to the firmware page on the tab control");
+
+    // ---- About, the last item of the system menu: Alt+Space, End, Enter.
+    OpenSystemMenu(MenuOpen::alt_space);
+    Type(VK_END);
+    Type(VK_RETURN);
     HWND about = nullptr;
     if (!WaitFor([&] { return (about = OwnedDialog()) != nullptr; }, 10))
         Fail("the About box did not open");
@@ -599,17 +950,34 @@ int wmain(int argc, wchar_t** argv) {
     if (!WaitFor([&] { return !IsWindow(about); }, 10)) Fail("OK did not close the About box");
     Pass("About box closed by its OK button");
 
-    // ---- Chinese, through the system menu's "Language / 语言" item.
+    // ---- The system menu's "Language / 语言", picked as a user picks it:
+    // Chinese with Alt+Space and the keys, English with a click on the
+    // caption's icon, the keys and a click on the item, Chinese again.
     HWND language = Item(g_main, 1024);
     if (IsWindowVisible(language)) Fail("the language selector is visible");
-    PostMessageW(g_main, WM_SYSCOMMAND, gimbal::IDM_LANGUAGE_CHINESE, 0);
+    SelectTab(2);
+    PickLanguage(MenuOpen::alt_space, ItemPick::keys, true);
     ExpectText(Item(Page(109), 1028), "帮助>>", 5, "Help button in Chinese");
     ExpectText(Item(g_main, 1014), "关闭串口", 5, "Close Serial in Chinese");
+    PickLanguage(MenuOpen::click_on_icon, ItemPick::click, false);
+    ExpectText(Item(Page(109), 1028), "Help>>", 5, "Help button in English");
+    ExpectText(Item(g_main, 1014), "Close Serial", 5, "Close Serial in English");
+    PickLanguage(MenuOpen::click_on_icon, ItemPick::keys, true);
+    ExpectText(Item(Page(109), 1028), "帮助>>", 5, "Help button in Chinese");
+    CheckFrames(units, gimbal::Language::Chinese);
     Shoot(shots, "win-joystick-zh");
     Click(Page(109), 1028);
     expect_size(wide, "wide");
     ScrollHelpToPicture();
     Shoot(shots, "win-joystick-help-zh");
+    // Wide, the help panel is a Tab stop after the page's last control.
+    SendMessageW(g_main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(Page(109), 1028)), TRUE);
+    Wait(200);
+    Type(VK_TAB);
+    if (!WaitFor([&] { return FocusOf(g_main) == Item(g_main, 1035); }, 5))
+        Fail("Tab from Help<< does not reach the help panel of the wide window but %s",
+             Describe(FocusOf(g_main)).c_str());
+    Pass("Tab reaches the help panel while the window is wide");
     SelectTab(1);
     expect_size(narrow, "narrow after a tab change");
     Click(Page(108), 1004);
@@ -621,9 +989,35 @@ int wmain(int argc, wchar_t** argv) {
     Shoot(shots, "win-firmware-zh");
 
     // ---- Escape ends the tool.
-    PostMessageW(Item(g_main, 1013), WM_KEYDOWN, VK_ESCAPE, 1);
-    if (!WaitFor([&] { return !IsWindow(g_main); }, 10)) Fail("the window did not close");
-    Pass("window closed");
+    CloseByEscape();
     std::printf("%d passed, 0 failed\n", g_checks);
     return 0;
+}
+
+}  // namespace
+
+// wmain: the firmware's folder may be named in Chinese.
+//   gimbal-gui-driver full PORT FIRMWARE SHOT_DIR
+//   gimbal-gui-driver again en|zh FIRMWARE legal|illegal SHOT_DIR
+int wmain(int argc, wchar_t** argv) {
+    // The tool is aware of the screen's scale; so must its measurer be, or
+    // the system would scale every place it reads.
+    SetProcessDPIAware();
+    const std::wstring_view mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"full" && argc == 5) {
+        const Units units;
+        return FullRun(units, Narrow(argv[2]), Narrow(argv[3]), Narrow(argv[4]));
+    }
+    if (mode == L"again" && argc == 6) {
+        const Units units;
+        const gimbal::Language language = std::wstring_view(argv[2]) == L"zh"
+                                              ? gimbal::Language::Chinese
+                                              : gimbal::Language::English;
+        return StartedAgain(units, language, Narrow(argv[3]),
+                            std::wstring_view(argv[4]) == L"legal", Narrow(argv[5]));
+    }
+    std::fprintf(stderr,
+                 "usage: gimbal-gui-driver full PORT FIRMWARE SHOT_DIR\n"
+                 "       gimbal-gui-driver again en|zh FIRMWARE legal|illegal SHOT_DIR\n");
+    return 2;
 }

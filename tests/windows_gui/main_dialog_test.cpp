@@ -2,17 +2,22 @@
 // on a port list of our own and no serial device.
 #include "apps/gimbal-tool-win/main_dialog.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <shlobj.h>  // DROPFILES, the block a drop hands over
 
 #include "apps/gimbal-tool-win/dialog_keys.h"
 #include "apps/gimbal-tool-win/extra_ports.h"
 #include "apps/gimbal-tool-win/help_rtf.h"
+#include "apps/gimbal-tool-win/user_settings.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/res/dialog_layout.h"
+#include "tests/support/firmware_builder.h"
 
 namespace gimbal::win {
 namespace {
@@ -152,7 +157,10 @@ TEST_F(MainDialogTest, LanguageSwitchRelabelsAndKeepsTabAndWidth) {
     EXPECT_EQ(TabText(Item(Page::Main, idc::TabControl), 2), L"Calibration Joystick");
 }
 
-TEST_F(MainDialogTest, SystemMenuLanguageItemSwitchesWhileTheToolRuns) {
+// The items of the system menu's language submenu come as menu commands
+// (WM_COMMAND) when picked with the mouse or the keys; the driver picks them
+// that way in the running program. Each pick is kept for the next start.
+TEST_F(MainDialogTest, SystemMenuLanguageItemSwitchesWhileTheToolRunsAndIsKept) {
     HMENU system = GetSystemMenu(main_, FALSE);
     HMENU language = nullptr;
     for (int i = 0; i < GetMenuItemCount(system); ++i) {
@@ -162,19 +170,29 @@ TEST_F(MainDialogTest, SystemMenuLanguageItemSwitchesWhileTheToolRuns) {
     }
     ASSERT_NE(language, nullptr) << "no \"Language / 语言\" in the system menu";
     const struct {
+        UINT message;
         UINT command;
         const wchar_t* open_serial;
-    } cases[] = {{IDM_LANGUAGE_CHINESE, L"\x6253\x5F00\x4E32\x53E3"},  // 打开串口
-                 {IDM_LANGUAGE_ENGLISH, L"Open Serial"}};
+        std::uint8_t kept;
+    } cases[] = {{WM_COMMAND, IDM_LANGUAGE_CHINESE, L"\x6253\x5F00\x4E32\x53E3", LANG_CHINESE},
+                 {WM_COMMAND, IDM_LANGUAGE_ENGLISH, L"Open Serial", LANG_ENGLISH},
+                 {WM_SYSCOMMAND, IDM_LANGUAGE_CHINESE, L"\x6253\x5F00\x4E32\x53E3", LANG_CHINESE},
+                 {WM_SYSCOMMAND, IDM_LANGUAGE_ENGLISH, L"Open Serial", LANG_ENGLISH}};
     SelectTab(2);
     for (const auto& c : cases) {
-        SendMessageW(main_, WM_SYSCOMMAND, c.command, 0);
+        SCOPED_TRACE(::testing::Message() << "message " << c.message << " item " << c.command);
+        SendMessageW(main_, c.message, c.command, 0);
         EXPECT_EQ(TextOf(Item(Page::Main, idc::OpenSerial)), c.open_serial);
         EXPECT_EQ(TextOf(Item(Page::Download, idc::LogText)), L"") << "the log is emptied";
         EXPECT_EQ(GetMenuState(language, c.command, MF_BYCOMMAND) & MF_CHECKED,
                   static_cast<UINT>(MF_CHECKED));
         EXPECT_EQ(SendMessageW(Item(Page::Main, idc::TabControl), TCM_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SavedLanguage(), c.kept);
     }
+    // The prefix is shared with the running program's tests, which start
+    // with nothing kept.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\QUORVANTI\\Gimbal Tool", L"Language");
+    EXPECT_EQ(SavedLanguage(), std::nullopt);
 }
 
 TEST(MainDialogStart, StartsInTheLanguageAskedFor) {
@@ -302,19 +320,22 @@ class CommandTrap {
     static inline std::vector<Command> taken_;
 };
 
-// A key as the message loop gets it, with Shift up or down for the dialog manager.
-bool PressKey(HWND main, WPARAM key, bool shift = false) {
+// A key as the message loop gets it, with Shift and Ctrl up or down for the
+// dialog manager.
+bool PressKey(HWND main, WPARAM key, bool shift = false, bool ctrl = false) {
     BYTE state[256] = {};
     GetKeyboardState(state);
     state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
     SetKeyboardState(state);
-    MSG msg = {GetFocus(), WM_KEYDOWN, key, 1, 0, {}};
+    MSG msg = {GetFocus() != nullptr ? GetFocus() : main, WM_KEYDOWN, key, 1, 0, {}};
     const bool taken = RouteDialogKey(main, &msg);
     if (!taken) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     state[VK_SHIFT] = 0;
+    state[VK_CONTROL] = 0;
     SetKeyboardState(state);
     return taken;
 }
@@ -335,7 +356,7 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
         if (d.tab >= 0) SelectTab(d.tab);
         for (const layout::Control& c : layout::FindDialog(d.dialog)->controls) {
             if (c.kind != layout::Kind::PushButton) continue;
-            SCOPED_TRACE(testing::Message() << "template " << d.dialog << " button " << c.id);
+            SCOPED_TRACE(::testing::Message() << "template " << d.dialog << " button " << c.id);
             HWND button = Item(d.page, c.id);
             SetFocus(button);
             ASSERT_EQ(GetFocus(), button);
@@ -365,8 +386,8 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
                 {Item(Page::Setting, idc::ReadAcc), false, VK_ESCAPE, IDCANCEL},
                 {Item(Page::Main, idc::PortList), false, VK_ESCAPE, IDCANCEL}};
     for (const auto& k : keys) {
-        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
-                                        << (k.disabled ? " disabled" : ""));
+        SCOPED_TRACE(::testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
+                                          << (k.disabled ? " disabled" : ""));
         HWND tab = Item(Page::Main, idc::TabControl);
         SetFocus(k.focus);
         if (k.disabled) EnableWindow(tab, FALSE);
@@ -378,7 +399,9 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
     }
 }
 
-TEST_F(MainDialogTest, TabRunsThroughTheSerialBarAndTheSelectedPageBothWays) {
+// Tab runs left to right, top to bottom: the serial bar, the tab control,
+// the page shown, and the help panel only while the window is wide.
+TEST_F(MainDialogTest, TabRunsThroughTheSerialBarTheTabsAndTheSelectedPageBothWays) {
     struct Stop {
         HWND parent;
         int id;
@@ -398,28 +421,106 @@ TEST_F(MainDialogTest, TabRunsThroughTheSerialBarAndTheSelectedPageBothWays) {
     const struct {
         int tab;
         Page page;
+        bool wide;
         std::vector<int> stops;
     } cases[] = {
-        {0, Page::Download, {idc::PathDisplay, idc::OpenFile, idc::Download, idc::LogText}},
+        {0, Page::Download, false, {idc::LogText, idc::PathDisplay, idc::OpenFile, idc::Download}},
         {1,
          Page::Setting,
-         {idc::GyroX, idc::GyroY, idc::GyroZ, idc::AccX, idc::AccY, idc::AccZ, idc::InitGyro,
-          idc::CalibrAcc, idc::ReadAcc, idc::ResetPara, idc::ReadVer, idc::SaveAll}},
+         false,
+         {idc::GyroX, idc::GyroY, idc::GyroZ, idc::InitGyro, idc::AccX, idc::AccY, idc::AccZ,
+          idc::CalibrAcc, idc::ReadVer, idc::ResetPara, idc::ReadAcc, idc::SaveAll}},
         {2,
          Page::CalibrBotton,
-         {idc::Up, idc::Left, idc::Middle, idc::Right, idc::Down, idc::Value1, idc::Value2,
+         false,
+         {idc::Up, idc::Left, idc::Middle, idc::Right, idc::Value1, idc::Value2, idc::Down,
+          idc::Save, idc::Help}},
+        {2,
+         Page::CalibrBotton,
+         true,
+         {idc::Up, idc::Left, idc::Middle, idc::Right, idc::Value1, idc::Value2, idc::Down,
           idc::Save, idc::Help}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "tab " << c.tab);
+        SCOPED_TRACE(::testing::Message() << "tab " << c.tab << (c.wide ? " wide" : " narrow"));
         SelectTab(c.tab);
-        std::vector<Stop> want = {{main_, idc::SearchSerial}, {main_, idc::OpenSerial}};
+        if (c.wide) Click(Page::CalibrBotton, idc::Help);
+        ASSERT_EQ(dialog_->core().help_shown(), c.wide ? 1 : 0);
+        std::vector<Stop> want = {
+            {main_, idc::SearchSerial}, {main_, idc::OpenSerial}, {main_, idc::TabControl}};
         for (int id : c.stops) want.push_back({dialog_->page(c.page), id});
-        want.push_back({main_, idc::HelpPanel});
+        if (c.wide) want.push_back({main_, idc::HelpPanel});
         EXPECT_EQ(walk(false), want);
         std::vector<Stop> back(want.rbegin(), want.rend());
         EXPECT_EQ(walk(true), back);
     }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages round, from any control, as a
+// click on the header would; a focus on the page that goes moves to the
+// tabs. While an upgrade runs (the tab control disabled) the page stays.
+TEST_F(MainDialogTest, CtrlTabTurnsThePagesBothWays) {
+    HWND tab = Item(Page::Main, idc::TabControl);
+    const struct {
+        bool shift;
+        int want;
+    } turns[] = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}, {true, 0}};
+    SetFocus(Item(Page::Main, idc::PortList));
+    for (const auto& t : turns) {
+        EXPECT_TRUE(PressKey(main_, VK_TAB, t.shift, true));
+        EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), t.want);
+        EXPECT_EQ(dialog_->core().current_tab(), t.want) << "the window heard of it";
+        EXPECT_EQ(IsWindowVisible(dialog_->page(Page::Download)) != FALSE, t.want == 0);
+        EXPECT_EQ(GetFocus(), Item(Page::Main, idc::PortList)) << "a focus off the pages stays";
+    }
+    SetFocus(Item(Page::Download, idc::OpenFile));
+    PressKey(main_, VK_TAB, false, true);
+    EXPECT_EQ(dialog_->core().current_tab(), 1);
+    EXPECT_EQ(GetFocus(), tab) << "the focus leaves the hidden page for the tabs";
+
+    EnableWindow(tab, FALSE);
+    PressKey(main_, VK_TAB, false, true);
+    EXPECT_EQ(dialog_->core().current_tab(), 1);
+    EnableWindow(tab, TRUE);
+}
+
+// A file dropped on the window (the system sends WM_DROPFILES) opens as Open
+// File opens one, and is refused the same way when illegal.
+TEST_F(MainDialogTest, ADroppedFileOpensAsOpenFileOpensIt) {
+    gimbal::testing::TempDir dir;
+    const struct {
+        std::string path;
+        const wchar_t* shown;  // the path display; null: the path itself
+        const wchar_t* log;    // a line the log ends with
+    } drops[] = {
+        {dir.Write("drop.tuvo", gimbal::testing::SingleImageFile(2113)), nullptr,
+         L"\r\nHardware Ver.:1.005   \r\nFirmware Ver.:2.010\r\n"},
+        {dir.Write("bad.bin", gimbal::testing::SingleImageFile(10, {.tag = 0x12})), L"",
+         L"\r\nError : Illegal file\xFF01Please check again!\r\n"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.path);
+        // The drop's block: the header, then the names, each ended, and one more end.
+        const std::wstring name = Widen(d.path);
+        const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GHND, bytes);
+        ASSERT_NE(block, nullptr);
+        auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), name.c_str(),
+                    name.size() * sizeof(wchar_t));
+        GlobalUnlock(block);
+        SendMessageW(main_, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        EXPECT_EQ(TextOf(Item(Page::Download, idc::PathDisplay)),
+                  d.shown != nullptr ? std::wstring(d.shown) : name);
+        const std::wstring log = TextOf(Item(Page::Download, idc::LogText));
+        const std::wstring tail(d.log);
+        ASSERT_GE(log.size(), tail.size());
+        EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    }
+    EXPECT_TRUE(GetWindowLongW(main_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
+        << "the window takes files from the file manager";
 }
 
 TEST(ExtraPortsTest, AddsNamesTheSystemLacksOnce) {
