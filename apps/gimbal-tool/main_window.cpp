@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -219,16 +220,24 @@ void CZevraFirewareupdateDlg::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CZevraFirewareupdateDlg::dragMoveEvent(QDragMoveEvent* event) {
+    // Read while the drag moves: some sources no longer hand out their data
+    // once the button is up.
+    dragged_file_ = DraggedFile(event->mimeData());
     // Taken only where Open File could be clicked, so the pointer says at
     // once that a drop would do nothing.
-    if (DraggedFile(event->mimeData()) && m_pageDownload->btnOpenFile()->isEnabled())
+    if (dragged_file_ && m_pageDownload->btnOpenFile()->isEnabled())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void CZevraFirewareupdateDlg::dragLeaveEvent(QDragLeaveEvent*) {
+    dragged_file_.reset();
+}
+
 void CZevraFirewareupdateDlg::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = DraggedFile(event->mimeData());
+    std::optional<QString> path = DraggedFile(event->mimeData());
+    if (!path) path = std::exchange(dragged_file_, std::nullopt);
     if (!path || !m_pageDownload->btnOpenFile()->isEnabled()) {
         event->ignore();
         return;

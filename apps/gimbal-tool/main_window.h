@@ -141,6 +141,7 @@ class CZevraFirewareupdateDlg : public QDialog,
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
@@ -187,6 +188,8 @@ class CZevraFirewareupdateDlg : public QDialog,
     std::uint8_t initial_language_;
     QFileSystemWatcher port_watcher_;
     QtTranslations qt_translations_;
+    // The file the drag over the window carries, as read while it moved.
+    std::optional<QString> dragged_file_;
 };
 
 }  // namespace gimbal::gui
