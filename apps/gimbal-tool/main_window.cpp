@@ -544,8 +544,12 @@ void CZevraFirewareupdateDlg::done(int result) {
 
 void CZevraFirewareupdateDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(tr("Minimize"), this, [this] { OnSysCommand(kScMinimize); });
-    menu.addAction(tr("Close"), this, [this] { OnSysCommand(kScClose); });
+    // A window menu's words as Qt's own window menus have them, in Qt's
+    // translations, so they follow the tool's language.
+    menu.addAction(QCoreApplication::translate("QMdiSubWindow", "Mi&nimize"), this,
+                   [this] { OnSysCommand(kScMinimize); });
+    menu.addAction(QCoreApplication::translate("QMdiSubWindow", "&Close"), this,
+                   [this] { OnSysCommand(kScClose); });
     // The language switch, reachable though the selector stays hidden.
     menu.addSeparator();
     QMenu* language = menu.addMenu(Utf8(fixed_text::kLanguageMenu));

@@ -370,6 +370,21 @@ class DesktopFilesTest : public QObject {
             });
         QCOMPARE(title, chinese ? QStringLiteral("打开") : QStringLiteral("Open"));
         QCOMPARE(QLocale().language() == QLocale::Chinese, chinese);
+
+        // The window menu (Alt+Space) names Minimize and Close in it too.
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                for (QAction* action : popup->actions()) items << action->text();
+                popup->close();
+            }
+        });
+        QTest::keyClick(w.comboPort(), Qt::Key_Space, Qt::AltModifier);
+        QVERIFY2(items.size() >= 2, qPrintable(items.join(QLatin1Char('|'))));
+        const QStringList window_menu =
+            chinese ? QStringList{QStringLiteral("最小化(&N)"), QStringLiteral("关闭(&C)")}
+                    : QStringList{QStringLiteral("Mi&nimize"), QStringLiteral("&Close")};
+        QCOMPARE(items.mid(0, 2), window_menu);
     }
 };
 
