@@ -13,10 +13,11 @@ packages=(
   googletest libgtest-dev                           # unit tests (and sources for cross builds)
   libbenchmark-dev                                  # benchmarks (bench/)
   qt6-base-dev libgl-dev                            # the desktop window
-  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk  # window tests and screenshots
+  qt6-translations-l10n                             # Qt's own buttons and dialogs in Chinese
+  xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk  # window tests and screenshots
   nlohmann-json3-dev libcli11-dev                   # JSON reports and outputs, gimbalctl's options
   nettle-dev pkgconf                                # SHA-256 of firmware files (Windows: BCrypt)
-  dpkg-dev fakeroot lintian desktop-file-utils appstream  # the .deb and its checks
+  dpkg-dev fakeroot lintian desktop-file-utils appstream shared-mime-info  # the .deb and its checks
 )
 with_web=0
 for group in "$@"; do

@@ -27,6 +27,8 @@ echo "package: $deb"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends lacks the C library"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt Widgets"
+dpkg-deb -f "$deb" Recommends | grep -q 'qt6-translations-l10n' ||
+  fail "Recommends lacks Qt's translations"
 
 # Lintian: no error; warnings and the rest are printed for the reader.
 lintian_out=$(lintian --info "$deb" 2>&1) || true
@@ -40,6 +42,7 @@ for file in \
   usr/bin/gimbalctl \
   usr/share/applications/gimbal-tool.desktop \
   usr/share/metainfo/gimbal-tool.metainfo.xml \
+  usr/share/mime/packages/gimbal-tool.xml \
   usr/share/man/man1/gimbal-tool.1.gz \
   usr/share/man/man1/gimbalctl.1.gz \
   usr/share/bash-completion/completions/gimbalctl \
@@ -55,6 +58,17 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 desktop-file-validate "$root/usr/share/applications/gimbal-tool.desktop" ||
   fail "the desktop entry is not valid"
+grep -qx 'MimeType=application/x-gimbal-firmware;' "$root/usr/share/applications/gimbal-tool.desktop" ||
+  fail "the desktop entry does not open firmware files"
+grep -q '^Exec=gimbal-tool %f$' "$root/usr/share/applications/gimbal-tool.desktop" ||
+  fail "the desktop entry does not pass the file it opens"
+# The type's file as the system's trigger reads it: the names it claims.
+[[ ! -e $root/usr/share/mime/mime.cache ]] || fail "the package carries a MIME cache of its own"
+update-mime-database "$root/usr/share/mime" || fail "the firmware files' MIME type does not load"
+for glob in tuvo 1tuvo 2tuvo 3tuvo; do
+  grep -q "^50:application/x-gimbal-firmware:\*\.$glob$" "$root/usr/share/mime/globs2" ||
+    fail "the firmware MIME type does not claim *.$glob"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/gimbal-tool.metainfo.xml" ||
   fail "the AppStream metainfo is not valid"
 rules=$root/usr/lib/udev/rules.d/70-gimbal-tool.rules

@@ -1,11 +1,16 @@
 #include "apps/gimbal-tool/application.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include <QCommandLineParser>
+#include <QFile>
+#include <QMetaObject>
 
 #include "apps/gimbal-tool/main_window.h"
 #include "apps/gimbal-tool/res/app_icon.h"
+#include "apps/gimbal-tool/start_options.h"
 #include "core/res/string_table.h"
 #include "core/serial/port_discovery.h"
 #include "core/version.h"
@@ -50,35 +55,17 @@ CZevraFirewareupdateApp::CZevraFirewareupdateApp(int& argc, char** argv)
 }
 
 int CZevraFirewareupdateApp::InitInstance() {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Firmware upgrade and calibration of the gimbal."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption simulate(
-        QStringLiteral("simulate"),
-        QStringLiteral(
-            "Add a simulated gimbal to the port list, to try the tool without hardware."));
-    const QCommandLineOption lang(QStringLiteral("lang"),
-                                  QStringLiteral("Interface language: en (default) or zh."),
-                                  QStringLiteral("en|zh"), QStringLiteral("en"));
-    parser.addOption(simulate);
-    parser.addOption(lang);
-    if (!parser.parse(arguments())) {
-        std::fprintf(stderr, "gimbal-tool: %s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    const QString language = parser.value(lang);
-    if (language != QLatin1String("en") && language != QLatin1String("zh")) {
-        std::fprintf(stderr, "gimbal-tool: --lang takes en or zh, not \"%s\"\n%s",
-                     qPrintable(language), qPrintable(parser.helpText()));
-        return 2;
-    }
+    // main() has read the command line already; read again here, it is the
+    // same but for the toolkit's own options, which the toolkit took out.
+    std::vector<std::string> words;
+    for (const QString& argument : arguments().mid(1))
+        words.push_back(QFile::encodeName(argument).toStdString());
+    const StartOptions options =
+        ParseStartOptions(std::vector<std::string_view>(words.begin(), words.end()));
+    if (const std::optional<int> status = AnswerWithoutWindow(options)) return *status;
 
     std::unique_ptr<PortDiscovery> discovery = MakeSystemPortDiscovery();
-    if (parser.isSet(simulate)) {
+    if (options.simulate) {
         std::string reason;
         auto gimbal = sim::SimulatedGimbal::Start(sim::SimulationOptions{}, &reason);
         if (!gimbal) {
@@ -89,8 +76,14 @@ int CZevraFirewareupdateApp::InitInstance() {
         discovery = std::make_unique<SimulatedGimbalPorts>(std::move(discovery), std::move(gimbal));
     }
     MainWindowSetup setup;
-    setup.language = language == QLatin1String("zh") ? LANG_CHINESE : LANG_ENGLISH;
+    setup.language = options.language;
     CZevraFirewareupdateDlg dlg(*discovery, std::move(setup));
+    // Opened once the window shows, so a box it may bring has its window.
+    if (options.file)
+        QMetaObject::invokeMethod(
+            &dlg,
+            [&dlg, &options] { dlg.OpenFirmwareFileAt(QFile::decodeName(options.file->c_str())); },
+            Qt::QueuedConnection);
     dlg.exec();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "apps/gimbal-tool/qt_text.h"
+#include "apps/gimbal-tool/qt_translations.h"
 #include "core/res/string_table.h"
 
 namespace gimbal::gui {
@@ -20,7 +21,12 @@ void QtDialogPresenter::ShowMessageBox(QWidget* parent, const MessageBoxRequest&
 }
 
 std::optional<QString> QtDialogPresenter::ChooseOpenFile(QWidget* parent, const QString& filter) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    // The desktop's dialog speaks the desktop's language; where that is not
+    // the tool's, Qt's own dialog speaks the tool's.
+    const QFileDialog::Options options =
+        ToolSpeaksDesktopLanguage() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr, options);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

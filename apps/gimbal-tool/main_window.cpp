@@ -3,15 +3,20 @@
 #include <array>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QUrl>
 
 #include "apps/gimbal-tool/help_panel.h"
 #include "apps/gimbal-tool/pages/about_dlg.h"
@@ -157,6 +162,10 @@ void CZevraFirewareupdateDlg::InitMainWindow() {
     // window, the port list and the instruction lines.
     core_->InitMainWindow(initial_language_);
     FitTexts(this);
+    // A file dropped anywhere on the window is the window's to open; the
+    // edit boxes would take it as text.
+    for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
+    setAcceptDrops(true);
     // Enter is the dialog's own (keyPressEvent): no push button plays default.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     m_comboPort->setFocus();
@@ -184,6 +193,60 @@ void CZevraFirewareupdateDlg::InitPages() {
     // Selecting the tab from code is no user's change of tab.
     bar->setCurrentIndex(0);
     connect(bar, &QTabBar::currentChanged, this, &CZevraFirewareupdateDlg::OnTcnSelchangeTab);
+}
+
+// ------------------------------------------------- files from the desktop
+
+bool CZevraFirewareupdateDlg::OpenFirmwareFileAt(const QString& path) {
+    if (!m_pageDownload->btnOpenFile()->isEnabled()) return false;
+    // The page whose path box and log tell the outcome, chosen as a click
+    // on its tab chooses it.
+    m_tab->bar()->setCurrentIndex(0);
+    // Absolute, as the file dialog gives it: the path box shows it and
+    // Download reads it again.
+    core_->LoadFirmware(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+    return true;
+}
+
+std::optional<QString> CZevraFirewareupdateDlg::DraggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    return urls.front().toLocalFile();
+}
+
+void CZevraFirewareupdateDlg::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void CZevraFirewareupdateDlg::dragMoveEvent(QDragMoveEvent* event) {
+    // Read while the drag moves: some sources no longer hand out their data
+    // once the button is up.
+    dragged_file_ = DraggedFile(event->mimeData());
+    // Taken only where Open File could be clicked, so the pointer says at
+    // once that a drop would do nothing.
+    if (dragged_file_ && m_pageDownload->btnOpenFile()->isEnabled())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CZevraFirewareupdateDlg::dragLeaveEvent(QDragLeaveEvent*) {
+    dragged_file_.reset();
+}
+
+void CZevraFirewareupdateDlg::dropEvent(QDropEvent* event) {
+    std::optional<QString> path = DraggedFile(event->mimeData());
+    if (!path) path = std::exchange(dragged_file_, std::nullopt);
+    if (!path || !m_pageDownload->btnOpenFile()->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended: a box the file may bring must not hold the
+    // program the file came from.
+    QMetaObject::invokeMethod(
+        this, [this, file = *path] { OpenFirmwareFileAt(file); }, Qt::QueuedConnection);
 }
 
 // ------------------------------------------------------------------ handlers
@@ -364,6 +427,9 @@ void CZevraFirewareupdateDlg::ShowLanguage(Language language) {
     // Set from code, which is no user's selection: OnCbnSelchangeLanguage
     // is not re-entered.
     m_comboLanguage->setCurrentIndex(language == Language::English ? 0 : 1);
+    if (!qt_translations_.Use(language))
+        qWarning("gimbal-tool: %s is not in %s: Qt's own buttons and dialogs stay in English",
+                 QtTranslations::kChineseFile, qPrintable(QtTranslations::Folder()));
 }
 
 void CZevraFirewareupdateDlg::SetPortList(const std::vector<std::string>& names, int selected) {
@@ -478,8 +544,12 @@ void CZevraFirewareupdateDlg::done(int result) {
 
 void CZevraFirewareupdateDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(tr("Minimize"), this, [this] { OnSysCommand(kScMinimize); });
-    menu.addAction(tr("Close"), this, [this] { OnSysCommand(kScClose); });
+    // A window menu's words as Qt's own window menus have them, in Qt's
+    // translations, so they follow the tool's language.
+    menu.addAction(QCoreApplication::translate("QMdiSubWindow", "Mi&nimize"), this,
+                   [this] { OnSysCommand(kScMinimize); });
+    menu.addAction(QCoreApplication::translate("QMdiSubWindow", "&Close"), this,
+                   [this] { OnSysCommand(kScClose); });
     // The language switch, reachable though the selector stays hidden.
     menu.addSeparator();
     QMenu* language = menu.addMenu(Utf8(fixed_text::kLanguageMenu));

@@ -6,12 +6,14 @@
 // Everything runs on the user-interface thread; only the serial watcher's
 // notification comes from another thread, and it is queued.
 #include <memory>
+#include <optional>
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -23,6 +25,7 @@
 #include "apps/gimbal-tool/pages/prop_setting.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
 #include "apps/gimbal-tool/qt_timers.h"
+#include "apps/gimbal-tool/qt_translations.h"
 #include "apps/gimbal-tool/tab_control.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/view.h"
@@ -57,6 +60,14 @@ class CZevraFirewareupdateDlg : public QDialog,
     void OnInitDialog();
     void InitMainWindow();
     void InitPages();
+
+    // ---- Files from the desktop (the command line, a drop on the window).
+    // Opens `path` as Open File opens a chosen file, on the Firmware Upgrade
+    // page; false, and nothing done, while Open File cannot be clicked (an
+    // upgrade runs).
+    bool OpenFirmwareFileAt(const QString& path);
+    // The one local file a drag carries, or nothing.
+    static std::optional<QString> DraggedFile(const QMimeData* data);
 
     // ---- Handlers.
     void OnTcnSelchangeTab(int index);
@@ -127,6 +138,10 @@ class CZevraFirewareupdateDlg : public QDialog,
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildFromTemplate();
@@ -171,6 +186,9 @@ class CZevraFirewareupdateDlg : public QDialog,
     QString strAboutMenu;
     std::uint8_t initial_language_;
     QFileSystemWatcher port_watcher_;
+    QtTranslations qt_translations_;
+    // The file the drag over the window carries, as read while it moved.
+    std::optional<QString> dragged_file_;
 };
 
 }  // namespace gimbal::gui
