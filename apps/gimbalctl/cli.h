@@ -11,10 +11,10 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // refused, timed out, watchdog, erase failure, no reply
     kExitUsage = 2,
-    kExitBadFile = 3,      // illegal or unreadable firmware file
-    kExitPortError = 4,    // the port cannot be opened
-    kExitReportError = 5,  // all else went well but the report could not be written
-    kExitNoRelease = 6,    // the catalogue has no release for the gimbal's hardware
+    kExitBadFile = 3,           // illegal or unreadable firmware file
+    kExitPortError = 4,         // the port cannot be opened
+    kExitReportError = 5,       // all else went well but the report could not be written
+    kExitNoRelease = 6,         // the catalogue has no release for the gimbal's hardware
     kExitUpdateAvailable = 10,  // check: the catalogue has a newer release for the gimbal
 };
 

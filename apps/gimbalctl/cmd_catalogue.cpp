@@ -6,11 +6,11 @@
 //   sign CATALOGUE --key SECRET
 #include <algorithm>
 #include <ctime>
-#include <tuple>
 #include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
@@ -78,8 +78,8 @@ std::string LoaderReason(const gimbal::FirmwareLoadResult& loaded) {
 // inside that folder.
 std::string NameInFolder(const std::string& catalogue, const std::string& file) {
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(
-        fs::absolute(gimbal::PathFromUtf8(catalogue), ec).parent_path(), ec);
+    const fs::path folder =
+        fs::weakly_canonical(fs::absolute(gimbal::PathFromUtf8(catalogue), ec).parent_path(), ec);
     const fs::path target = fs::weakly_canonical(fs::absolute(gimbal::PathFromUtf8(file), ec), ec);
     if (ec) return {};
     const fs::path relative = target.lexically_relative(folder);
@@ -154,8 +154,8 @@ int Add(const CatalogueOptions& options, Io& io) {
     for (const gimbal::CatalogueRelease& r : added)
         io.out << "added " << r.file << ": kind " << gimbal::KindText(r.kind) << ", hardware "
                << gimbal::VersionText(r.hardware) << ", firmware "
-               << gimbal::VersionText(r.firmware) << ", " << r.size << " bytes, sha256 "
-               << r.sha256 << "\n";
+               << gimbal::VersionText(r.firmware) << ", " << r.size << " bytes, sha256 " << r.sha256
+               << "\n";
     if (fs::exists(gimbal::PathFromUtf8(gimbal::SignaturePathOf(path)), ec))
         io.err << "gimbalctl: " << gimbal::SignaturePathOf(path)
                << " no longer matches the catalogue: sign it again\n";
@@ -214,8 +214,7 @@ int Keygen(const CatalogueOptions& options, Io& io) {
     for (const auto& [path, text, secret] :
          {std::tuple{secret_path, gimbal::SecretKeyText(*seed), true},
           std::tuple{public_path, gimbal::PublicKeyText(*key), false}})
-        if (std::string error = gimbal::ReplaceFileAtomically(path, text, secret);
-            !error.empty()) {
+        if (std::string error = gimbal::ReplaceFileAtomically(path, text, secret); !error.empty()) {
             io.err << "gimbalctl: " << error << "\n";
             return kExitFailed;
         }

@@ -34,8 +34,8 @@ int RunCheck(const CheckOptions& check, Io& io) {
     const CommonOptions& options = check.common;
     if (!check.operands.empty())
         return UsageError(io, "check takes no operand, not '" + check.operands.front() + "'");
-    const auto chooser = OpenReleaseChooser(io, check.choice.catalogue, check.choice.trust,
-                                            options.language, false);
+    const auto chooser =
+        OpenReleaseChooser(io, check.choice.catalogue, check.choice.trust, options.language, false);
     if (!chooser) return kExitBadFile;
 
     Session session(io, options);
@@ -61,8 +61,9 @@ int RunCheck(const CheckOptions& check, Io& io) {
         io.out << "no release for hardware " << gimbal::VersionText(hardware) << "\n";
         return kExitNoRelease;
     }
-    io.out << "release: " << release->file << ", firmware " << gimbal::VersionText(release->firmware)
-           << ", " << release->date << ", sha256 " << release->sha256 << "\n";
+    io.out << "release: " << release->file << ", firmware "
+           << gimbal::VersionText(release->firmware) << ", " << release->date << ", sha256 "
+           << release->sha256 << "\n";
     if (!pick.notes.empty()) io.out << "notes: " << pick.notes << "\n";
     if (pick.choice.outcome == gimbal::ReleaseChoiceOutcome::up_to_date) {
         io.out << "up to date\n";

@@ -221,7 +221,8 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
                     catalogue.notes_zh = value;
                     return std::nullopt;
                 });
-        d.Value("--key", "SECRET", "sign: the secret key file", NonEmpty(catalogue.key, "key path"));
+        d.Value("--key", "SECRET", "sign: the secret key file",
+                NonEmpty(catalogue.key, "key path"));
         DeclareTrust(d, catalogue.trust);
         d.Operands(catalogue.operands, "ACTION");
         subcommands.push_back(

@@ -55,8 +55,8 @@ struct StationOptions {
 struct CatalogueOptions {
     std::string notes_en;
     std::string notes_zh;
-    std::string key;    // sign: the secret key file
-    std::string trust;  // check: the public key the signature must verify with
+    std::string key;                    // sign: the secret key file
+    std::string trust;                  // check: the public key the signature must verify with
     std::vector<std::string> operands;  // the action, then its operands
 };
 

@@ -104,9 +104,10 @@ std::string BashCompletion() {
                                       : "_filedir '" + std::string(kFirmwarePattern) + "'";
             // catalogue ACTION: the action first, then files.
             if (command.operand == "ACTION")
-                operand = "if ((cword == 2)); then\n                    COMPREPLY=($(compgen -W "
-                          "\"add check keygen sign\" -- \"$cur\"))\n                else\n"
-                          "                    _filedir\n                fi";
+                operand =
+                    "if ((cword == 2)); then\n                    COMPREPLY=($(compgen -W "
+                    "\"add check keygen sign\" -- \"$cur\"))\n                else\n"
+                    "                    _filedir\n                fi";
             per_command += "            if [[ $cur == -* ]]; then\n                " + list +
                            "\n            else\n                " + operand + "\n            fi\n";
         }

@@ -119,16 +119,16 @@ bool PortRun::ChooseFirmware(const GimbalVersions& read) {
         return false;
     }
     if (!read.reason.empty()) {
-        End(RunResult::no_versions, "the gimbal's versions are needed to choose its release: " +
-                                        read.reason);
+        End(RunResult::no_versions,
+            "the gimbal's versions are needed to choose its release: " + read.reason);
         return false;
     }
     const ReleasePick pick = settings_.chooser->Pick(read_hardware_, read_firmware_);
     log_.Note(pick.line);
     if (!pick.notes.empty()) log_.Note("notes: " + pick.notes);
     if (const gimbal::CatalogueRelease* release = pick.choice.release)
-        record_.release = ReleaseFacts{release->file, gimbal::VersionText(release->firmware),
-                                       release->sha256};
+        record_.release =
+            ReleaseFacts{release->file, gimbal::VersionText(release->firmware), release->sha256};
     switch (pick.choice.outcome) {
         case gimbal::ReleaseChoiceOutcome::no_release:
             End(RunResult::no_release,

@@ -44,8 +44,8 @@ std::optional<gimbal::Ed25519PublicKey> ReadTrustedKey(Io& io, const std::string
 }
 
 std::shared_ptr<ReleaseChooser> OpenReleaseChooser(Io& io, const std::string& path,
-                                                   const std::string& trust,
-                                                   std::uint8_t language, bool reinstall) {
+                                                   const std::string& trust, std::uint8_t language,
+                                                   bool reinstall) {
     std::optional<gimbal::Ed25519PublicKey> key;
     if (!trust.empty()) {
         key = ReadTrustedKey(io, trust);
@@ -57,8 +57,7 @@ std::shared_ptr<ReleaseChooser> OpenReleaseChooser(Io& io, const std::string& pa
         return nullptr;
     }
     if (!key)
-        io.err << "gimbalctl: no --trust key given: the catalogue " << path
-               << " is used unsigned\n"
+        io.err << "gimbalctl: no --trust key given: the catalogue " << path << " is used unsigned\n"
                << std::flush;
     return std::make_shared<ReleaseChooser>(path, std::move(*read.catalogue), language, reinstall);
 }

@@ -17,7 +17,7 @@ namespace gimbalctl {
 
 struct ReleasePick {
     gimbal::ReleaseChoice choice;
-    std::string line;  // what was found and chosen, in one line
+    std::string line;   // what was found and chosen, in one line
     std::string notes;  // the release's notes in the chosen language; empty: none
     // update only: the file's bytes, checked; null with `fault` when they are not the release's
     std::shared_ptr<const gimbal::LoadedFirmware> firmware;
@@ -48,8 +48,8 @@ class ReleaseChooser {
 // or empty. Without a key the user is told once that the list is taken
 // unsigned. On failure the reason is on standard error and nothing returns.
 std::shared_ptr<ReleaseChooser> OpenReleaseChooser(Io& io, const std::string& path,
-                                                   const std::string& trust,
-                                                   std::uint8_t language, bool reinstall);
+                                                   const std::string& trust, std::uint8_t language,
+                                                   bool reinstall);
 
 // Reads a public key file; the reason on standard error when it is not one.
 std::optional<gimbal::Ed25519PublicKey> ReadTrustedKey(Io& io, const std::string& path);

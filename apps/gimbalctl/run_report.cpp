@@ -74,11 +74,11 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
     if (record.before) line["before"] = versions(*record.before);
     if (record.after) line["after"] = versions(*record.after);
     if (record.from_catalogue)
-        line["release"] = record.release ? nlohmann::ordered_json{{"file", record.release->file},
-                                                                  {"firmware",
-                                                                   record.release->firmware},
-                                                                  {"sha256", record.release->sha256}}
-                                         : nlohmann::ordered_json(nullptr);
+        line["release"] = record.release
+                              ? nlohmann::ordered_json{{"file", record.release->file},
+                                                       {"firmware", record.release->firmware},
+                                                       {"sha256", record.release->sha256}}
+                              : nlohmann::ordered_json(nullptr);
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

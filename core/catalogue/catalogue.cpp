@@ -57,13 +57,12 @@ std::string ReadRelease(const Json& entry, CatalogueRelease& release) {
         return {};
     };
     std::string kind, hardware, firmware;
-    for (const auto& [name, out] :
-         {std::pair<const char*, std::string*>{"file", &release.file},
-          {"sha256", &release.sha256},
-          {"kind", &kind},
-          {"hardware", &hardware},
-          {"firmware", &firmware},
-          {"date", &release.date}})
+    for (const auto& [name, out] : {std::pair<const char*, std::string*>{"file", &release.file},
+                                    {"sha256", &release.sha256},
+                                    {"kind", &kind},
+                                    {"hardware", &hardware},
+                                    {"firmware", &firmware},
+                                    {"date", &release.date}})
         if (std::string fault = text(name, *out); !fault.empty()) return fault;
     if (!IsInsideName(release.file))
         return "\"file\" '" + release.file + "' is not a name inside the catalogue's folder";
@@ -85,8 +84,9 @@ std::string ReadRelease(const Json& entry, CatalogueRelease& release) {
     const auto notes = entry.find("notes");
     if (notes == entry.end()) return "has no \"notes\"";
     if (!notes->is_object()) return "\"notes\" is not an object";
-    for (const auto& [language, out] : {std::pair<const char*, std::string*>{"en", &release.notes_en},
-                                        {"zh", &release.notes_zh}}) {
+    for (const auto& [language, out] :
+         {std::pair<const char*, std::string*>{"en", &release.notes_en},
+          {"zh", &release.notes_zh}}) {
         const auto note = notes->find(language);
         if (note == notes->end()) continue;
         if (!note->is_string()) return std::string("\"notes\".\"") + language + "\" is not a text";

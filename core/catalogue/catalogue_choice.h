@@ -29,8 +29,7 @@ ReleaseChoice ChooseRelease(const Catalogue& catalogue, int hardware, int firmwa
 int VersionFromReply(double version);
 
 // Empty when `bytes` are the release's (its size and SHA-256); else why not.
-std::string ReleaseBytesFault(const CatalogueRelease& release,
-                              std::span<const std::uint8_t> bytes);
+std::string ReleaseBytesFault(const CatalogueRelease& release, std::span<const std::uint8_t> bytes);
 
 // What was chosen, in one line: "hardware 1.005 firmware 2.010: update to
 // 2.020 (fw.bin, sha256 ...)", "... up to date (...)", "no release for

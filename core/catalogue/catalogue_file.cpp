@@ -77,10 +77,10 @@ ReleaseLoad LoadRelease(const std::string& catalogue_path, const CatalogueReleas
         return result;
     }
     if (!loaded.ok()) {
-        result.error = release.file + ": " +
-                       (loaded.outcome == LoadOutcome::too_large
-                            ? "an image needs more than 255 packets"
-                            : "not a firmware file of this tool");
+        result.error =
+            release.file + ": " +
+            (loaded.outcome == LoadOutcome::too_large ? "an image needs more than 255 packets"
+                                                      : "not a firmware file of this tool");
         return result;
     }
     const CatalogueRelease described = ReleaseOf(release.file, *loaded.firmware);

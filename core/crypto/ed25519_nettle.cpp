@@ -1,7 +1,7 @@
+#include <cerrno>
+
 #include <nettle/eddsa.h>
 #include <sys/random.h>
-
-#include <cerrno>
 
 #include "core/crypto/ed25519.h"
 
@@ -33,15 +33,13 @@ std::optional<Ed25519Signature> Ed25519Sign(const Ed25519Seed& seed,
                                             std::span<const std::uint8_t> message) {
     const auto key = Ed25519PublicOf(seed);
     Ed25519Signature signature;
-    ed25519_sha512_sign(key->data(), seed.data(), message.size(), message.data(),
-                        signature.data());
+    ed25519_sha512_sign(key->data(), seed.data(), message.size(), message.data(), signature.data());
     return signature;
 }
 
 bool Ed25519Verify(const Ed25519PublicKey& key, std::span<const std::uint8_t> message,
                    const Ed25519Signature& signature) {
-    return ed25519_sha512_verify(key.data(), message.size(), message.data(), signature.data()) ==
-           1;
+    return ed25519_sha512_verify(key.data(), message.size(), message.data(), signature.data()) == 1;
 }
 
 }  // namespace gimbal

@@ -34,9 +34,8 @@ constexpr UpgradeOutcomeRow kOutcomes[] = {
 };
 
 constexpr std::string_view kResultNames[] = {
-    "complete",   "refused",    "timeout",         "erase-failure", "device-lost",
-    "open-failed", "aborted",   "up-to-date",      "no-release",    "release-refused",
-    "no-versions",
+    "complete", "refused",    "timeout",    "erase-failure",   "device-lost", "open-failed",
+    "aborted",  "up-to-date", "no-release", "release-refused", "no-versions",
 };
 static_assert(std::size(kResultNames) == static_cast<std::size_t>(RunResult::no_versions) + 1,
               "one name per result");

@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
         if (comma == std::string_view::npos ||
             !ParseVersion(versions.substr(0, comma), options.version[0], options.version[1]) ||
             !ParseVersion(versions.substr(comma + 1), options.version[2], options.version[3])) {
-            std::fprintf(stderr, "make-sample-firmware: expected HW,FW such as 1.004,2.020, not "
-                                 "'%s'\n",
+            std::fprintf(stderr,
+                         "make-sample-firmware: expected HW,FW such as 1.004,2.020, not "
+                         "'%s'\n",
                          argv[2]);
             return 2;
         }

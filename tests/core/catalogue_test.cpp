@@ -1,11 +1,12 @@
 // The release catalogue's rules without files or ports: what a document must
 // hold, which release a gimbal gets, the key and signature texts.
-#include <gtest/gtest.h>
+#include "core/catalogue/catalogue.h"
 
 #include <string>
 #include <vector>
 
-#include "core/catalogue/catalogue.h"
+#include <gtest/gtest.h>
+
 #include "core/catalogue/catalogue_choice.h"
 #include "core/catalogue/catalogue_keys.h"
 #include "core/crypto/ed25519.h"

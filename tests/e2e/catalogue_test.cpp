@@ -1,6 +1,8 @@
 // The release catalogue end to end: gimbalctl makes, checks and signs it,
 // and flash, station and check give each simulated gimbal the newest release
 // for the hardware it reports, or nothing with the reason.
+#include "core/catalogue/catalogue.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/catalogue/catalogue.h"
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
 #include "tests/support/background_process.h"
@@ -55,8 +56,8 @@ class CatalogueTest : public ::testing::Test {
                 options.version[3] = fw;
                 options.seed = 100u * hw + fw;
                 Release release;
-                release.name = "releases/hw1.00" + std::to_string(hw) + "-fw2.0" +
-                               std::to_string(fw) + ".bin";
+                release.name =
+                    "releases/hw1.00" + std::to_string(hw) + "-fw2.0" + std::to_string(fw) + ".bin";
                 release.bytes = gimbal::sim::MakeSampleFirmware(kKind, options);
                 release.path = dir_.Write(release.name, release.bytes);
                 releases_[{hw, fw}] = release;
@@ -156,9 +157,9 @@ TEST_F(CatalogueTest, FlashGivesEachGimbalTheNewestReleaseForItsHardware) {
     HeldGimbal old_hardware(Gimbal(4, 10));
     HeldGimbal new_hardware(Gimbal(5, 10));
     const std::string report = (dir_.path() / "report.jsonl").string();
-    const ProcessRun run = Run({"flash", "--pace", "0", "--catalogue", catalogue_, "--report",
-                                report, "--port", old_hardware.path(), "--port",
-                                new_hardware.path()});
+    const ProcessRun run =
+        Run({"flash", "--pace", "0", "--catalogue", catalogue_, "--report", report, "--port",
+             old_hardware.path(), "--port", new_hardware.path()});
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectHolds(old_hardware, R(4, 20));
     ExpectHolds(new_hardware, R(5, 20));
@@ -206,8 +207,8 @@ TEST_F(CatalogueTest, UpToDateNoReleaseAndReinstallSendOnlyWhatTheyMust) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hw) + " " + std::to_string(c.fw));
         HeldGimbal gimbal(Gimbal(c.hw, c.fw));
-        std::vector<std::string> args = {"flash", "--pace", "0", "--catalogue", catalogue_,
-                                         "--port", gimbal.path()};
+        std::vector<std::string> args = {"flash",    "--pace", "0",          "--catalogue",
+                                         catalogue_, "--port", gimbal.path()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ProcessRun run = Run(args);
         EXPECT_EQ(run.status, c.status) << run.err;
