@@ -46,7 +46,8 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view byte
     const fs::path target = PathFromUtf8(path);
     fs::path temp = target;
     temp += ".tmp-" + std::to_string(std::random_device{}());
-    std::FILE* file = _wfopen(temp.c_str(), L"wbx");
+    // Not "wbx": the older C runtime refuses it; the random name is new enough.
+    std::FILE* file = _wfopen(temp.c_str(), L"wb");
     if (file == nullptr) return Utf8FromPath(temp) + ": " + std::generic_category().message(errno);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
                          std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
