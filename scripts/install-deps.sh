@@ -16,7 +16,7 @@ packages=(
   qt6-translations-l10n                             # Qt's own buttons and dialogs in Chinese
   xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk  # window tests and screenshots
   nlohmann-json3-dev libcli11-dev                   # JSON reports and outputs, gimbalctl's options
-  nettle-dev pkgconf                                # SHA-256 of firmware files (Windows: BCrypt)
+  nettle-dev pkgconf                                # SHA-256 of firmware files (Windows: BCrypt), Ed25519 of catalogues
   dpkg-dev fakeroot lintian desktop-file-utils appstream shared-mime-info  # the .deb and its checks
 )
 with_web=0

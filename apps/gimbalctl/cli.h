@@ -11,9 +11,11 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // refused, timed out, watchdog, erase failure, no reply
     kExitUsage = 2,
-    kExitBadFile = 3,      // illegal or unreadable firmware file
-    kExitPortError = 4,    // the port cannot be opened
-    kExitReportError = 5,  // all else went well but the report could not be written
+    kExitBadFile = 3,           // illegal or unreadable firmware file
+    kExitPortError = 4,         // the port cannot be opened
+    kExitReportError = 5,       // all else went well but the report could not be written
+    kExitNoRelease = 6,         // the catalogue has no release for the gimbal's hardware
+    kExitUpdateAvailable = 10,  // check: the catalogue has a newer release for the gimbal
 };
 
 struct Io {
@@ -35,6 +37,8 @@ struct FlashOptions;
 struct StationOptions;
 struct CalibrateOptions;
 struct SimulateOptions;
+struct CatalogueOptions;
+struct CheckOptions;
 
 int RunPorts(const PortsOptions& options, Io& io);
 int RunInfo(const InfoOptions& options, Io& io);
@@ -45,6 +49,8 @@ int RunFlashPorts(const FlashOptions& options, Io& io);
 int RunStation(const StationOptions& options, Io& io);
 int RunCalibrate(const CalibrateOptions& options, Io& io);
 int RunSimulate(const SimulateOptions& options, Io& io);
+int RunCatalogue(const CatalogueOptions& options, Io& io);
+int RunCheck(const CheckOptions& options, Io& io);
 
 // Prints "gimbalctl: <reason>" and the usage to standard error; returns 2.
 int UsageError(Io& io, const std::string& reason);

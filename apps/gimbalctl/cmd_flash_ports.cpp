@@ -12,6 +12,7 @@
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/port_watcher.h"
+#include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
@@ -23,10 +24,22 @@ constexpr std::chrono::hours kSafetyLimit{4};
 
 }  // namespace
 
-// Several ports, or versions to read (kept in the report), take the fleet's way.
+// Several ports, versions to read (kept in the report) or a catalogue take the fleet's way.
 int RunFlashCommand(const FlashOptions& options, Io& io) {
-    return options.ports.size() > 1 || options.read_versions ? RunFlashPorts(options, io)
-                                                             : RunFlash(options, io);
+    return options.ports.size() > 1 || options.read_versions || !options.choice.catalogue.empty()
+               ? RunFlashPorts(options, io)
+               : RunFlash(options, io);
+}
+
+int CatalogueRunsStatus(const std::vector<RunRecord>& records) {
+    std::optional<int> status;
+    for (const RunRecord& record : records) {
+        const int one = ResultExitStatus(record.result);
+        if (one == kExitOk) continue;
+        if (status && *status != one) return kExitFailed;
+        status = one;
+    }
+    return status.value_or(kExitOk);
 }
 
 int RunFlashPorts(const FlashOptions& flash, Io& io) {
@@ -37,15 +50,24 @@ int RunFlashPorts(const FlashOptions& flash, Io& io) {
     options.report = flash.report;
     options.read_versions = flash.read_versions;
     if (ports.empty()) return UsageError(io, "flash needs --port PORT");
-    if (operands.size() != 1) return UsageError(io, "flash takes one firmware file");
+    const CatalogueChoiceOptions& choice = flash.choice;
+    if (!CatalogueOperandsAccepted(io, "flash", choice, operands)) return kExitUsage;
     for (std::size_t i = 0; i < ports.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (ports[i] == ports[j] && ports[i] != kSimulatedPort)
                 return UsageError(io, "port '" + ports[i] + "' given twice");
 
-    if (!ReportPathAccepted(io, options.report, operands.front(), ports)) return kExitUsage;
+    const std::string& source = choice.catalogue.empty() ? operands.front() : choice.catalogue;
+    if (!ReportPathAccepted(io, options.report, source, ports)) return kExitUsage;
 
-    const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    std::optional<LoadedFirmware> firmware;
+    if (choice.catalogue.empty()) {
+        firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    } else {
+        options.chooser = OpenReleaseChooser(io, choice.catalogue, choice.trust, common.language,
+                                             choice.reinstall);
+        if (options.chooser) firmware.emplace();
+    }
     if (!firmware) return kExitBadFile;
 
     options.language = common.language;
@@ -69,12 +91,17 @@ int RunFlashPorts(const FlashOptions& flash, Io& io) {
     }
     runner.FinishTable();
     bool all_complete = true;
-    for (const RunRecord& record : runner.EndedRecords()) {
+    const std::vector<RunRecord> records = runner.EndedRecords();
+    for (const RunRecord& record : records) {
         io.err << SummaryLine(record) << "\n";
         all_complete = all_complete && record.result == RunResult::complete;
     }
     io.err << std::flush;
-    if (!all_complete) return kExitFailed;
+    if (options.chooser) {
+        if (const int status = CatalogueRunsStatus(records); status != kExitOk) return status;
+    } else if (!all_complete) {
+        return kExitFailed;
+    }
     return runner.report_failed() ? kExitReportError : kExitOk;
 }
 

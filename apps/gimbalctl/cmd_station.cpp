@@ -15,6 +15,7 @@
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/port_watcher.h"
+#include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
 
 namespace gimbalctl {
@@ -123,7 +124,8 @@ class Station {
     void OnUnitEnded(const RunRecord& record) {
         io_.out << SummaryLine(record) << "\n" << std::flush;
         ++finished_;
-        all_complete_ = all_complete_ && record.result == RunResult::complete;
+        all_complete_ = all_complete_ && (record.result == RunResult::complete ||
+                                          record.result == RunResult::up_to_date);
         const std::string key = run_keys_[record.port];
         run_keys_.erase(record.port);
         busy_.erase(key);
@@ -160,12 +162,21 @@ int RunStation(const StationOptions& given, Io& io) {
     std::vector<std::string> patterns = given.patterns;
     const std::optional<long long> count = given.count;
     const std::vector<std::string>& operands = given.operands;
-    if (operands.size() != 1) return UsageError(io, "station takes one firmware file");
+    const CatalogueChoiceOptions& choice = given.choice;
+    if (!CatalogueOperandsAccepted(io, "station", choice, operands)) return kExitUsage;
     if (patterns.empty()) patterns = DefaultPortPatterns();
 
-    if (!ReportPathAccepted(io, options.report, operands.front(), {})) return kExitUsage;
+    const std::string& source = choice.catalogue.empty() ? operands.front() : choice.catalogue;
+    if (!ReportPathAccepted(io, options.report, source, {})) return kExitUsage;
 
-    const auto firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    std::optional<LoadedFirmware> firmware;
+    if (choice.catalogue.empty()) {
+        firmware = LoadFirmwareOnce(io, operands.front(), common.language);
+    } else {
+        options.chooser = OpenReleaseChooser(io, choice.catalogue, choice.trust, common.language,
+                                             choice.reinstall);
+        if (options.chooser) firmware.emplace();
+    }
     if (!firmware) return kExitBadFile;
 
     options.language = common.language;

@@ -73,6 +73,21 @@ void DeclareReport(Declarer& d, std::string& report, bool& read_versions) {
            [&read_versions] { read_versions = true; });
 }
 
+void DeclareTrust(Declarer& d, std::string& trust) {
+    d.Value("--trust", "KEY.pub",
+            "the catalogue's signature (CATALOGUE.sig) must verify with this public key",
+            NonEmpty(trust, "key path"));
+}
+
+void DeclareCatalogueChoice(Declarer& d, CatalogueChoiceOptions& choice) {
+    d.Value("--catalogue", "CATALOGUE",
+            "give each gimbal the newest release for its hardware from this catalogue",
+            NonEmpty(choice.catalogue, "catalogue path"));
+    DeclareTrust(d, choice.trust);
+    d.Flag("--reinstall", "install the chosen release even when the gimbal has it",
+           [&choice] { choice.reinstall = true; });
+}
+
 void DeclareJson(Declarer& d, bool& json) {
     d.Flag("--json", "one JSON document instead of the text", [&json] { json = true; });
 }
@@ -131,6 +146,7 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
         DeclareLanguage(d, flash.common);
         DeclareTrace(d, flash.common);
         DeclareReport(d, flash.report, flash.read_versions);
+        DeclareCatalogueChoice(d, flash.choice);
         d.Operands(flash.operands, "FILE");
         subcommands.push_back(
             {sub, [](const CommandLine& l, Io& io) { return RunFlashCommand(l.flash, io); }});
@@ -162,6 +178,7 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
         DeclareLanguage(d, station.common);
         DeclareTrace(d, station.common);
         DeclareReport(d, station.report, station.read_versions);
+        DeclareCatalogueChoice(d, station.choice);
         d.Operands(station.operands, "FILE");
         subcommands.push_back(
             {sub, [](const CommandLine& l, Io& io) { return RunStation(l.station, io); }});
@@ -188,6 +205,43 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
             {sub, [](const CommandLine& l, Io& io) { return RunSimulate(l.simulate, io); }});
         // simulate takes no operands: collected only to be refused by name.
         d.Operands(line.simulate.operands, "");
+    }
+    {
+        CLI::App* sub = app.add_subcommand(
+            "catalogue", "make, check and sign a release catalogue: add, check, keygen, sign");
+        Declarer d(*sub, refusal);
+        CatalogueOptions& catalogue = line.catalogue;
+        d.Value("--notes-en", "TEXT", "add: the release notes in English",
+                [&catalogue](const std::string& value) -> std::optional<std::string> {
+                    catalogue.notes_en = value;
+                    return std::nullopt;
+                });
+        d.Value("--notes-zh", "TEXT", "add: the release notes in Chinese",
+                [&catalogue](const std::string& value) -> std::optional<std::string> {
+                    catalogue.notes_zh = value;
+                    return std::nullopt;
+                });
+        d.Value("--key", "SECRET", "sign: the secret key file",
+                NonEmpty(catalogue.key, "key path"));
+        DeclareTrust(d, catalogue.trust);
+        d.Operands(catalogue.operands, "ACTION");
+        subcommands.push_back(
+            {sub, [](const CommandLine& l, Io& io) { return RunCatalogue(l.catalogue, io); }});
+    }
+    {
+        CLI::App* sub = app.add_subcommand(
+            "check", "read the gimbal's versions and say what the catalogue would install");
+        Declarer d(*sub, refusal);
+        DeclarePort(d, line.check.common);
+        d.Value("--catalogue", "CATALOGUE", "the release catalogue",
+                NonEmpty(line.check.choice.catalogue, "catalogue path"))
+            ->required();
+        DeclareTrust(d, line.check.choice.trust);
+        DeclareLanguage(d, line.check.common);
+        DeclareTrace(d, line.check.common);
+        subcommands.push_back(
+            {sub, [](const CommandLine& l, Io& io) { return RunCheck(l.check, io); }});
+        d.Operands(line.check.operands, "");
     }
     // "gimbalctl help" as well as --help; not listed.
     app.add_subcommand("help")->group("");

@@ -24,11 +24,19 @@ struct InfoOptions {
     std::vector<std::string> operands;
 };
 
+// Choosing each gimbal's firmware from a release catalogue.
+struct CatalogueChoiceOptions {
+    std::string catalogue;  // empty: the one file given
+    std::string trust;      // a public key file; empty: the catalogue is taken unsigned
+    bool reinstall = false;
+};
+
 struct FlashOptions {
     CommonOptions common;  // common.port: the first --port
     std::vector<std::string> ports;
     std::string report;  // empty: no report
     bool read_versions = false;
+    CatalogueChoiceOptions choice;
     std::vector<std::string> operands;
 };
 
@@ -39,7 +47,23 @@ struct StationOptions {
     std::optional<std::chrono::milliseconds> settle;
     std::string report;
     bool read_versions = false;
+    CatalogueChoiceOptions choice;
     std::vector<std::string> operands;
+};
+
+// catalogue add|check|keygen|sign ...
+struct CatalogueOptions {
+    std::string notes_en;
+    std::string notes_zh;
+    std::string key;                    // sign: the secret key file
+    std::string trust;                  // check: the public key the signature must verify with
+    std::vector<std::string> operands;  // the action, then its operands
+};
+
+struct CheckOptions {
+    CommonOptions common;
+    CatalogueChoiceOptions choice;
+    std::vector<std::string> operands;  // none
 };
 
 struct CalibrateOptions {
@@ -68,6 +92,8 @@ struct CommandLine {
     StationOptions station;
     CalibrateOptions calibrate;
     SimulateOptions simulate;
+    CatalogueOptions catalogue;
+    CheckOptions check;
 };
 
 CommandLine ParseCommandLine(const Args& args);

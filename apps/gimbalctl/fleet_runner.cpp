@@ -36,6 +36,23 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     return firmware;
 }
 
+bool CatalogueOperandsAccepted(Io& io, const std::string& command,
+                               const CatalogueChoiceOptions& choice,
+                               const std::vector<std::string>& operands) {
+    if (choice.catalogue.empty()) {
+        if (!choice.trust.empty() || choice.reinstall) {
+            UsageError(io, "--trust and --reinstall go with --catalogue");
+            return false;
+        }
+        if (operands.size() == 1) return true;
+        UsageError(io, command + " takes one firmware file");
+        return false;
+    }
+    if (operands.empty()) return true;
+    UsageError(io, command + " takes a firmware file or --catalogue, not both");
+    return false;
+}
+
 bool ReportPathAccepted(Io& io, const std::string& report, const std::string& firmware,
                         const std::vector<std::string>& ports) {
     if (report.empty()) return true;
@@ -95,6 +112,8 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.read_versions = options_.read_versions;
     settings_.firmware = firmware_.loaded;
     settings_.image_bytes = firmware_.image_bytes;
+    settings_.chooser = options_.chooser;
+    if (settings_.chooser) settings_.read_versions = true;
     if (io_.err_is_terminal) {
         table_ = std::make_unique<StatusTable>(io_.err);
         settings_.before_output = [this] { table_->Clear(); };
@@ -116,7 +135,7 @@ bool FleetRunner::OpenReport() {
 }
 
 void FleetRunner::Launch(const std::string& port) {
-    if (firmware_.change->ChangedFirstTime())
+    if (firmware_.change && firmware_.change->ChangedFirstTime())
         io_.err << "gimbalctl: " << firmware_.facts.path
                 << " changed on disk; every unit still gets the file as it was loaded (sha256 "
                 << firmware_.facts.sha256 << ")\n"
@@ -145,7 +164,11 @@ std::size_t FleetRunner::Poll() {
         first_tries_.erase(run.port());
         --running_;
         if (table_) table_->Clear();
-        if (report_) AppendReportLine(io_, *report_, run.record(), firmware_.facts);
+        if (report_)
+            AppendReportLine(io_, *report_, run.record(),
+                             run.record().from_catalogue
+                                 ? run.record().file.value_or(FirmwareFacts{})
+                                 : firmware_.facts);
         if (on_end_) on_end_(run.record());
         it = options_.table_keeps_ended ? std::next(it) : runs_.erase(it);
         changed = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/firmware_change.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
@@ -36,6 +37,15 @@ struct LoadedFirmware {
 // returned.
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
                                                std::uint8_t language);
+
+// A firmware file or --catalogue, one of them: false after the usage error.
+bool CatalogueOperandsAccepted(Io& io, const std::string& command,
+                               const CatalogueChoiceOptions& choice,
+                               const std::vector<std::string>& operands);
+
+// With a catalogue: 0 when every run completed or was up to date; the exit
+// status of those that did not when they agree; 1 otherwise.
+int CatalogueRunsStatus(const std::vector<RunRecord>& records);
 
 // Says on standard error why `report` may not be the report file, and
 // returns false, when it is the firmware file, one of `ports` or no regular
@@ -61,6 +71,8 @@ struct FleetOptions {
     // A port whose open fails is tried again until this long after its first
     // try; unset: not tried again.
     std::optional<std::chrono::milliseconds> settle;
+    // Each gimbal's own release from a catalogue, in place of one file for all.
+    std::shared_ptr<ReleaseChooser> chooser;
 };
 
 class FleetRunner {

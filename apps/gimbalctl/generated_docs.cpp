@@ -69,7 +69,9 @@ std::string BashCompletion() {
                           "            ports=$(gimbalctl ports 2>/dev/null | cut -d' ' -f1)\n"
                           "            COMPREPLY=($(compgen -W \"sim $ports\" -- \"$cur\"))\n"
                           "            return\n            ;;\n";
-            else if (option.value == "FILE" || option.value == "PATH")
+            else if (option.value == "FILE" || option.value == "PATH" ||
+                     option.value == "CATALOGUE" || option.value == "SECRET" ||
+                     option.value == "KEY.pub")
                 files.push_back(option.name);
             else
                 free.push_back(option.name);
@@ -96,11 +98,16 @@ std::string BashCompletion() {
         if (command.operand.empty()) {
             per_command += "            " + list + "\n";
         } else {
-            const std::string operand = command.operand == "COMMAND"
-                                            ? "COMPREPLY=($(compgen -W \"" +
-                                                  Join(CalibrationCommandNames()) +
-                                                  "\" -- \"$cur\"))"
-                                            : "_filedir '" + std::string(kFirmwarePattern) + "'";
+            std::string operand = command.operand == "COMMAND"
+                                      ? "COMPREPLY=($(compgen -W \"" +
+                                            Join(CalibrationCommandNames()) + "\" -- \"$cur\"))"
+                                      : "_filedir '" + std::string(kFirmwarePattern) + "'";
+            // catalogue ACTION: the action first, then files.
+            if (command.operand == "ACTION")
+                operand =
+                    "if ((cword == 2)); then\n                    COMPREPLY=($(compgen -W "
+                    "\"add check keygen sign\" -- \"$cur\"))\n                else\n"
+                    "                    _filedir\n                fi";
             per_command += "            if [[ $cur == -* ]]; then\n                " + list +
                            "\n            else\n                " + operand + "\n            fi\n";
         }

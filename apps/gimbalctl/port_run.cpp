@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "apps/gimbalctl/calibrate.h"
+#include "apps/gimbalctl/release_chooser.h"
 #include "core/calibration/commands.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/firmware/version_text.h"
@@ -73,13 +74,13 @@ void PortRun::Start() {
     device_->AddListener(&log_);
     device_->AddListener(this);
 
+    record_.from_catalogue = settings_.chooser != nullptr;
     // The bytes loaded once for every port: the file is not read again.
-    const gimbal::FirmwareLoadResult loaded = device_->UseFirmware(settings_.firmware);
-    if (!loaded.ok()) {
+    if (!settings_.chooser && !device_->UseFirmware(settings_.firmware).ok()) {
         End(RunResult::aborted, "the loaded firmware cannot be sent");
         return;
     }
-    if (settings_.read_versions) {
+    if (settings_.read_versions || settings_.chooser) {
         phase_ = Phase::before;
         versions_deadline_ = Clock::now() + kBeforeWait;
         AskVersions();
@@ -106,6 +107,50 @@ void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply,
     versions_ = GimbalVersions{gimbal::VersionText(reply.hardware_version),
                                gimbal::VersionText(reply.firmware_version),
                                {}};
+    read_hardware_ = gimbal::VersionFromReply(reply.hardware_version);
+    read_firmware_ = gimbal::VersionFromReply(reply.firmware_version);
+}
+
+bool PortRun::ChooseFirmware(const GimbalVersions& read) {
+    if (!read.reason.empty() && !device_->is_open()) {
+        End(RunResult::open_failed, std::string(RowOf(gimbal::UpgradeOutcome::port_failed).text));
+        return false;
+    }
+    if (!read.reason.empty()) {
+        End(RunResult::no_versions,
+            "the gimbal's versions are needed to choose its release: " + read.reason);
+        return false;
+    }
+    const ReleasePick pick = settings_.chooser->Pick(read_hardware_, read_firmware_);
+    log_.Note(pick.line);
+    if (!pick.notes.empty()) log_.Note("notes: " + pick.notes);
+    if (const gimbal::CatalogueRelease* release = pick.choice.release)
+        record_.release =
+            ReleaseFacts{release->file, gimbal::VersionText(release->firmware), release->sha256};
+    switch (pick.choice.outcome) {
+        case gimbal::ReleaseChoiceOutcome::no_release:
+            End(RunResult::no_release,
+                "no release for hardware " + gimbal::VersionText(read_hardware_));
+            return false;
+        case gimbal::ReleaseChoiceOutcome::up_to_date:
+            End(RunResult::up_to_date, "up to date");
+            return false;
+        case gimbal::ReleaseChoiceOutcome::update:
+            break;
+    }
+    // Checked against the catalogue before the first byte of it goes out.
+    if (!pick.firmware) {
+        log_.Error(pick.fault);
+        End(RunResult::release_refused, pick.fault);
+        return false;
+    }
+    record_.file = pick.facts;
+    settings_.image_bytes = ImageBytesAtFull(pick.firmware->summary());
+    if (!device_->UseFirmware(pick.firmware).ok()) {
+        End(RunResult::release_refused, "the release's file cannot be sent");
+        return false;
+    }
+    return true;
 }
 
 void PortRun::OnVersionTimer() {
@@ -123,6 +168,7 @@ void PortRun::VersionsDone(GimbalVersions read) {
     fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
     if (phase_ == Phase::before) {
         record_.before = std::move(read);
+        if (settings_.chooser && !ChooseFirmware(*record_.before)) return;
         phase_ = Phase::upgrade;
         device_->SetReplyRoute(gimbal::ReplyRoute::upgrade);
         device_->Upgrade();

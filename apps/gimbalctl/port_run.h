@@ -26,6 +26,8 @@ class SimulatedGimbal;
 
 namespace gimbalctl {
 
+class ReleaseChooser;
+
 struct RunSettings {
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
@@ -33,6 +35,8 @@ struct RunSettings {
     bool print_log = true;       // "PORT: line" on standard output
     bool read_versions = false;  // ask the gimbal's versions before and after the upgrade
     std::shared_ptr<const gimbal::LoadedFirmware> firmware;
+    // Set: the firmware is chosen per gimbal from its versions, before the upgrade.
+    std::shared_ptr<ReleaseChooser> chooser;
     std::uint64_t image_bytes = 0;  // what a full progress bar stands for
     // Runs before and after anything is printed (the live table steps aside).
     std::function<void()> before_output;
@@ -92,6 +96,11 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     void AskVersions();
     void OnVersionTimer();
     void VersionsDone(GimbalVersions read);
+    // With a catalogue: the gimbal's own release, or the run ends here. True
+    // when the upgrade may start.
+    bool ChooseFirmware(const GimbalVersions& read);
+    int read_hardware_ = 0;  // thousandths, from the last version reply
+    int read_firmware_ = 0;
     enum class Phase { before, upgrade, after, ended };
     Phase phase_ = Phase::upgrade;
     Clock::time_point versions_deadline_;

@@ -56,11 +56,11 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
         {"exit", ResultExitStatus(record.result)},
         {"seconds",
          static_cast<double>(static_cast<long long>(record.seconds * 1000.0 + 0.5)) / 1000.0},
-        {"file", file.path},
-        {"sha256", file.sha256},
-        {"kind", file.kind},
-        {"hardware", file.hardware},
-        {"firmware", file.firmware},
+        {"file", field(file.path)},
+        {"sha256", field(file.sha256)},
+        {"kind", field(file.kind)},
+        {"hardware", field(file.hardware)},
+        {"firmware", field(file.firmware)},
         {"started", record.started},
         {"log", record.log},
     };
@@ -71,6 +71,12 @@ std::string ReportLine(const RunRecord& record, const FirmwareFacts& file) {
     };
     if (record.before) line["before"] = versions(*record.before);
     if (record.after) line["after"] = versions(*record.after);
+    if (record.from_catalogue)
+        line["release"] = record.release
+                              ? nlohmann::ordered_json{{"file", record.release->file},
+                                                       {"firmware", record.release->firmware},
+                                                       {"sha256", record.release->sha256}}
+                              : nlohmann::ordered_json(nullptr);
     // Log lines of the Chinese interface are UTF-8; anything else is replaced, not fatal.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -34,6 +34,13 @@ struct GimbalVersions {
     std::string reason;  // set when they could not be read
 };
 
+// The catalogue's release chosen for a gimbal (with --catalogue).
+struct ReleaseFacts {
+    std::string file;  // as the catalogue names it
+    std::string firmware;
+    std::string sha256;
+};
+
 struct RunRecord {
     std::string port;
     gimbal::PortIdentity device;  // what the system knows of the port's device
@@ -45,6 +52,11 @@ struct RunRecord {
     // With --read-versions: before the upgrade and after it ended.
     std::optional<GimbalVersions> before;
     std::optional<GimbalVersions> after;
+    // With --catalogue: the release chosen (none when none fits), and the
+    // facts of the file this run sent in place of the command's one file.
+    bool from_catalogue = false;
+    std::optional<ReleaseFacts> release;
+    std::optional<FirmwareFacts> file;
 };
 
 // "2026-12-16T05:01:24Z"

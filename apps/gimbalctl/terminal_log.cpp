@@ -27,6 +27,11 @@ void TerminalLog::OnLog(const gimbal::LogEntry& entry) {
     if (print_log_) Print(out_, printed);
 }
 
+void TerminalLog::Note(const std::string& line) {
+    lines_.push_back(line);
+    if (print_log_) Print(out_, prefix_ + line + "\n");
+}
+
 void TerminalLog::Error(std::string_view text, std::string_view detail) {
     std::string printed = "gimbalctl: " + prefix_ + std::string(text) + "\n";
     while (!detail.empty()) {

@@ -34,6 +34,10 @@ class TerminalLog : public gimbal::DeviceListener {
     // detail's lines indented below it.
     void Error(std::string_view text, std::string_view detail = {});
 
+    // A line of the tool's own (the release a catalogue chose), kept and
+    // printed as the log's lines are.
+    void Note(const std::string& line);
+
     // ---- gimbal::DeviceListener
     void OnLog(const gimbal::LogEntry& entry) override;
     void OnPortOpenFailed(const gimbal::SerialError& error) override;

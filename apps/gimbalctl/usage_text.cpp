@@ -106,7 +106,16 @@ void PrintUsage(std::ostream& out) {
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened; with several ports and for the\n"
            "             station: 0 all complete, 1 otherwise, 3 bad firmware file;\n"
-           "             5 all else went well but the report could not be written\n";
+           "             5 all else went well but the report could not be written;\n"
+           "             with --catalogue: 6 no release for the gimbal's hardware,\n"
+           "             3 a release file that is not the listed one or a refused\n"
+           "             catalogue; check: 0 up to date, 10 an update is available\n"
+           "\n"
+           "catalogue actions:\n"
+           "  catalogue add CATALOGUE FILE... [--notes-en TEXT] [--notes-zh TEXT]\n"
+           "  catalogue check CATALOGUE [--trust KEY.pub]\n"
+           "  catalogue keygen [NAME]     NAME and NAME.pub (default catalogue-key)\n"
+           "  catalogue sign CATALOGUE --key SECRET    writes CATALOGUE.sig\n";
 }
 
 }  // namespace gimbalctl

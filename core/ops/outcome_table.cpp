@@ -34,8 +34,11 @@ constexpr UpgradeOutcomeRow kOutcomes[] = {
 };
 
 constexpr std::string_view kResultNames[] = {
-    "complete", "refused", "timeout", "erase-failure", "device-lost", "open-failed", "aborted",
+    "complete", "refused",    "timeout",    "erase-failure",   "device-lost", "open-failed",
+    "aborted",  "up-to-date", "no-release", "release-refused", "no-versions",
 };
+static_assert(std::size(kResultNames) == static_cast<std::size_t>(RunResult::no_versions) + 1,
+              "one name per result");
 
 // Indexed by the outcome's value: the order is checked here, once.
 constexpr bool InOrder() {
@@ -57,6 +60,21 @@ std::span<const UpgradeOutcomeRow> OutcomeRows() {
 
 std::string_view ResultName(RunResult result) {
     return kResultNames[static_cast<std::size_t>(result)];
+}
+
+std::optional<int> CatalogueResultExitStatus(RunResult result) {
+    switch (result) {
+        case RunResult::up_to_date:
+            return 0;
+        case RunResult::no_release:
+            return kExitNoRelease;
+        case RunResult::release_refused:
+            return 3;
+        case RunResult::no_versions:
+            return 1;
+        default:
+            return std::nullopt;
+    }
 }
 
 std::string_view OutcomeName(UpgradeOutcome outcome) {

@@ -4,6 +4,7 @@
 // the sentence said about it. The web page's events, gimbalctl's exit
 // status, its report and its words on standard error all read these rows;
 // nothing else maps an outcome.
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -19,7 +20,12 @@ enum class RunResult {
     erase_failure,
     device_lost,
     open_failed,
-    aborted  // stopped by the operator, or never started
+    aborted,  // stopped by the operator, or never started
+    // With a release catalogue, before any byte of firmware is sent:
+    up_to_date,       // the gimbal has the newest release for its hardware
+    no_release,       // the catalogue has nothing for the gimbal's hardware
+    release_refused,  // the release's file is not the one listed (size, hash, kind)
+    no_versions,      // the gimbal did not say its versions, so nothing could be chosen
 };
 
 struct UpgradeOutcomeRow {
@@ -38,5 +44,13 @@ std::span<const UpgradeOutcomeRow> OutcomeRows();
 
 // The report's name of a result ("erase-failure").
 std::string_view ResultName(RunResult result);
+
+// The exit status of the catalogue's own results (up to date: 0; no release
+// for the hardware: 6; a release file that is not the listed one: 3; no
+// versions: 1); none for the upgrade's results, which the rows give.
+std::optional<int> CatalogueResultExitStatus(RunResult result);
+
+// gimbalctl's exit status when no release fits the gimbal's hardware.
+inline constexpr int kExitNoRelease = 6;
 
 }  // namespace gimbal

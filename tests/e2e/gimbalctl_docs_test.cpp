@@ -56,7 +56,7 @@ TEST(GimbalctlDocs, TheParserKnowsTheDocumentedCommands) {
     for (const CommandInfo& command : gimbalctl::DescribeCommands())
         commands.push_back(command.name);
     EXPECT_EQ(commands, (std::vector<std::string>{"ports", "info", "flash", "station", "calibrate",
-                                                  "simulate"}));
+                                                  "simulate", "catalogue", "check"}));
     // The calibration names are the table's, and the guided one.
     EXPECT_EQ(gimbalctl::CalibrationCommandNames().size(),
               gimbal::CalibrationCommands().size() + 1);
@@ -97,7 +97,8 @@ TEST(GimbalctlDocs, ManPageSynopsisShowsEveryWayToRunIt) {
     const std::string synopsis = man.substr(man.find(".SH SYNOPSIS"),
                                             man.find(".SH DESCRIPTION") - man.find(".SH SYNOPSIS"));
     for (const char* part : {"gimbalctl station", "\\-\\-port\n.I P2", "\\-\\-report", "\\-\\-lang",
-                             "\\-\\-version", "\\-\\-match", "\\-\\-json"})
+                             "\\-\\-version", "\\-\\-match", "\\-\\-json", "catalogue add",
+                             "catalogue sign", "gimbalctl check \\-\\-catalogue"})
         EXPECT_NE(synopsis.find(part), std::string::npos) << part;
 }
 
