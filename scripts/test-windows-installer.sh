@@ -23,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-common.sh
 
-win_dir=${WINDOWS_BUILD_DIR:-build/windows}
+win_dir=$(realpath "${WINDOWS_BUILD_DIR:-build/windows}")
 say() { echo "test-windows-installer: $*" >&2; }
 fail() {
   say "FAILED: $*"
@@ -98,9 +98,10 @@ shortcut_path() {
   find "$WINEPREFIX/drive_c" -path "*/Start Menu/Programs/$product/$product.lnk" -print -quit 2>/dev/null
 }
 reg_query() { timeout 60 wine reg query "$@" 2>/dev/null | tr -d '\r'; }
-# One registry value's data ('' when it is not there).
+# One registry value's data ('' when it is not there); (Default) is the key's own.
 reg_value() {
-  reg_query "$1" /v "$2" | awk -v name="$2" '$1 == name { $1 = $2 = ""; sub(/^ +/, ""); print }'
+  if [[ $2 == "(Default)" ]]; then reg_query "$1" /ve; else reg_query "$1" /v "$2"; fi |
+    awk -v name="$2" '$1 == name { $1 = $2 = ""; sub(/^ +/, ""); print }'
 }
 
 # The uninstall entries that name the tool, as "DisplayName|DisplayVersion|Publisher".

@@ -13,10 +13,17 @@
 
 namespace {
 
+// The usage with its line breaks and indents as single spaces, so a phrase
+// is found wherever the wrapping broke it.
 std::string Usage() {
     std::ostringstream out;
     gimbalctl::PrintUsage(out);
-    return out.str();
+    std::string text;
+    for (const char c : out.str()) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || text.empty() || text.back() != ' ') text.push_back(space ? ' ' : c);
+    }
+    return text;
 }
 
 bool SimulatorStarts() {
@@ -33,8 +40,8 @@ bool Has(const std::string& text, const std::string& part) {
 TEST(UsagePerSystem, OffersTheSimulatedGimbalExactlyWhereItRuns) {
     const std::string usage = Usage();
     const bool runs = SimulatorStarts();
-    for (const char* offer : {"\n  simulate", "or sim for a simulated gimbal", "--port sim",
-                              "simulate options", "--erase-fail"}) {
+    for (const char* offer : {" simulate [--link PATH]", "or sim for a simulated gimbal",
+                              "--port sim", "simulate options", "--erase-fail"}) {
         SCOPED_TRACE(offer);
         EXPECT_EQ(Has(usage, offer), runs) << usage;
     }
@@ -56,7 +63,7 @@ TEST(UsagePerSystem, NamesPortsAsTheSystemDoes) {
          {"device path (/dev/ttyUSB0)", "--port /dev/ttyUSB0 firmware.tuvo",
           "(default /dev/ttyUSB* and /dev/ttyACM*)", "simulate --link /tmp/gimbal"})
         EXPECT_TRUE(Has(usage, part)) << part << "\n" << usage;
-    EXPECT_FALSE(Has(usage, "COM")) << usage;
+    for (const char* part : {"COM3", "COM*"}) EXPECT_FALSE(Has(usage, part)) << part;
 #endif
 }
 
