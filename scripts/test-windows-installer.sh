@@ -84,6 +84,10 @@ grep -q "^!define VERSION \"$newer_version\"" "$work/newer/gimbal-tool.nsi" || f
   fail "makensis: $(cat "$work/makensis.log")"
 
 start_display_and_wine "$work" 1024x600
+# Wine would copy the Start-menu shortcut into this machine's own desktop
+# menus (and keep a record of it in the prefix); the shortcut is checked in
+# the prefix alone.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 # The Chinese system language comes from the locale; ours, made here.
 mkdir -p "$work/locales"
 localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" >/dev/null 2>&1 ||
@@ -124,7 +128,7 @@ one_entry() {
 shot() {
   if [[ -n "${WINDOWS_SHOTS_DIR:-}" ]]; then
     mkdir -p "$WINDOWS_SHOTS_DIR"
-    import -window "$1" "$WINDOWS_SHOTS_DIR/$2.png" 2>/dev/null || true
+    timeout 20 import -window "$1" "$WINDOWS_SHOTS_DIR/$2.png" 2>/dev/null || true
   fi
 }
 
@@ -149,7 +153,7 @@ run_with_pages() {
     ((page < 120)) || fail "the installer did not finish after $page presses of Enter"
     sleep 1
     if [[ -n "${WINDOWS_SHOTS_DIR:-}" ]]; then
-      import -window "$window" "$work/page.png" 2>/dev/null || true
+      timeout 20 import -window "$window" "$work/page.png" 2>/dev/null || true
       if ((page < 2)); then cp "$work/page.png" "$WINDOWS_SHOTS_DIR/installer-$name-${pages[page]}.png"; fi
     fi
     xdotool windowfocus "$window" 2>/dev/null || true
@@ -236,7 +240,7 @@ done
 [[ -n "$window" ]] || fail "opening a .tuvo file started no window titled '$title'"
 tool_pid=$(pgrep -f 'gimbal-tool\.exe' | head -1 || true)
 [[ -n "$tool_pid" ]] || fail "no gimbal-tool.exe process"
-arguments=$(tr '\0' ' ' <"/proc/$tool_pid/cmdline")
+arguments=$(tr '\0' ' ' <"/proc/$tool_pid/cmdline" | sed 's/ *$//')
 [[ "$arguments" == *"云台 固件.tuvo"* ]] || fail "gimbal-tool.exe was started as '$arguments'"
 kill "$tool_pid" 2>/dev/null || true
 wait_for "the window to close" bash -c "! kill -0 $tool_pid 2>/dev/null"
