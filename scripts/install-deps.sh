@@ -22,7 +22,10 @@ packages=(
 with_web=0
 for group in "$@"; do
   case "$group" in
-    windows) packages+=(mingw-w64 wine wine64 msitools wixl) ;;  # wixl builds the .msi, msitools reads it
+    # nsis builds the installer; the installer test reads resources with
+    # icoutils, makes a Chinese locale from locales, and an earlier release's
+    # Windows Installer package with wixl.
+    windows) packages+=(mingw-w64 wine wine64 nsis icoutils locales wixl) ;;
     web)
       with_web=1
       packages+=(emscripten chromium)

@@ -8,8 +8,8 @@
 #      and checks that every board stored the file's image;
 #   4. runs scripts/test-windows-gui.sh: the window, gimbal-tool.exe, on a
 #      virtual display of its own;
-#   5. runs scripts/test-windows-installer.sh: the .msi installed, upgraded
-#      and removed.
+#   5. runs scripts/test-windows-installer.sh: the installer run silently
+#      and with its pages, rebuilt, upgraded and removed.
 # Steps 1 to 3 need no display. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)

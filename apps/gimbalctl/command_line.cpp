@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "apps/gimbalctl/option_declarer.h"
+#include "apps/gimbalctl/port_watcher.h"
+#include "apps/gimbalctl/system_help.h"
 #include "core/calibration/commands.h"
 #include "core/version.h"
 
@@ -34,10 +36,25 @@ Apply Milliseconds(std::function<void(std::chrono::milliseconds)> set, long long
     };
 }
 
+// The --port help names this system's ports, and the simulated gimbal only
+// where it runs.
+std::string PortHelp() {
+    const SystemHelp& system = ThisSystemHelp();
+    std::string help = std::string(system.port_kind) + " (" + std::string(system.port) + ")";
+    if (system.simulator) help += ", or sim for a simulated gimbal";
+    return help;
+}
+
+std::string MatchHelp() {
+    std::string defaults;
+    const std::vector<std::string> patterns = DefaultPortPatterns();
+    for (std::size_t i = 0; i < patterns.size(); ++i)
+        defaults += (i == 0 ? "" : i + 1 == patterns.size() ? " and " : ", ") + patterns[i];
+    return "the ports to watch (default " + defaults + ")";
+}
+
 void DeclarePort(Declarer& d, CommonOptions& common) {
-    d.Value("--port", "PORT", "device path (/dev/ttyUSB0), or sim for a simulated gimbal",
-            NonEmpty(common.port, "port name"))
-        ->required();
+    d.Value("--port", "PORT", PortHelp(), NonEmpty(common.port, "port name"))->required();
 }
 
 void DeclareLanguage(Declarer& d, CommonOptions& common) {
@@ -133,7 +150,7 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
         Declarer d(*sub, refusal);
         FlashOptions& flash = line.flash;
         d.Value(
-             "--port", "PORT", "device path (/dev/ttyUSB0), or sim for a simulated gimbal",
+             "--port", "PORT", PortHelp(),
              [&flash](const std::string& value) -> std::optional<std::string> {
                  if (value.empty()) return "empty port name";
                  flash.ports.push_back(value);
@@ -156,8 +173,7 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
         Declarer d(*sub, refusal);
         StationOptions& station = line.station;
         d.Value(
-            "--match", "GLOB",
-            "the ports to watch (default /dev/ttyUSB* and /dev/ttyACM*; COM* on Windows)",
+            "--match", "GLOB", MatchHelp(),
             [&station](const std::string& value) -> std::optional<std::string> {
                 if (value.empty()) return "empty pattern";
                 station.patterns.push_back(value);
@@ -205,6 +221,8 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
             {sub, [](const CommandLine& l, Io& io) { return RunSimulate(l.simulate, io); }});
         // simulate takes no operands: collected only to be refused by name.
         d.Operands(line.simulate.operands, "");
+        // Where it cannot run it still says why, but is not offered.
+        if (!ThisSystemHelp().simulator) sub->group("");
     }
     {
         CLI::App* sub = app.add_subcommand(
@@ -347,6 +365,7 @@ std::vector<CommandInfo> DescribeCommands() {
     CLI::App app("gimbalctl", "gimbalctl");
     std::vector<CommandInfo> commands;
     for (const Subcommand& sub : Declare(app, line, refusal)) {
+        if (sub.app->get_group().empty()) continue;  // not offered here
         CommandInfo command{sub.app->get_name(), sub.app->get_description(), {}, {}};
         for (const CLI::Option* option : sub.app->get_options()) {
             if (option == sub.app->get_help_ptr() || option->get_group().empty()) continue;

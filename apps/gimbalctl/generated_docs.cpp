@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/gimbalctl/command_line.h"
+#include "apps/gimbalctl/system_help.h"
 
 namespace gimbalctl {
 namespace {
@@ -67,7 +68,9 @@ std::string BashCompletion() {
                 values += "        " + option.name +
                           ")\n            local ports\n"
                           "            ports=$(gimbalctl ports 2>/dev/null | cut -d' ' -f1)\n"
-                          "            COMPREPLY=($(compgen -W \"sim $ports\" -- \"$cur\"))\n"
+                          "            COMPREPLY=($(compgen -W \"" +
+                          std::string(ThisSystemHelp().simulator ? "sim " : "") +
+                          "$ports\" -- \"$cur\"))\n"
                           "            return\n            ;;\n";
             else if (option.value == "FILE" || option.value == "PATH" ||
                      option.value == "CATALOGUE" || option.value == "SECRET" ||

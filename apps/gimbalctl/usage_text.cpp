@@ -9,6 +9,7 @@
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/command_line.h"
+#include "apps/gimbalctl/system_help.h"
 
 namespace gimbalctl {
 namespace {
@@ -99,8 +100,25 @@ void PrintUsage(std::ostream& out) {
     }
     for (const OptionInfo& option : DescribeGlobalOptions()) out << OptionLine(option, "") << "\n";
 
-    out << "\nsimulate options (faults are seeded, so a run repeats):\n";
-    for (const OptionInfo& option : faults) out << OptionLine(option, "") << "\n";
+    if (!faults.empty()) {
+        out << "\nsimulate options (faults are seeded, so a run repeats):\n";
+        for (const OptionInfo& option : faults) out << OptionLine(option, "") << "\n";
+    }
+
+    // With this system's port names, and the simulated gimbal where it runs.
+    const SystemHelp& system = ThisSystemHelp();
+    const std::string port(system.port);
+    out << "\nexamples:\n"
+           "  gimbalctl ports\n"
+           "  gimbalctl info firmware.tuvo\n"
+           "  gimbalctl flash --port "
+        << port << " firmware.tuvo\n  gimbalctl flash --port " << port << " --port "
+        << system.second_port << " --report runs.jsonl firmware.tuvo\n"
+        << "  gimbalctl calibrate --port " << port << " read-acc\n";
+    if (system.simulator)
+        out << "  gimbalctl calibrate --port sim read-version\n"
+               "  gimbalctl simulate --link "
+            << system.link << "\n";
 
     out << "\n"
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"

@@ -1,6 +1,7 @@
 // Writes the Windows program's resource script from the dialog tables and the
 // string table, so the templates are never edited by hand:
-//   make-dialog-rc OUTPUT.rc ICON.ico BITMAP.bmp MANIFEST VERSION
+//   make-dialog-rc OUTPUT.rc ICON.ico BITMAP.bmp MANIFEST VERSION.rc
+// (VERSION.rc: the file properties, written by CMake and included as it is)
 // Texts go out as wide strings of UTF-16 escapes, so the script is plain
 // ASCII whatever code page the resource compiler assumes.
 #include <cstdio>
@@ -185,28 +186,12 @@ void WriteStrings(std::ostream& out, gimbal::Language language, const char* lang
     out << "END\n\n";
 }
 
-// The program's version as the file's properties show it; `version` is
-// "major.minor.patch".
-void WriteVersion(std::ostream& out, std::string_view version) {
-    std::string numbers(version);
-    for (char& c : numbers)
-        if (c == '.') c = ',';
-    out << "1 VERSIONINFO\nFILEVERSION " << numbers << ",0\nPRODUCTVERSION " << numbers
-        << ",0\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904B0\"\n    BEGIN\n"
-        << "      VALUE \"FileDescription\", \"QUORVANTI Gimbal Tool\"\n"
-        << "      VALUE \"FileVersion\", \"" << version << "\"\n"
-        << "      VALUE \"ProductVersion\", \"" << version << "\"\n"
-        << "      VALUE \"OriginalFilename\", \"gimbal-tool.exe\"\n"
-        << "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n"
-        << "    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 6) {
         std::fprintf(stderr,
-                     "usage: make-dialog-rc OUTPUT.rc ICON.ico BITMAP.bmp MANIFEST VERSION\n");
+                     "usage: make-dialog-rc OUTPUT.rc ICON.ico BITMAP.bmp MANIFEST VERSION.rc\n");
         return 2;
     }
     std::ostringstream out;
@@ -220,7 +205,7 @@ int main(int argc, char** argv) {
     out << gimbal::layout::kAccelerators
         << " ACCELERATORS\nBEGIN\n    \"A\", 32772, VIRTKEY, "
            "CONTROL, NOINVERT\nEND\n\n";
-    WriteVersion(out, argv[5]);
+    out << "#include " << Path(argv[5]) << "\n\n";
     for (const Dialog& d : gimbal::layout::Dialogs()) WriteDialog(out, d);
     WriteStrings(out, gimbal::Language::English, "LANG_ENGLISH, SUBLANG_ENGLISH_US");
     WriteStrings(out, gimbal::Language::Chinese, "LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED");

@@ -1,0 +1,11 @@
+#include "apps/gimbalctl/system_help.h"
+
+namespace gimbalctl {
+
+const SystemHelp& ThisSystemHelp() {
+    static constexpr SystemHelp kHelp{"device path", "/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/gimbal",
+                                      true};
+    return kHelp;
+}
+
+}  // namespace gimbalctl
