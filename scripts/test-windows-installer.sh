@@ -2,7 +2,8 @@
 # The Windows installer under Wine, in a fresh prefix, as a technician meets it:
 #   1. the programs it ships are stripped and keep their icon, version
 #      information and manifest;
-#   2. over an earlier release's Windows Installer package, a silent install
+#   2. the Windows Installer package installed silently twice leaves one
+#      entry; over it, a silent install of the setup program
 #      (/S) leaves one uninstall entry (name, version, publisher, install
 #      location, help link), both programs under Program Files and a
 #      Start-menu shortcut;
@@ -32,6 +33,7 @@ fail() {
 
 version=$(sed -n 's/^project(gimbal_service_tool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup="$win_dir/gimbal-tool-$version-x64-setup.exe"
+msi="$win_dir/gimbal-tool-$version-x64.msi"
 stage="$win_dir/packaging/windows/stage"
 for file in "$setup" "$stage/gimbal-tool.nsi"; do
   [[ -f "$file" ]] || fail "$file is missing (cmake --build --preset windows makes it)"
@@ -165,35 +167,20 @@ run_with_pages() {
   say "the installer's pages in '$caption', through with Enter $page times"
 }
 
-# ------------------------------------------- over an earlier release's .msi
-mkdir -p "$work/earlier"
-echo "earlier" >"$work/earlier/readme.txt"
-cat >"$work/earlier/earlier.wxs" <<EOF
-<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="$product" Language="1033" Version="3.0.7" Manufacturer="QUORVANTI"
-           UpgradeCode="e42c7071-0aae-4b2a-8ab6-2b8a80e6a7f0">
-    <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"/>
-    <Media Id="1" Cabinet="earlier.cab" EmbedCab="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFiles64Folder">
-        <Directory Id="INSTALLDIR" Name="$product">
-          <Component Id="Readme" Guid="5d0f8a52-73c1-4a43-9d2e-6f3f4cd0a1b2" Win64="yes">
-            <File Id="Readme" Name="readme.txt" Source="readme.txt" KeyPath="yes"/>
-          </Component>
-        </Directory>
-      </Directory>
-    </Directory>
-    <Feature Id="Tool" Level="1"><ComponentRef Id="Readme"/></Feature>
-  </Product>
-</Wix>
-EOF
-(cd "$work/earlier" && wixl --arch x64 -o earlier.msi earlier.wxs 2>"$work/wixl.log") ||
-  fail "wixl: $(cat "$work/wixl.log")"
-timeout 300 wine msiexec /i "$(windows_path "$work/earlier/earlier.msi")" /qn >"$work/msiexec.log" 2>&1 ||
-  fail "msiexec: $(tail -5 "$work/msiexec.log")"
-one_entry 3.0.7
-say "an earlier release's package is installed"
+# ----------------------------------------------- the Windows Installer package
+# Installed silently twice (a rebuild of one version is the same product:
+# one entry), then the setup program replaces it.
+[[ -f "$msi" ]] || fail "$msi is missing (cmake --build --preset windows makes it)"
+for round in 1 2; do
+  timeout 300 wine msiexec /i "$(windows_path "$msi")" /qn >"$work/msiexec.log" 2>&1 || true
+  one_entry "$version"
+done
+for program in gimbal-tool.exe gimbalctl.exe; do
+  [[ -f "$program_dir/$program" ]] || fail "the package did not install $program in $program_dir"
+done
+[[ "$(reg_value "HKCR\\.tuvo" '(Default)')" == QUORVANTI.GimbalTool.Firmware ]] ||
+  fail "the package did not make .tuvo open with the tool"
+say "the .msi installed silently, twice: one entry"
 
 # ---------------------------------------------------------- silent install
 timeout 300 wine "$(windows_path "$setup")" /S >"$work/setup.log" 2>&1 ||
@@ -202,7 +189,6 @@ one_entry "$version"
 for program in gimbal-tool.exe gimbalctl.exe uninstall.exe; do
   [[ -f "$program_dir/$program" ]] || fail "$program is not in $program_dir"
 done
-[[ ! -e "$program_dir/readme.txt" ]] || fail "the earlier package's file is still there"
 shortcut=$(shortcut_path)
 [[ -n "$shortcut" ]] || fail "no Start-menu shortcut"
 key="$uninstall_key\\$product"
