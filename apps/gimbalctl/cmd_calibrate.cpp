@@ -9,6 +9,7 @@
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/version_text.h"
+#include "core/ops/outcome_table.h"
 
 namespace gimbalctl {
 namespace {
@@ -27,20 +28,6 @@ class SessionBench : public CalibrationBench {
     Session& session_;
 };
 
-std::string_view FailureName(gimbal::CalibrationOutcome outcome) {
-    switch (outcome) {
-        case gimbal::CalibrationOutcome::reply:
-            return "reply";
-        case gimbal::CalibrationOutcome::no_reply:
-            return "no-reply";
-        case gimbal::CalibrationOutcome::device_lost:
-            return "device-lost";
-        case gimbal::CalibrationOutcome::port_closed:
-            break;
-    }
-    return "port-closed";
-}
-
 // The same facts as the text: the status lines and the readings with their verdicts.
 nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome& outcome) {
     std::string status = StatusLines(outcome.status);
@@ -58,7 +45,7 @@ nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome
         doc["hardware"] = gimbal::VersionText(outcome.reply->hardware_version);
         doc["firmware"] = gimbal::VersionText(outcome.reply->firmware_version);
     }
-    if (outcome.failure) doc["failure"] = FailureName(*outcome.failure);
+    if (outcome.failure) doc["failure"] = gimbal::OutcomeRowOf(*outcome.failure).name;
     return doc;
 }
 
@@ -107,12 +94,19 @@ int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
         for (const Reading& reading : outcome.readings) io.out << FormatReading(reading);
     }
     io.out << std::flush;
-    if (outcome.replied) return kExitOk;
-    io.err << "gimbalctl: "
-           << (session.hung_up() ? "the gimbal went away before it answered " + name
-                                 : "no reply to " + name + " within 3 s")
-           << "\n";
-    return kExitFailed;
+    const gimbal::CalibrationOutcome ended =
+        outcome.replied     ? gimbal::CalibrationOutcome::reply
+        : session.hung_up() ? gimbal::CalibrationOutcome::device_lost
+        : outcome.failure   ? *outcome.failure
+                            : gimbal::CalibrationOutcome::no_reply;
+    const gimbal::CalibrationOutcomeRow& row = gimbal::OutcomeRowOf(ended);
+    if (!row.text.empty()) {
+        std::string text(row.text);
+        if (const std::size_t at = text.find("{command}"); at != std::string::npos)
+            text.replace(at, std::string_view("{command}").size(), name);
+        io.err << "gimbalctl: " << text << "\n";
+    }
+    return row.exit_status;
 }
 
 }  // namespace gimbalctl

@@ -12,6 +12,7 @@
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/firmware/version_text.h"
+#include "core/ops/outcome_table.h"
 
 namespace gimbalctl {
 namespace {
@@ -134,33 +135,30 @@ int RunInfo(const InfoOptions& options, Io& io) {
     if (json) session.log().SetPrintLog(false);
     const gimbal::FirmwareLoadResult loaded = session.device().LoadFirmware(path);
     const gimbal::LoadOutcome outcome = loaded.outcome;
+    const gimbal::LoadOutcomeRow& row = gimbal::OutcomeRowOf(outcome);
+    const std::string error(gimbal::LoadErrorText(outcome, language));
+    // A file too large for the protocol is still a firmware file: its facts are shown.
+    const bool described =
+        outcome == gimbal::LoadOutcome::loaded || outcome == gimbal::LoadOutcome::too_large;
     if (json) {
         nlohmann::ordered_json doc;
-        if (outcome == gimbal::LoadOutcome::file_error) {
-            doc = {{"file", path}, {"legal", false}, {"error", gimbal::fixed_text::kFileOpenError}};
+        if (!described) {
+            doc = {{"file", path}, {"legal", false}, {"error", ErrorText(error)}};
             if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
-        } else if (outcome == gimbal::LoadOutcome::illegal) {
-            doc = {
-                {"file", path},
-                {"legal", false},
-                {"error", ErrorText(gimbal::LoadString(gimbal::StringId::illegal_file, language))}};
         } else {
             doc = SummaryJson(path, loaded.firmware->summary());
-            doc["legal"] = outcome == gimbal::LoadOutcome::loaded;
-            if (outcome == gimbal::LoadOutcome::too_large)
-                doc["error"] =
-                    ErrorText(gimbal::LoadString(gimbal::StringId::file_too_large, language));
+            doc["legal"] = loaded.ok();
+            if (!error.empty()) doc["error"] = ErrorText(error);
         }
         // A file name is whatever bytes the file system holds.
         io.out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-        return outcome == gimbal::LoadOutcome::loaded ? kExitOk : kExitBadFile;
+        return row.exit_status;
     }
-    if (outcome == gimbal::LoadOutcome::illegal || outcome == gimbal::LoadOutcome::file_error)
-        return kExitBadFile;
-
-    io.out << "\n";
-    PrintSummary(io.out, path, loaded.firmware->summary());
-    return loaded.ok() ? kExitOk : kExitBadFile;
+    if (described) {
+        io.out << "\n";
+        PrintSummary(io.out, path, loaded.firmware->summary());
+    }
+    return row.exit_status;
 }
 
 }  // namespace gimbalctl

@@ -30,11 +30,7 @@ const StateRow& RowOf(UpgradeState state) {
 }
 
 int ResultExitStatus(RunResult result) {
-    if (result == RunResult::aborted) return kExitFailed;
-    if (const auto status = gimbal::CatalogueResultExitStatus(result)) return *status;
-    for (const OutcomeRow& row : gimbal::OutcomeRows())
-        if (row.result == result) return row.exit_status;
-    return kExitFailed;
+    return gimbal::ResultRowOf(result).exit_status;
 }
 
 std::string DescribeResult(const gimbal::UpgradeResult& result) {

@@ -33,12 +33,54 @@ constexpr UpgradeOutcomeRow kOutcomes[] = {
      "a packet could not be written to the serial port"},
 };
 
-constexpr std::string_view kResultNames[] = {
-    "complete", "refused",    "timeout",    "erase-failure",   "device-lost", "open-failed",
-    "aborted",  "up-to-date", "no-release", "release-refused", "no-versions",
+constexpr RunResultRow kResults[] = {
+    {RunResult::complete, "complete", 0},
+    {RunResult::refused, "refused", 1},
+    {RunResult::timeout, "timeout", 1},
+    {RunResult::erase_failure, "erase-failure", 1},
+    {RunResult::device_lost, "device-lost", 1},
+    {RunResult::open_failed, "open-failed", 4},
+    // Stopped by the operator, or never started for a reason of its own.
+    {RunResult::aborted, "aborted", 1},
+    // A catalogue's choice: nothing to send, nothing fits the hardware, the
+    // release's file is not the one listed, the versions could not be read.
+    {RunResult::up_to_date, "up-to-date", 0},
+    {RunResult::no_release, "no-release", 6},
+    {RunResult::release_refused, "release-refused", 3},
+    {RunResult::no_versions, "no-versions", 1},
 };
-static_assert(std::size(kResultNames) == static_cast<std::size_t>(RunResult::no_versions) + 1,
-              "one name per result");
+
+constexpr CalibrationOutcomeRow kCalibrationOutcomes[] = {
+    {CalibrationOutcome::reply, "reply", 0, ""},
+    {CalibrationOutcome::no_reply, "no-reply", 1, "no reply to {command} within 3 s"},
+    {CalibrationOutcome::device_lost, "device-lost", 1,
+     "the gimbal went away before it answered {command}"},
+    {CalibrationOutcome::port_closed, "port-closed", 4, "the serial port is not open"},
+};
+
+constexpr LoadOutcomeRow kLoadOutcomes[] = {
+    {LoadOutcome::loaded, "loaded", 0, StringId::none, ""},
+    {LoadOutcome::illegal, "illegal", 3, StringId::illegal_file, ""},
+    {LoadOutcome::too_large, "too-large", 3, StringId::file_too_large, ""},
+    {LoadOutcome::file_error, "file-error", 3, StringId::none, fixed_text::kFileOpenError},
+};
+
+template <typename Row, typename Key, std::size_t N>
+constexpr bool Indexed(const Row (&rows)[N], Key Row::*key) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(rows[i].*key) != i) return false;
+    return true;
+}
+static_assert(Indexed(kResults, &RunResultRow::result) &&
+                  std::size(kResults) == static_cast<std::size_t>(RunResult::no_versions) + 1,
+              "one row per run result, in the order of RunResult");
+static_assert(Indexed(kCalibrationOutcomes, &CalibrationOutcomeRow::outcome) &&
+                  std::size(kCalibrationOutcomes) ==
+                      static_cast<std::size_t>(CalibrationOutcome::port_closed) + 1,
+              "one row per calibration outcome, in the order of CalibrationOutcome");
+static_assert(Indexed(kLoadOutcomes, &LoadOutcomeRow::outcome) &&
+                  std::size(kLoadOutcomes) == static_cast<std::size_t>(LoadOutcome::file_error) + 1,
+              "one row per load outcome, in the order of LoadOutcome");
 
 // Indexed by the outcome's value: the order is checked here, once.
 constexpr bool InOrder() {
@@ -58,23 +100,25 @@ std::span<const UpgradeOutcomeRow> OutcomeRows() {
     return kOutcomes;
 }
 
-std::string_view ResultName(RunResult result) {
-    return kResultNames[static_cast<std::size_t>(result)];
+const RunResultRow& ResultRowOf(RunResult result) {
+    return kResults[static_cast<std::size_t>(result)];
 }
 
-std::optional<int> CatalogueResultExitStatus(RunResult result) {
-    switch (result) {
-        case RunResult::up_to_date:
-            return 0;
-        case RunResult::no_release:
-            return kExitNoRelease;
-        case RunResult::release_refused:
-            return 3;
-        case RunResult::no_versions:
-            return 1;
-        default:
-            return std::nullopt;
-    }
+std::string_view ResultName(RunResult result) {
+    return ResultRowOf(result).name;
+}
+
+const CalibrationOutcomeRow& OutcomeRowOf(CalibrationOutcome outcome) {
+    return kCalibrationOutcomes[static_cast<std::size_t>(outcome)];
+}
+
+const LoadOutcomeRow& OutcomeRowOf(LoadOutcome outcome) {
+    return kLoadOutcomes[static_cast<std::size_t>(outcome)];
+}
+
+std::string_view LoadErrorText(LoadOutcome outcome, Language language) {
+    const LoadOutcomeRow& row = OutcomeRowOf(outcome);
+    return row.string_id == StringId::none ? row.fixed_text : LoadString(row.string_id, language);
 }
 
 std::string_view OutcomeName(UpgradeOutcome outcome) {

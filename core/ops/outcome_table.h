@@ -4,11 +4,12 @@
 // the sentence said about it. The web page's events, gimbalctl's exit
 // status, its report and its words on standard error all read these rows;
 // nothing else maps an outcome.
-#include <optional>
 #include <span>
 #include <string_view>
 
+#include "core/firmware/firmware_loader.h"
 #include "core/ops/outcomes.h"
+#include "core/res/string_table.h"
 
 namespace gimbal {
 
@@ -42,15 +43,43 @@ const UpgradeOutcomeRow& OutcomeRowOf(UpgradeOutcome outcome);
 // Every row, in the order of UpgradeOutcome's values.
 std::span<const UpgradeOutcomeRow> OutcomeRows();
 
-// The report's name of a result ("erase-failure").
+// A run report's result: its name ("erase-failure") and the exit status a
+// one-port run that ended so has. An upgrade outcome's own status can be
+// stricter (a refused file is 3, its report result aborted).
+struct RunResultRow {
+    RunResult result;
+    std::string_view name;
+    int exit_status;
+};
+
+const RunResultRow& ResultRowOf(RunResult result);
 std::string_view ResultName(RunResult result);
 
-// The exit status of the catalogue's own results (up to date: 0; no release
-// for the hardware: 6; a release file that is not the listed one: 3; no
-// versions: 1); none for the upgrade's results, which the rows give.
-std::optional<int> CatalogueResultExitStatus(RunResult result);
+// How a calibration command ended, for gimbalctl and the web page: its name
+// in events and JSON, gimbalctl's exit status, and the sentence said about a
+// failure ({command} stands for the command's name; empty for a reply).
+struct CalibrationOutcomeRow {
+    CalibrationOutcome outcome;
+    std::string_view name;
+    int exit_status;
+    std::string_view text;
+};
 
-// gimbalctl's exit status when no release fits the gimbal's hardware.
-inline constexpr int kExitNoRelease = 6;
+const CalibrationOutcomeRow& OutcomeRowOf(CalibrationOutcome outcome);
+
+// How a firmware file's load ended: its name, the exit status of a command
+// that reads it, and the error shown (the string, or the fixed text when the
+// string is none; nothing for a legal file).
+struct LoadOutcomeRow {
+    LoadOutcome outcome;
+    std::string_view name;
+    int exit_status;
+    StringId string_id;
+    std::string_view fixed_text;
+};
+
+const LoadOutcomeRow& OutcomeRowOf(LoadOutcome outcome);
+// The row's error text in `language`; empty for a legal file.
+std::string_view LoadErrorText(LoadOutcome outcome, Language language);
 
 }  // namespace gimbal

@@ -9,6 +9,7 @@
 #include "core/calibration/reply_readings.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/firmware/version_text.h"
+#include "core/ops/outcome_table.h"
 
 namespace gimbal::web {
 namespace {
@@ -27,20 +28,6 @@ Json PlanJson(const PacketPlan& plan) {
             {"full_packets", plan.full},
             {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)},
             {"fits_one_byte_index", plan.count() <= kMaxDataPackets}};
-}
-
-std::string_view CalibrationOutcomeName(CalibrationOutcome outcome) {
-    switch (outcome) {
-        case CalibrationOutcome::reply:
-            return "reply";
-        case CalibrationOutcome::no_reply:
-            return "no-reply";
-        case CalibrationOutcome::device_lost:
-            return "device-lost";
-        case CalibrationOutcome::port_closed:
-            return "port-closed";
-    }
-    return "unknown";
 }
 
 // The event documents carry the texts as the core wrote them; the page
@@ -95,9 +82,8 @@ std::string CalibrationEventJson(const CalibrationReply& reply, const Calibratio
 }
 
 std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome) {
-    return Dump({{"type", "calibration-failed"},
-                 {"code", code},
-                 {"outcome", CalibrationOutcomeName(outcome)}});
+    return Dump(
+        {{"type", "calibration-failed"}, {"code", code}, {"outcome", OutcomeRowOf(outcome).name}});
 }
 
 std::string DeviceLostEventJson() {
