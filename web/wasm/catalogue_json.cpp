@@ -17,9 +17,12 @@ std::string Dump(const Json& doc) {
 
 const char* OutcomeName(ReleaseChoiceOutcome outcome) {
     switch (outcome) {
-        case ReleaseChoiceOutcome::update: return "update";
-        case ReleaseChoiceOutcome::up_to_date: return "up-to-date";
-        case ReleaseChoiceOutcome::no_release: break;
+        case ReleaseChoiceOutcome::update:
+            return "update";
+        case ReleaseChoiceOutcome::up_to_date:
+            return "up-to-date";
+        case ReleaseChoiceOutcome::no_release:
+            break;
     }
     return "no-release";
 }

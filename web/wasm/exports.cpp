@@ -101,7 +101,8 @@ EMSCRIPTEN_KEEPALIVE const char* gimbal_joystick_steps() {
 }
 
 // What the catalogue offers a gimbal of these versions ("1.005", "2.010").
-EMSCRIPTEN_KEEPALIVE const char* gimbal_catalogue_choice(const char* catalogue, const char* hardware,
+EMSCRIPTEN_KEEPALIVE const char* gimbal_catalogue_choice(const char* catalogue,
+                                                         const char* hardware,
                                                          const char* firmware) {
     return Text(gimbal::web::CatalogueChoiceJson(catalogue, hardware, firmware));
 }
