@@ -88,7 +88,7 @@ const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 const offered = (page) => page.waitForSelector('#release-status[data-outcome]')
   .then(() => page.$eval('#release-status', (e) => [e.dataset.outcome, e.textContent]));
 
-test('a gimbal is offered the newest release for its hardware and updated in one click', async () => {
+test('a gimbal is offered the newest release for its hardware and updated in one click', async (t) => {
   const catalogue = makeCatalogue({ signed: true });
   const cases = [
     { versions: '1.005,2.010', language: 'en-US', release: '1.005/2.020',
@@ -98,14 +98,21 @@ test('a gimbal is offered the newest release for its hardware and updated in one
   ];
   for (const c of cases) {
     const r = await rig(catalogue, c.versions, c.language);
+    const opened = performance.now();
     let stored;
     const sample = catalogue.files[c.release];
     try {
       assert.deepEqual(await offered(r.page), ['update', c.offer]);
+      const offeredAt = performance.now();
       assert.match(await text(r.page, '#release-notes'), new RegExp(`${sample.file_name}.*${c.notes}`));
       assert.equal(await r.page.$eval('#release-unsigned', (p) => p.hidden), true);
       assert.equal(await text(r.page, '#update'), c.offer.split(' — ')[1]);
       await r.page.click('#update');
+      await r.page.waitForFunction(() => document.querySelector('#progress').value > 0 ||
+                                         document.querySelector('#result').dataset.outcome);
+      // Figures only: port open to the offer, and the click to the first packet.
+      t.diagnostic(`${c.versions}: offer ${(offeredAt - opened).toFixed(0)} ms after the port ` +
+                   `opened, upgrade under way ${(performance.now() - offeredAt).toFixed(0)} ms later`);
       await r.page.waitForSelector('#result[data-outcome]', { timeout: 120_000 });
       assert.equal(await r.page.$eval('#result', (e) => e.dataset.outcome), 'complete', c.versions);
       // The release went through the page's file path: its versions are shown.
