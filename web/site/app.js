@@ -3,6 +3,7 @@
 // core's module. Texts come from the core's string table and page-texts.js.
 import { CoreApi, LANG_CHINESE, LANG_ENGLISH } from './core-api.js';
 import { PAGE_TEXTS } from './page-texts.js';
+import { fetchRelease, loadCatalogue } from './release-catalogue.js';
 import { SerialLink } from './serial-link.js';
 
 const $ = (id) => document.getElementById(id);
@@ -18,6 +19,9 @@ const state = {
   started: 0,
   quiet: false,  // a session restarted for a new pause repeats no start-up lines
   stepIndex: 0,
+  catalogue: null,  // loadCatalogue's answer
+  choice: null,  // what the catalogue offers the gimbal on the port
+  releaseFault: null,  // why the offered release was refused, {error, detail}
 };
 const timers = new Map();
 
@@ -66,6 +70,7 @@ function onEvent(e) {
       break;
     case 'calibration':
       showReply(e);
+      if (e.command === 'read-version' && e.hardware !== undefined) chooseRelease(e);
       break;
     case 'calibration-failed':
       statusFor(e.code).textContent = e.outcome === 'port-closed' ? '' : texts().noReply;
@@ -224,6 +229,7 @@ function showTexts() {
   for (const box of document.querySelectorAll('output[data-label]')) nameReading(box);
   showInfo();
   showSteps();
+  showRelease();
 }
 
 // Without Web Serial nothing that needs a port is offered; the message
@@ -235,6 +241,7 @@ function setControls() {
   $('choose-port').disabled = running || noSerial;
   $('file').disabled = running;
   $('no-pause').disabled = running || noSerial;
+  $('update').disabled = running || noSerial;
   for (const b of document.querySelectorAll('[data-command]')) b.disabled = running || noSerial;
 }
 
@@ -245,6 +252,8 @@ async function choosePort() {
     await state.link.choose();
     $('port-status').textContent = texts().portOpen;
     state.core.openPort();
+    // With a catalogue the gimbal's versions choose its release.
+    if (state.catalogue?.text !== undefined) state.core.calibrate('read-version');
   } catch (e) {
     if (e && e.name === 'NotFoundError') return;  // the user chose none
     $('port-status').textContent = `${texts().portFailed}: ${e.message ?? e}`;
@@ -257,8 +266,12 @@ async function takeFile(file) {
     $('busy').hidden = false;
     return;
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  state.file = { name: file.name, bytes };
+  takeBytes(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+// A chosen, dropped or catalogue file: loaded as the tool loads a file.
+function takeBytes(name, bytes) {
+  state.file = { name, bytes };
   state.info = state.core.load(file.name, bytes);
   showInfo();
   setControls();
@@ -284,6 +297,82 @@ function download() {
   state.core.download();
   if (state.core.running()) document.body.classList.add('running');
   setControls();
+}
+
+// ------------------------------------------------------------- catalogue
+
+function chooseRelease(version) {
+  state.choice = state.core.catalogueChoice(state.catalogue.text, version.hardware, version.firmware);
+  state.releaseFault = null;
+  showRelease();
+}
+
+function showRelease() {
+  const t = texts();
+  const section = $('release');
+  const catalogue = state.catalogue;
+  section.hidden = !catalogue || catalogue.absent;
+  if (section.hidden) return;
+  const status = $('release-status');
+  const notes = $('release-notes');
+  const button = $('update');
+  notes.textContent = '';
+  button.hidden = true;
+  status.className = '';
+  $('release-unsigned').hidden = !(catalogue.text !== undefined && !catalogue.signed);
+  if (catalogue.error) {
+    status.textContent = t.catalogueRefused[catalogue.error];
+    status.className = 'bad';
+    return;
+  }
+  const choice = state.choice;
+  if (!choice) {
+    status.textContent = t.releaseWaiting;
+    return;
+  }
+  if (choice.error) {
+    status.textContent = `${t.catalogueInvalid}: ${choice.error}`;
+    status.className = 'bad';
+    return;
+  }
+  const gimbal = `${t.gimbal}: ${t.hardware} ${choice.hardware}, ${t.firmware} ${choice.firmware}`;
+  const release = choice.release;
+  const offer = {
+    update: () => `${t.updateTo} ${release.firmware}`,
+    'up-to-date': () => t.upToDate,
+    'no-release': () => t.noRelease.replace('%s', choice.hardware),
+  }[choice.outcome]();
+  status.textContent = `${gimbal} — ${offer}`;
+  status.dataset.outcome = choice.outcome;
+  if (release) {
+    const text = (state.lang === 'zh' && release.notes.zh) || release.notes.en;
+    notes.textContent = `${release.file}, ${t.firmware} ${release.firmware}, ${release.date}` +
+                        (text ? `: ${text}` : '');
+  }
+  if (choice.outcome === 'update') {
+    button.hidden = false;
+    button.textContent = offer;
+  }
+  if (state.releaseFault) {
+    const fault = state.releaseFault;
+    status.textContent += `\n${t.releaseRefused[fault.error]} (${fault.detail})`;
+    status.className = 'bad';
+  }
+}
+
+// One click: the release's bytes, checked against the catalogue, take the
+// place of a chosen file, then Download as ever.
+async function updateFromCatalogue() {
+  const release = state.choice?.release;
+  if (!release || state.core.running()) return;
+  $('update').disabled = true;
+  const fetched = await fetchRelease(document.baseURI, release);
+  $('update').disabled = state.core.running();
+  state.releaseFault = fetched.error ? fetched : null;
+  showRelease();
+  if (fetched.error) return;
+  takeBytes(release.file.split('/').pop(), fetched.bytes);
+  if (state.info?.legal) download();
 }
 
 function calibrate(name) {
@@ -351,6 +440,7 @@ async function main() {
     takeFile(e.dataTransfer.files[0]);
   });
   $('download').addEventListener('click', download);
+  $('update').addEventListener('click', updateFromCatalogue);
   for (const b of document.querySelectorAll('[data-command]'))
     b.addEventListener('click', () => calibrate(b.dataset.command));
   for (const b of document.querySelectorAll('#tabs button'))
@@ -367,6 +457,7 @@ async function main() {
     e.returnValue = texts().leave;
   });
 
+  state.catalogue = await loadCatalogue(document.baseURI);
   showTexts();
   setControls();
   document.body.dataset.readyMs = performance.now().toFixed(0);

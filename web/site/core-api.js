@@ -63,6 +63,11 @@ export class CoreApi {
   calibrate(name) {
     return this.m.ccall('gimbal_calibrate', 'number', ['string'], [name]) === 1;
   }
+  // What the catalogue's text offers a gimbal of these versions ("1.005").
+  catalogueChoice(catalogue, hardware, firmware) {
+    return JSON.parse(this.m.ccall('gimbal_catalogue_choice', 'string',
+                                   ['string', 'string', 'string'], [catalogue, hardware, firmware]));
+  }
   joystickSteps() {
     return JSON.parse(this.m.UTF8ToString(this.m._gimbal_joystick_steps()));
   }

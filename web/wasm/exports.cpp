@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 
 #include "core/res/string_table.h"
+#include "web/wasm/catalogue_json.h"
 #include "web/wasm/event_json.h"
 #include "web/wasm/web_session.h"
 
@@ -97,6 +98,13 @@ EMSCRIPTEN_KEEPALIVE int gimbal_calibrate(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE const char* gimbal_joystick_steps() {
     return Text(gimbal::web::JoystickStepsJson());
+}
+
+// What the catalogue offers a gimbal of these versions ("1.005", "2.010").
+EMSCRIPTEN_KEEPALIVE const char* gimbal_catalogue_choice(const char* catalogue,
+                                                         const char* hardware,
+                                                         const char* firmware) {
+    return Text(gimbal::web::CatalogueChoiceJson(catalogue, hardware, firmware));
 }
 
 }  // extern "C"

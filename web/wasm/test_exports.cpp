@@ -3,6 +3,7 @@
 // JavaScript. Not part of the page's module.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 std::vector<std::uint8_t> g_file;
 int g_kind = 0;
+std::uint8_t g_versions[4] = {1, 5, 2, 10};
 std::vector<std::uint8_t> g_expected;
 std::unique_ptr<gimbal::sim::GimbalDevice> g_device;
 std::vector<std::uint8_t> g_output;  // the device's bytes not yet taken
@@ -27,6 +29,15 @@ std::array<std::uint8_t, 4096> g_input{};
 
 extern "C" {
 
+// The versions (thousandths: 1005 is 1.005) the next samples carry, so
+// files for several hardware versions can be made.
+EMSCRIPTEN_KEEPALIVE void sample_set_versions(int hardware, int firmware) {
+    g_versions[0] = static_cast<std::uint8_t>(hardware / 1000);
+    g_versions[1] = static_cast<std::uint8_t>(hardware % 1000);
+    g_versions[2] = static_cast<std::uint8_t>(firmware / 1000);
+    g_versions[3] = static_cast<std::uint8_t>(firmware % 1000);
+}
+
 // A sample file of `kind`; the sizes are the single image's and ID1..ID3's
 // (0 keeps the default). Returns its length; the bytes at sample_bytes().
 EMSCRIPTEN_KEEPALIVE int sample_make(int kind, int image_size, int id1, int id2, int id3,
@@ -37,6 +48,7 @@ EMSCRIPTEN_KEEPALIVE int sample_make(int kind, int image_size, int id1, int id2,
     for (int i = 0; i < 3; ++i)
         if (sizes[i] > 0) options.board_size[i] = static_cast<std::uint32_t>(sizes[i]);
     options.seed = static_cast<std::uint32_t>(seed);
+    std::copy(std::begin(g_versions), std::end(g_versions), std::begin(options.version));
     g_file = gimbal::sim::MakeSampleFirmware(kind, options);
     g_kind = kind;
     return static_cast<int>(g_file.size());

@@ -15,14 +15,23 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
   '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
 };
 
+// The site's folder; `served.overlay`, when set, is a folder whose files
+// are served beside the site's (a release catalogue deployed with it).
 export async function serveSite(folder) {
   const root = path.resolve(folder);
+  const served = { overlay: null };
+  const find = (base, name) => {
+    const file = path.join(base, name === '/' ? 'index.html' : path.normalize(name));
+    return file.startsWith(base) && fs.existsSync(file) && !fs.statSync(file).isDirectory()
+      ? file : null;
+  };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const file = (served.overlay && find(path.resolve(served.overlay), name)) || find(root, name);
+    if (!file) {
       res.writeHead(404).end();
       return;
     }
@@ -30,7 +39,9 @@ export async function serveSite(folder) {
     fs.createReadStream(file).pipe(res);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://localhost:${server.address().port}/` };
+  served.server = server;
+  served.url = `http://localhost:${server.address().port}/`;
+  return served;
 }
 
 export async function launchBrowser() {

@@ -15,6 +15,8 @@ export async function loadNodeModule(host = {}) {
 
 // A sample firmware file and each board's expected image.
 export function makeSample(m, kind, sizes = {}) {
+  // Versions in thousandths (1005 is 1.005); the sample tool's own by default.
+  m._sample_set_versions(sizes.hardware ?? 1005, sizes.firmware ?? 2010);
   const n = m._sample_make(kind, sizes.image ?? 0, sizes.id1 ?? 0, sizes.id2 ?? 0,
                            sizes.id3 ?? 0, sizes.seed ?? 1);
   const file = m.HEAPU8.slice(m._sample_bytes(), m._sample_bytes() + n);
