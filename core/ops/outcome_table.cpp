@@ -27,21 +27,27 @@ constexpr UpgradeOutcomeRow kOutcomes[] = {
     {UpgradeOutcome::illegal_file, "illegal-file", RunResult::aborted, 3,
      "the file is not a firmware file for this gimbal"},
     {UpgradeOutcome::too_many_packets, "too-many-packets", RunResult::aborted, 3,
-     "an image of the file needs more than 255 packets"},
+     "the file is too large to upgrade: an image needs more than 255 packets, or the file "
+     "is larger than 807872 bytes"},
     // The gimbal stopped taking bytes within the write time-out.
     {UpgradeOutcome::write_failed, "write-failed", RunResult::timeout, 1,
      "a packet could not be written to the serial port"},
+    // Requests or relay reports that keep the watchdog quiet but never finish.
+    {UpgradeOutcome::no_progress, "no-progress", RunResult::no_progress, 1,
+     "the gimbal kept the upgrade going for 60 s without progress during {state}"},
 };
 
 constexpr std::string_view kResultNames[] = {
-    "complete", "refused", "timeout", "erase-failure", "device-lost", "open-failed", "aborted",
+    "complete",    "refused",     "timeout", "erase-failure",
+    "device-lost", "open-failed", "aborted", "no-progress",
 };
+static_assert(std::size(kResultNames) == static_cast<std::size_t>(RunResult::no_progress) + 1);
 
 // Indexed by the outcome's value: the order is checked here, once.
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kOutcomes); ++i)
         if (static_cast<std::size_t>(kOutcomes[i].outcome) != i) return false;
-    return std::size(kOutcomes) == static_cast<std::size_t>(UpgradeOutcome::write_failed) + 1;
+    return std::size(kOutcomes) == static_cast<std::size_t>(UpgradeOutcome::no_progress) + 1;
 }
 static_assert(InOrder(), "one row per outcome, in the order of UpgradeOutcome");
 

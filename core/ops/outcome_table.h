@@ -19,7 +19,8 @@ enum class RunResult {
     erase_failure,
     device_lost,
     open_failed,
-    aborted  // stopped by the operator, or never started
+    aborted,  // stopped by the operator, or never started
+    no_progress,
 };
 
 struct UpgradeOutcomeRow {
