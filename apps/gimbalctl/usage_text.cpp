@@ -106,7 +106,10 @@ void PrintUsage(std::ostream& out) {
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened; with several ports and for the\n"
            "             station: 0 all complete, 1 otherwise, 3 bad firmware file;\n"
-           "             5 all else went well but the report could not be written\n";
+           "             5 all else went well but the report could not be written\n"
+           "limits: an upgrade that goes no further for 60 s ends as no-progress (1);\n"
+           "        a firmware file over 807872 bytes is judged by its trailer, unread;\n"
+           "        /dev/tty, /dev/console and /dev/tty0-63 are never ports (4)\n";
 }
 
 }  // namespace gimbalctl
