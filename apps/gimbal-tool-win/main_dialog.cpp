@@ -212,7 +212,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             RequestClose();
             return TRUE;
         case WM_DESTROY:
-            for (int id : {TIMER_UPGRADE, TIMER_RECEIVE, TIMER_CONNECT, TIMER_PACKET_PAUSE})
+            for (int id : {TIMER_UPGRADE, TIMER_RECEIVE, TIMER_CONNECT, TIMER_PACKET_PAUSE,
+                           TIMER_NO_PROGRESS})
                 ::KillTimer(hwnd_, static_cast<UINT_PTR>(id));
             PostQuitMessage(0);
             return TRUE;

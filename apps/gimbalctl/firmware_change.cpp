@@ -1,10 +1,12 @@
 #include "apps/gimbalctl/firmware_change.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <system_error>
 #include <vector>
+
+#include "core/files/readable_file.h"
+#include "core/files/utf8_path.h"
 
 namespace gimbalctl {
 
@@ -14,23 +16,29 @@ FirmwareChangeCheck::FirmwareChangeCheck(std::string path,
                                          std::shared_ptr<const gimbal::LoadedFirmware> loaded)
     : path_(std::move(path)), loaded_(std::move(loaded)) {
     std::error_code ec;
-    checked_time_ = fs::last_write_time(fs::path(path_), ec);
+    checked_time_ = fs::last_write_time(gimbal::PathFromUtf8(path_), ec);
 }
 
 bool FirmwareChangeCheck::ChangedFirstTime() {
     if (said_) return false;
     std::error_code ec;
-    const fs::file_time_type time = fs::last_write_time(fs::path(path_), ec);
-    const auto size = fs::file_size(fs::path(path_), ec);
+    const fs::file_time_type time = fs::last_write_time(gimbal::PathFromUtf8(path_), ec);
+    const auto size = fs::file_size(gimbal::PathFromUtf8(path_), ec);
     // The same time and size: not read again (a station asks at every unit).
     if (!ec && time == checked_time_ && size == loaded_->bytes().size()) return false;
     checked_time_ = time;
-    std::ifstream in(fs::path(path_), std::ios::binary);
-    const std::vector<std::uint8_t> now((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+    // Read again by the rule every front end opens a firmware file by: a FIFO
+    // or a device put in its place is a change, never a wait. Only a file of
+    // the loaded length can be the same, so nothing larger is read.
     const auto bytes = loaded_->bytes();
-    if (in.is_open() && !in.bad() && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end()))
-        return false;
+    gimbal::ReadableFile file;
+    bool same = file.Open(path_) && file.size() == bytes.size();
+    if (same) {
+        std::vector<std::uint8_t> now(bytes.size());
+        same =
+            file.ReadAt(0, now) && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end());
+    }
+    if (same) return false;
     said_ = true;
     return true;
 }

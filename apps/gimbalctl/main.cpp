@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/fatal_signals.h"
 
 int main(int argc, char** argv) {
+    gimbalctl::RestorePortsOnFatalSignals();
     gimbalctl::Args args(argv + 1, argv + argc);
     gimbalctl::Io io{std::cout, std::cerr, std::cin, isatty(STDERR_FILENO) == 1,
                      isatty(STDIN_FILENO) == 1};

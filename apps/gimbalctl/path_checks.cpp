@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/files/readable_file.h"
 #include "core/files/utf8_path.h"
 
 namespace gimbalctl {
@@ -37,12 +38,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string FirmwareFileRefusal(const std::string& path) {
-    std::error_code ec;
-    const fs::file_type type = fs::status(gimbal::PathFromUtf8(path), ec).type();
-    if (type == fs::file_type::fifo || type == fs::file_type::socket ||
-        type == fs::file_type::directory)
-        return path + " is " + std::string(TypeName(type)) + ", not a firmware file";
-    return {};
+    // The rule every front end opens a firmware file by, said with the path.
+    const std::string_view type = gimbal::NonRegularFileType(path);
+    if (type.empty()) return {};
+    return path + " is " + std::string(type) + ", not a firmware file";
 }
 
 std::string ReportFileRefusal(const std::string& report, const std::string& firmware,

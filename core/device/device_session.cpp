@@ -338,6 +338,9 @@ void DeviceSession::OnTimer(int id) {
         case TIMER_PACKET_PAUSE:
             EndPacketPause();
             break;
+        case TIMER_NO_PROGRESS:
+            upgrade_.OnNoProgress();
+            break;
         default:
             break;
     }

@@ -15,7 +15,7 @@ namespace gimbal {
 enum class LoadOutcome {
     loaded,
     illegal,     // no kind, no trailer room or no brand marker
-    too_large,   // more than 255 data packets
+    too_large,   // more than 255 data packets, or larger than any firmware file
     file_error,  // the file could not be read
 };
 
@@ -38,8 +38,11 @@ FirmwareLoadResult LoadResultFor(std::shared_ptr<const LoadedFirmware> firmware)
 // Pure: classifies `bytes` as the file `path` and says whether it can be sent.
 FirmwareLoadResult LoadFirmwareBytes(std::string path, std::vector<std::uint8_t> bytes);
 
-// Reads the whole file at `path`, then LoadFirmwareBytes. A file that cannot
-// be read ends as file_error with the system's reason.
+// Opens `path` by the shared rule (a regular file, never waiting on a FIFO;
+// core/files/readable_file.h), reads it whole and runs LoadFirmwareBytes. A
+// file larger than kMaxFirmwareFileSize is judged by its last 32 bytes alone
+// (illegal, or too large to send) and never read. A file that cannot be
+// opened or read, or is no regular file, ends as file_error with the reason.
 FirmwareLoadResult ReadFirmwareFile(const std::string& path);
 
 }  // namespace gimbal

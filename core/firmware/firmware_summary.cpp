@@ -69,25 +69,32 @@ int KindFromName(std::string_view path) {
 }
 
 FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes) {
+    const std::size_t tail = bytes.size() < kLongestTrailer ? bytes.size() : kLongestTrailer;
+    return InspectTrailer(path, bytes.size(), bytes.last(tail));
+}
+
+FirmwareSummary InspectTrailer(std::string_view path, std::uint64_t length,
+                               std::span<const std::uint8_t> tail) {
     FirmwareSummary s;
     const bool tuvo_name = HasTuvoName(path);
-    const std::size_t length = bytes.size();
+    // Byte i from the end of the file; the tail holds the last 32 at most.
+    const auto from_end = [&](std::size_t i) { return tail.data() + (tail.size() - i); };
 
     // Too short to hold a selector and a tag: the name alone speaks.
-    if (length < 6) {
+    if (length < 6 || tail.size() < 6) {
         s.kind = tuvo_name ? kKindThreeBoards : kKindIllegal;
         return s;
     }
-    s.kind = Classify(tuvo_name, bytes[length - 6], bytes[length - 5]);
+    s.kind = Classify(tuvo_name, *from_end(6), *from_end(5));
     if (s.kind == kKindIllegal) return s;
 
     const bool single = IsSingleImageKind(s.kind);
     const std::uint32_t trailer = single ? kSingleTrailer : kBoardsTrailer;
     // Files larger than 4 GiB cannot carry a sound image area either.
-    if (length < trailer || length > 0xFFFFFFFFu) return s;
+    if (length < trailer || tail.size() < trailer || length > 0xFFFFFFFFu) return s;
     s.trailer_fits = true;
     s.trailer_offset = static_cast<std::uint32_t>(length - trailer);
-    const std::uint8_t* t = bytes.data() + s.trailer_offset;
+    const std::uint8_t* t = from_end(trailer);
 
     s.brand = BrandAt(t);
     if (s.brand.empty()) return s;

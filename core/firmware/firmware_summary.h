@@ -26,11 +26,26 @@ constexpr bool IsThreeImageKind(int kind) {
     return kind >= kKindImages1 && kind <= kKindImages3;
 }
 
+// A trailer is at most this long, and every byte the loader judges lies in
+// the last 32 bytes of a file.
+inline constexpr std::uint32_t kLongestTrailer = 32;
+
+// The largest file an upgrade can send: three images of 255 full packets of
+// 1056 bytes and the 32-byte trailer, 807872 bytes (a single image with its
+// 16-byte trailer ends at 269296). A larger file is refused by its size
+// before its bytes are read (ReadFirmwareFile); the pure loader keeps judging
+// whatever bytes it is given.
+inline constexpr std::uint64_t kMaxFirmwareFileSize =
+    std::uint64_t{3} * kMaxDataPackets * kPacketSize + kLongestTrailer;
+static_assert(kMaxFirmwareFileSize == 807872);
+
 // Everything the loader decides about a file's bytes, without side effects.
 struct FirmwareSummary {
     int kind = kKindIllegal;
-    bool legal = false;                // a kind, a trailer that fits, a brand marker
-    bool too_large = false;            // some image needs more than 255 data packets
+    bool legal = false;  // a kind, a trailer that fits, a brand marker
+    // Some image needs more than 255 data packets, or the file is larger than
+    // kMaxFirmwareFileSize (when read from disk).
+    bool too_large = false;
     std::string_view brand;            // "zevra" or "kolpa" when legal
     bool trailer_fits = false;         // the file is long enough for its kind's trailer
     std::uint32_t trailer_offset = 0;  // = the image area's size
@@ -55,5 +70,10 @@ int KindFromName(std::string_view path);
 
 // Classifies `bytes` as a file named `path` would be; never reads outside them.
 FirmwareSummary InspectFirmware(std::string_view path, std::span<const std::uint8_t> bytes);
+
+// The same verdict from a file's length and its last min(length, 32) bytes
+// (`tail`), which hold everything the loader reads.
+FirmwareSummary InspectTrailer(std::string_view path, std::uint64_t length,
+                               std::span<const std::uint8_t> tail);
 
 }  // namespace gimbal

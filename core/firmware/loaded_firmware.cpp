@@ -10,6 +10,18 @@ LoadedFirmware::LoadedFirmware(std::string path, std::vector<std::uint8_t> bytes
       summary_(InspectFirmware(path_, bytes_)),
       sha256_(Sha256(bytes_)) {}
 
+LoadedFirmware::LoadedFirmware(std::string path, FirmwareSummary summary)
+    : path_(std::move(path)), summary_(summary) {}
+
+std::shared_ptr<const LoadedFirmware> LoadedFirmware::FromTrailer(
+    std::string path, std::uint64_t length, std::span<const std::uint8_t> tail) {
+    FirmwareSummary summary = InspectTrailer(path, length, tail);
+    // Past the bound no layout fits 255 packets per image: a three-image
+    // trailer may claim small images, but the file still is no firmware to send.
+    if (summary.legal && length > kMaxFirmwareFileSize) summary.too_large = true;
+    return std::shared_ptr<const LoadedFirmware>(new LoadedFirmware(std::move(path), summary));
+}
+
 const PacketPlan* LoadedFirmware::single_plan() const {
     return sendable() && IsSingleImageKind(kind()) ? &summary_.single : nullptr;
 }

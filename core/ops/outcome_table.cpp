@@ -27,10 +27,14 @@ constexpr UpgradeOutcomeRow kOutcomes[] = {
     {UpgradeOutcome::illegal_file, "illegal-file", RunResult::aborted, 3,
      "the file is not a firmware file for this gimbal"},
     {UpgradeOutcome::too_many_packets, "too-many-packets", RunResult::aborted, 3,
-     "an image of the file needs more than 255 packets"},
+     "the file is too large to upgrade: an image needs more than 255 packets, or the file "
+     "is larger than 807872 bytes"},
     // The gimbal stopped taking bytes within the write time-out.
     {UpgradeOutcome::write_failed, "write-failed", RunResult::timeout, 1,
      "a packet could not be written to the serial port"},
+    // Requests or relay reports that keep the watchdog quiet but never finish.
+    {UpgradeOutcome::no_progress, "no-progress", RunResult::no_progress, 1,
+     "the gimbal kept the upgrade going for 60 s without progress during {state}"},
 };
 
 constexpr RunResultRow kResults[] = {
@@ -42,6 +46,7 @@ constexpr RunResultRow kResults[] = {
     {RunResult::open_failed, "open-failed", 4},
     // Stopped by the operator, or never started for a reason of its own.
     {RunResult::aborted, "aborted", 1},
+    {RunResult::no_progress, "no-progress", 1},
     // A catalogue's choice: nothing to send, nothing fits the hardware, the
     // release's file is not the one listed, the versions could not be read.
     {RunResult::up_to_date, "up-to-date", 0},
@@ -86,7 +91,7 @@ static_assert(Indexed(kLoadOutcomes, &LoadOutcomeRow::outcome) &&
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kOutcomes); ++i)
         if (static_cast<std::size_t>(kOutcomes[i].outcome) != i) return false;
-    return std::size(kOutcomes) == static_cast<std::size_t>(UpgradeOutcome::write_failed) + 1;
+    return std::size(kOutcomes) == static_cast<std::size_t>(UpgradeOutcome::no_progress) + 1;
 }
 static_assert(InOrder(), "one row per outcome, in the order of UpgradeOutcome");
 

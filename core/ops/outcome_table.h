@@ -21,7 +21,8 @@ enum class RunResult {
     erase_failure,
     device_lost,
     open_failed,
-    aborted,  // stopped by the operator, or never started
+    aborted,      // stopped by the operator, or never started
+    no_progress,  // the gimbal kept the upgrade going without getting further
     // With a release catalogue, before any byte of firmware is sent:
     up_to_date,       // the gimbal has the newest release for its hardware
     no_release,       // the catalogue has nothing for the gimbal's hardware

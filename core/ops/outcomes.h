@@ -35,12 +35,13 @@ enum class UpgradeOutcome {
     illegal_file,      // not a firmware file of the tool (StringId::illegal_file)
     too_many_packets,  // an image needs more than 255 data packets (StringId::file_too_large)
     write_failed,      // a frame could not be handed over whole (error or write time-out; reason)
+    no_progress,  // the gimbal kept answering for timing::kNoProgressLimit without progress (state)
 };
 
 struct UpgradeResult {
     UpgradeOutcome outcome = UpgradeOutcome::complete;
     int argument = 0;                         // refused: the start reply's argument
-    UpgradeState state = UpgradeState::idle;  // watchdog: the state it fired in
+    UpgradeState state = UpgradeState::idle;  // watchdog, no_progress: the state it ended in
     int board = 0;                            // erase_failure: 1, 2 or 3
     // file_unreadable, port_failed, write_failed, device_lost: the system's words
     std::string reason;

@@ -35,6 +35,6 @@ class TimerIdSet {
     std::uint32_t bits_ = 0;
 };
 
-static_assert(TIMER_PACKET_PAUSE <= TimerIdSet::kMaxId);
+static_assert(TIMER_NO_PROGRESS <= TimerIdSet::kMaxId);
 
 }  // namespace gimbal

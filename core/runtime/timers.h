@@ -13,6 +13,8 @@ enum TimerId : int {
     TIMER_CONNECT = 5,
     // Ours: ends the receive pause after a served packet without blocking the thread.
     TIMER_PACKET_PAUSE = 6,
+    // Ours: the overall limit of an upgrade that goes on without progress.
+    TIMER_NO_PROGRESS = 7,
 };
 
 class Timers {

@@ -12,6 +12,12 @@ inline constexpr std::chrono::milliseconds kServedPacketPause{150};  // receive 
 inline constexpr std::chrono::milliseconds kWriteTimeout{5000};      // a write may take this long
 inline constexpr std::chrono::milliseconds kWatcherStop{100};  // close ends the watcher within
 inline constexpr std::chrono::milliseconds kReplyWait{3000};   // gimbalctl calibrate
+// An upgrade ends when the gimbal keeps it alive this long (plus one packet
+// pause) without going further: repeating one packet request, or relay
+// reports that never reach the end. Any step beyond the furthest packet or
+// report so far starts it again, and a run has at most 3 x 257 such steps, so
+// every upgrade ends.
+inline constexpr std::chrono::milliseconds kNoProgressLimit{60'000};
 
 inline constexpr int kWatchdogTicks = 420;    // 21 s of timer 1 without progress
 inline constexpr int kStartCommandEvery = 5;  // ticks of timer 1 between start commands

@@ -1,6 +1,7 @@
 // The serial port classes on POSIX termios. The device is opened by path,
 // non-blocking and exclusive; the watcher polls it together with an eventfd
 // that close() uses to wake it.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -29,6 +30,8 @@ struct _base_com::os_port {
     UniqueFd handle;      // the tty; invalid while closed
     UniqueFd wake;        // eventfd that ends the watcher's poll on close
     UniqueFd write_wake;  // eventfd that ends the writer's wait on close
+    termios saved{};      // the tty's settings before the open changed them
+    bool restore = false;
 };
 
 namespace {
@@ -202,12 +205,59 @@ bool SettingsTook(int fd, const termios& wanted) {
            cfgetospeed(&got) == cfgetospeed(&wanted);
 }
 
+// Puts back the settings a port had before we opened it, so a terminal is
+// not left raw at another speed. Hang-up on close stays off: it would drop
+// DTR and reset the gimbal. TCSANOW: draining first could wait for ever on a
+// device that stopped reading.
+void RestoreSettings(int fd, termios saved) {
+    saved.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+    tcsetattr(fd, TCSANOW, &saved);
+}
+
+// The ports open in this process with the settings to put back, readable
+// from a signal handler: a slot's settings are written before its descriptor
+// is published, and the descriptor is withdrawn before it is closed.
+struct OpenPortSettings {
+    std::atomic<bool> claimed{false};
+    std::atomic<int> fd{-1};
+    termios saved{};
+};
+constexpr int kSettingsSlots = 256;
+OpenPortSettings g_open_ports[kSettingsSlots];
+
+void RememberSettings(int fd, const termios& saved) {
+    for (OpenPortSettings& slot : g_open_ports) {
+        bool expected = false;
+        if (!slot.claimed.compare_exchange_strong(expected, true)) continue;
+        slot.saved = saved;
+        slot.fd.store(fd, std::memory_order_release);
+        return;
+    }
+    // More ports than slots: those are still restored by close.
+}
+
+void ForgetSettings(int fd) {
+    for (OpenPortSettings& slot : g_open_ports) {
+        if (slot.fd.load(std::memory_order_acquire) != fd) continue;
+        slot.fd.store(-1, std::memory_order_release);
+        slot.claimed.store(false, std::memory_order_release);
+        return;
+    }
+}
+
 // The errors with which a tty's read or write says its device is gone.
 bool DeviceGone(int err) {
     return err == EIO || err == ENXIO || err == ENODEV;
 }
 
 }  // namespace
+
+void RestoreOpenPortSettings() {
+    for (OpenPortSettings& slot : g_open_ports) {
+        const int fd = slot.fd.load(std::memory_order_acquire);
+        if (fd >= 0) RestoreSettings(fd, slot.saved);
+    }
+}
 
 // ------------------------------------------------------------------ _base_com
 
@@ -238,6 +288,11 @@ void _base_com::close() {
     // tty open (a simulator's pseudo-terminal); without clearing it a later
     // open by a normal user would be refused.
     ioctl(_os->handle.get(), TIOCNXCL);
+    if (_os->restore) {
+        ForgetSettings(_os->handle.get());
+        RestoreSettings(_os->handle.get(), _os->saved);
+    }
+    _os->restore = false;
     _os->handle.reset();
 }
 
@@ -263,7 +318,10 @@ bool _asyn_com::open_port() {
         return false;
     }
     const int fd = device.get();
+    termios saved{};
+    bool changed = false;
     auto fail = [&](SerialError error) {
+        if (changed) RestoreSettings(fd, saved);
         _error = std::move(error);
         return false;
     };
@@ -275,7 +333,10 @@ bool _asyn_com::open_port() {
 
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
+    saved = tio;
     if (!MakeTermios(_dcb, &tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
+    // A part of the request may have taken even when the call failed.
+    changed = true;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
     if (!SettingsTook(fd, tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
 
@@ -291,6 +352,9 @@ bool _asyn_com::open_port() {
 
     _lost = false;
     _os->handle = std::move(device);
+    _os->saved = saved;
+    _os->restore = true;
+    RememberSettings(fd, saved);
     return true;
 }
 

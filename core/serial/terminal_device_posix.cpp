@@ -1,7 +1,9 @@
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,7 +22,46 @@ std::string_view TypeName(mode_t mode) {
     return "not a device";
 }
 
+// The controlling terminal's number, from field 7 of /proc/self/stat (0 when
+// there is none). The command name before it may hold spaces and brackets.
+std::optional<DeviceNumber> ControllingTerminal() {
+    std::ifstream file("/proc/self/stat");
+    std::string stat;
+    if (!std::getline(file, stat)) return std::nullopt;
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0, tty = 0;
+    if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return std::nullopt;
+    const auto number = static_cast<unsigned long>(tty);
+    return DeviceNumber{static_cast<unsigned>((number >> 8) & 0xFFF),
+                        static_cast<unsigned>((number & 0xFF) | ((number >> 12) & 0xFFF00))};
+}
+
+// A console reached through a name of its own in a container, where /dev/tty
+// and /dev/console may be other devices bound in their place.
+std::string_view OwnTerminalByName(const std::string& path) {
+    std::error_code error;
+    const std::string real = std::filesystem::canonical(path, error).string();
+    if (error) return {};
+    if (real == "/dev/tty") return "the controlling terminal";
+    if (real == "/dev/console") return "the system console";
+    return {};
+}
+
 }  // namespace
+
+std::string_view UsersOwnTerminal(DeviceNumber device, std::optional<DeviceNumber> controlling) {
+    constexpr unsigned kTtyMajor = 4;   // virtual consoles, then the serial ports ttyS*
+    constexpr unsigned kAuxMajor = 5;   // /dev/tty, /dev/console, /dev/ptmx
+    constexpr unsigned kConsoles = 64;  // /dev/tty0 .. /dev/tty63
+    if (device == DeviceNumber{kAuxMajor, 0}) return "the controlling terminal";
+    if (device == DeviceNumber{kAuxMajor, 1}) return "the system console";
+    if (device.major == kTtyMajor && device.minor < kConsoles) return "a virtual console";
+    if (controlling && device == *controlling) return "the controlling terminal";
+    return {};
+}
 
 bool TerminalDriverListCovers(const std::string& drivers, unsigned major, unsigned minor) {
     // "NAME NODE MAJOR MINOR[-LAST] TYPE", one driver per line.
@@ -50,6 +91,10 @@ std::string NotATerminalDevice(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) return {};
     if (!S_ISCHR(info.st_mode))
         return path + " is " + std::string(TypeName(info.st_mode)) + ", not a serial port";
+    const DeviceNumber number{::major(info.st_rdev), ::minor(info.st_rdev)};
+    std::string_view own = UsersOwnTerminal(number, ControllingTerminal());
+    if (own.empty()) own = OwnTerminalByName(path);
+    if (!own.empty()) return path + " is " + std::string(own) + ", not a serial port";
     std::ifstream file("/proc/tty/drivers");
     if (!file) return {};  // no list to ask: a character device is given the benefit
     std::ostringstream drivers;

@@ -78,8 +78,25 @@ void UpgradeProcedure::Start() {
     m_packetsDone = 0;
     m_shownCount = 0;
     m_boardStage = 0;
+    furthest_ = -1;
     session_.timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
     session_.timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
+    RestartProgressLimit();
+}
+
+void UpgradeProcedure::RestartProgressLimit() {
+    // A served packet holds the session for its pause; the limit outlasts one.
+    session_.timers_.SetTimer(TIMER_NO_PROGRESS,
+                              timing::kNoProgressLimit + session_.options_.packet_pause);
+}
+
+void UpgradeProcedure::NoteProgress() {
+    // Stages follow the boards' order (ID3, ID2, ID1) and a board's index
+    // is one byte, so this grows along every run that goes somewhere.
+    const int mark = m_boardStage * 257 + m_packetsDone;
+    if (mark <= furthest_) return;
+    furthest_ = mark;
+    if (m_upgradeRunning) RestartProgressLimit();
 }
 
 // --------------------------------------------------------------------- ticks
@@ -225,6 +242,7 @@ void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
     serve_waits_ = false;
     session_.timers_.KillTimer(TIMER_UPGRADE);
     session_.timers_.KillTimer(TIMER_CONNECT);
+    session_.timers_.KillTimer(TIMER_NO_PROGRESS);
     if (restore_port) RestorePort();
     // A reply after the run ended still acts on the port and the controls,
     // but the run's result was told already.
@@ -236,6 +254,15 @@ void UpgradeProcedure::OnConnectTimeout() {
     SetState(UpgradeState::failed);
     session_.Log(StringId::connection_timeout);
     End(Result(UpgradeOutcome::no_answer), true);
+}
+
+void UpgradeProcedure::OnNoProgress() {
+    session_.timers_.KillTimer(TIMER_NO_PROGRESS);
+    if (!m_upgradeRunning) return;
+    session_.Log(StringId::connection_timeout);
+    UpgradeResult result = Result(UpgradeOutcome::no_progress);
+    result.state = m_upgradeState;
+    End(result, true);
 }
 
 void UpgradeProcedure::FinishUpgrade() {
@@ -311,6 +338,9 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
         case kCmdStart:
             session_.timers_.KillTimer(TIMER_CONNECT);
             if (argument == kStartAccepted) {
+                // Accepted again in the transfer: no step forward.
+                if (m_upgradeState != UpgradeState::transfer && m_upgradeRunning)
+                    RestartProgressLimit();
                 SetState(UpgradeState::transfer);
                 m_ticks = 0;
             } else if (argument == 1 || argument == 2) {
@@ -329,6 +359,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
             m_ticks = 0;
             m_boardStage = board == 2 ? 1 : 2;
             m_packetsDone = argument + 1;
+            NoteProgress();
             break;
         case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
@@ -388,6 +419,7 @@ void UpgradeProcedure::FinishServe() {
     m_ticks = 0;
     m_boardStage = serve_.stage;
     m_packetsDone = static_cast<int>(serve_.index) + 1;
+    NoteProgress();
 }
 
 // ------------------------------------------------------------------ senders

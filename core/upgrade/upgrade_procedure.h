@@ -28,6 +28,8 @@ class UpgradeProcedure {
     void Start();
     void UpgradeTick();
     void OnConnectTimeout();
+    // TIMER_NO_PROGRESS: the gimbal kept the run alive without going further.
+    void OnNoProgress();
     // A verified frame while replies go to the upgrade.
     void OnUpgradeReply(const std::uint8_t* frame);
     void SendStartCommand();
@@ -63,6 +65,10 @@ class UpgradeProcedure {
     void ServePacketRequest(int board, std::uint32_t index);
     // The steps after a served packet has left: the pause and the counters.
     void FinishServe();
+    // A packet served or a report taken: restarts the overall limit when it
+    // goes beyond the furthest one so far.
+    void NoteProgress();
+    void RestartProgressLimit();
     void ProgressThreeBoards();
     void ProgressTwoBoards();
     void ProgressThreeImages();
@@ -79,6 +85,7 @@ class UpgradeProcedure {
     std::uint8_t m_portWasOpen = 0;
     int m_upgradeRunning = 0;
     int progress_upper_ = 0;
+    int furthest_ = -1;  // the furthest stage and packet of this run, as NoteProgress counts
     // The packet request whose answer waits for the driver.
     struct Serve {
         int stage = 0;

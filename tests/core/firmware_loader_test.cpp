@@ -260,6 +260,33 @@ TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
     EXPECT_EQ(Image(*bench.core), good);
 }
 
+// The largest file an upgrade can send is three images of 255 full packets
+// and the trailer; a byte more is refused from disk by its size, although the
+// images it declares would fit (the pure loader still judges the bytes).
+TEST_F(Loader, LargestLegalFileLoadsAndOneByteMoreIsTooLarge) {
+    constexpr std::uint32_t kFull = 255 * 1056;
+    const Bytes largest = ThreeImageFile({kFull, kFull, kFull});
+    ASSERT_EQ(largest.size(), kMaxFirmwareFileSize);
+    EXPECT_EQ(Load("largest.bin", largest), LoadOutcome::loaded);
+    EXPECT_EQ(Image(*bench.core), largest);
+
+    const Bytes slack =
+        ThreeImageFile({kFull, kFull, kFull + 1}, {.declared_sizes = {kFull, kFull, kFull}});
+    EXPECT_EQ(LoadFirmwareBytes("slack.bin", slack).outcome, LoadOutcome::loaded);
+    const std::string path = dir.Write("slack.bin", slack);
+    const FirmwareLoadResult read = ReadFirmwareFile(path);
+    EXPECT_EQ(read.outcome, LoadOutcome::too_large);
+    ASSERT_NE(read.firmware, nullptr);
+    EXPECT_TRUE(read.firmware->bytes().empty()) << "judged by its trailer, never read";
+    EXPECT_EQ(read.firmware->kind(), 0x13);
+
+    bench.view.next_file = path;
+    bench.view.entries.clear();
+    bench.core->OpenFirmwareFile();
+    EXPECT_EQ(bench.view.entries, (std::vector<std::string>{kVersions, kTooLarge}));
+    EXPECT_TRUE(bench.view.boxes.empty());
+}
+
 // The dialog and the command line hand over UTF-8; the system's calls must
 // get the same name, not its bytes read in a code page.
 TEST_F(Loader, FileInAFolderNamedInChineseLoads) {

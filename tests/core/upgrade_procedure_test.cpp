@@ -647,6 +647,79 @@ INSTANTIATE_TEST_SUITE_P(States, Watchdog,
                              return param_info.param.label;
                          });
 
+// A gimbal that keeps answering, so the watchdog never fires, but never goes
+// further ends the run after the overall limit (60 s and one packet pause
+// after the furthest step), with its own outcome.
+TEST_F(Upgrade, AGimbalGoingRoundInCirclesEndsAfterTheOverallLimit) {
+    enum class Circle { one_request, one_report, reports_from_the_start };
+    const struct {
+        const char* label;
+        Circle circle;
+        int state;
+        std::chrono::milliseconds every;
+    } cases[] = {
+        {"the same packet request", Circle::one_request, 2, 1000ms},
+        {"the same relay report", Circle::one_report, 3, 10000ms},
+        {"relay reports starting over", Circle::reports_from_the_start, 3, 5000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Load(SingleImageFile(2113), "fw.tuvo");  // P = 3
+        Download();
+        Gimbal(0, kStart, 0xFF);
+        if (c.circle != Circle::one_request) {
+            for (int i = 0; i <= 3; ++i) Request(3, i);
+            Gimbal(2, kReport, 0);
+            Gimbal(2, kReport, 1);  // the furthest step
+        } else {
+            Request(3, 0);
+            Request(3, 1);  // the furthest step
+        }
+        bench.view.entries.clear();
+        const auto step = [&](int n) {
+            if (c.circle == Circle::one_request)
+                Request(3, 1);
+            else
+                Gimbal(2, kReport, c.circle == Circle::one_report ? 1 : n % 2);
+        };
+        // Each step waits 200 ms for its frame, the rest of `every` after it;
+        // the furthest step was taken up to 200 ms before `since` starts, so
+        // the limit falls at about 59.95 s.
+        auto since = 0ms;
+        for (int n = 0; since + c.every <= 59700ms; ++n) {
+            step(n);
+            bench.Advance(c.every - 200ms);
+            since += c.every;
+        }
+        bench.Advance(59700ms - since);
+        EXPECT_TRUE(Running()) << "not before the limit";
+        bench.Advance(700ms);
+        ASSERT_FALSE(Running());
+        ASSERT_EQ(listener.Outcome(), UpgradeOutcome::no_progress);
+        EXPECT_EQ(static_cast<int>(listener.results[0].state), c.state);
+        EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+        EXPECT_FALSE(PortOpen());
+        EXPECT_TRUE(ControlsEnabled());
+        EXPECT_FALSE(bench.timers.IsRunning(TIMER_NO_PROGRESS));
+    }
+}
+
+// The limit is on standing still, not on the run's length: a slow gimbal
+// that keeps going further finishes, however long it takes.
+TEST_F(Upgrade, ASlowGimbalThatKeepsGoingIsNeverCutShort) {
+    Load(SingleImageFile(2113), "fw.tuvo");
+    Download();
+    Gimbal(0, kStart, 0xFF);
+    for (int i = 0; i <= 3; ++i) Request(3, i);
+    for (int board : {2, 1}) {
+        for (int i = 0; i <= 3; ++i) {
+            bench.Advance(15000ms);  // under the watchdog's 21 s each time
+            Gimbal(board, kReport, i);
+        }
+    }
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::complete);
+}
+
 TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {
     Load(SingleImageFile(3 * 1056));
     Download();

@@ -45,6 +45,7 @@ TEST(FlashExitStatus, EveryOutcomeHasItsStatusAndReportResult) {
         {UpgradeOutcome::erase_failure, 1, "erase-failure"},
         {UpgradeOutcome::device_lost, 1, "device-lost"},
         {UpgradeOutcome::write_failed, 1, "timeout"},
+        {UpgradeOutcome::no_progress, 1, "no-progress"},
         {UpgradeOutcome::no_file, 3, nullptr},
         {UpgradeOutcome::file_unreadable, 3, nullptr},
         {UpgradeOutcome::illegal_file, 3, nullptr},
