@@ -14,6 +14,7 @@ enum ExitStatus : int {
     kExitBadFile = 3,      // illegal or unreadable firmware file
     kExitPortError = 4,    // the port cannot be opened
     kExitReportError = 5,  // all else went well but the report could not be written
+    kExitOutputError = 5,  // all else went well but standard output or error could not be written
 };
 
 struct Io {
@@ -22,7 +23,13 @@ struct Io {
     std::istream& in;
     bool err_is_terminal = false;  // progress bar on standard error
     bool in_is_terminal = false;   // guided calibration asks at the prompt
+    bool output_lost_said = false;  // see NoteLostOutput
 };
+
+// Says once, on standard error, that standard output could not be written
+// (a closed pipe or terminal); the run goes on. True when either output has
+// failed so far.
+bool NoteLostOutput(Io& io);
 
 using Args = std::vector<std::string>;  // the arguments after the program's name
 

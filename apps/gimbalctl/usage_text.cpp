@@ -106,7 +106,11 @@ void PrintUsage(std::ostream& out) {
            "exit status: 0 done, 1 failed or no reply, 2 usage, 3 bad firmware file,\n"
            "             4 port cannot be opened; with several ports and for the\n"
            "             station: 0 all complete, 1 otherwise, 3 bad firmware file;\n"
-           "             5 all else went well but the report could not be written\n";
+           "             5 all else went well but the report, standard output or\n"
+           "             standard error could not be written\n"
+           "\n"
+           "flash and station: a first interrupt, terminate or hang-up lets the running\n"
+           "upgrades end, a second aborts them; a closed output stops no upgrade.\n";
 }
 
 }  // namespace gimbalctl
