@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
 

@@ -71,10 +71,11 @@ class Station {
         }
         for (auto& [key, names] : now) {
             const std::string port = *names.begin();
-            // Back while a unit still runs on this device: the new unit waits for it.
-            if (present_.emplace(key, Present{port, std::move(names), 0}).second)
-                StartIfFree(key);
+            present_.emplace(key, Present{port, std::move(names), 0});
         }
+        // Back while a unit still runs on this device: the new unit waits for it.
+        for (const auto& [key, present] : present_)
+            if (present.unit == 0) StartIfFree(key);
     }
 
     // Loop thread: the first request stops new units, the second aborts the running ones.
@@ -119,6 +120,9 @@ class Station {
         if (it == present_.end() || it->second.unit != 0 || occupied_.count(key) != 0 ||
             !MayStart())
             return;
+        // The name was given to another device since the scan: the rescan its
+        // change brings decides.
+        if (DeviceKey(it->second.port) != key) return;
         ++started_;
         const UnitId unit = runner_.Launch(it->second.port, DevicePath(it->second.port));
         it->second.unit = unit;
@@ -147,9 +151,9 @@ class Station {
     std::optional<long long> count_;
     PortWatcher* watcher_ = nullptr;
     // Devices by key (see DeviceKey).
-    std::map<std::string, Present> present_;     // there now, started or waiting for its device
-    std::map<std::string, UnitId> occupied_;     // the unit running on a device
-    std::map<UnitId, std::string> unit_keys_;    // a running unit -> the device it holds
+    std::map<std::string, Present> present_;   // there now, started or waiting for its device
+    std::map<std::string, UnitId> occupied_;   // the unit running on a device
+    std::map<UnitId, std::string> unit_keys_;  // a running unit -> the device it holds
     long long started_ = 0;
     long long finished_ = 0;
     bool stopping_ = false;

@@ -120,11 +120,12 @@ TEST(ClosedOutput, EveryUpgradeRunsToItsEndAndTheReportGetsEveryLine) {
         const Ended ended = RunIntoClosedPipe(dir, args, c.err_too);
         EXPECT_EQ(ended.signal, 0) << "killed by " << strsignal(ended.signal);
         EXPECT_EQ(ended.status, 5) << ended.err;
-        if (!c.err_too)
+        if (!c.err_too) {
             EXPECT_NE(ended.err.find("gimbalctl: standard output could not be written; the "
                                      "upgrades and the report go on\n"),
                       std::string::npos)
                 << ended.err;
+        }
         const std::vector<std::string> lines = Lines(Slurp(report));
         ASSERT_EQ(lines.size(), units);
         for (const std::string& line : lines) EXPECT_EQ(json::parse(line)["result"], "complete");

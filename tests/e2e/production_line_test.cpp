@@ -399,8 +399,9 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
         std::map<std::string, std::string> results;
         for (const json& record : ReportLines(report)) {
             results[record["port"]] = record["result"];
-            if (record["result"] == "aborted")
+            if (record["result"] == "aborted") {
                 EXPECT_EQ(record["reason"], "stopped by a second interrupt request");
+            }
         }
         std::map<std::string, std::string> expected = {
             {stalled, c.signals == 1 ? "complete" : "aborted"}};
@@ -411,10 +412,11 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
                   std::string::npos)
             << line.err();
         if (c.mode == Mode::flash_one) {
-            if (c.signals == 2)
+            if (c.signals == 2) {
                 EXPECT_NE(line.err().find("gimbalctl: stopped by a second interrupt request\n"),
                           std::string::npos)
                     << line.err();
+            }
             continue;
         }
         // A summary line per unit: the station's on standard output, flash's on standard error.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
 #include "tests/support/background_process.h"
@@ -178,15 +179,15 @@ TEST(StationChurn, ManyUnitsThroughFewNamesAreEachFlashedAndReportedOnce) {
         std::map<std::string, int> lines;
         for (const json& line : ReportLines(report)) ++lines[line["port"].get<std::string>()];
         for (std::size_t name = 0; name < kNames; ++name) {
-            if (units.size() == kUnits) break;
             std::unique_ptr<SimulatedGimbal>& gimbal =
                 units[static_cast<std::size_t>(on_name[name])];
+            const bool more = units.size() < kUnits;
             if (pulled(on_name[name])) {
                 // Pulled mid-upgrade; the next gimbal takes its name at once.
-                if (gimbal->wire().counters().from_host < 1500) continue;
+                if (!gimbal || gimbal->wire().counters().from_host < 1500) continue;
                 gimbal.reset();
-                plug(name);
-            } else if (lines[names[name].string()] == plugged[name]) {
+                if (more) plug(name);
+            } else if (more && lines[names[name].string()] == plugged[name]) {
                 // Every unit this name had is reported: the next gimbal goes in.
                 plug(name);
             }
@@ -205,7 +206,9 @@ TEST(StationChurn, ManyUnitsThroughFewNamesAreEachFlashedAndReportedOnce) {
     EXPECT_EQ(results, (std::map<std::string, int>{{"complete", 7}, {"device-lost", 2}}));
     for (const fs::path& name : names) EXPECT_EQ(per_name[name.string()], 3) << name;
     for (std::size_t unit = 0; unit < units.size(); ++unit)
-        if (units[unit]) EXPECT_TRUE(Flashed(*units[unit])) << "unit " << unit;
+        if (units[unit]) {
+            EXPECT_TRUE(Flashed(*units[unit])) << "unit " << unit;
+        }
     EXPECT_EQ(Lines(station.out()).size(), static_cast<std::size_t>(kUnits)) << station.out();
 }
 
