@@ -129,7 +129,9 @@ Unit Draw(int index, std::mt19937& random, std::uint64_t transfer_bytes) {
 
 // Points `link` at `device` in one step, as udev replaces a link.
 bool Repoint(const std::string& link, const std::string& device) {
-    const std::string temp = link + ".new";  // matches no pattern: "unit*" ends in digits
+    // A name the pattern does not match: a leading dot.
+    const std::filesystem::path path(link);
+    const std::string temp = (path.parent_path() / ("." + path.filename().string())).string();
     std::error_code error;
     std::filesystem::create_symlink(device, temp, error);
     if (!error) std::filesystem::rename(temp, link, error);

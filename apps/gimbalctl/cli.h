@@ -21,8 +21,8 @@ struct Io {
     std::ostream& out;
     std::ostream& err;
     std::istream& in;
-    bool err_is_terminal = false;  // progress bar on standard error
-    bool in_is_terminal = false;   // guided calibration asks at the prompt
+    bool err_is_terminal = false;   // progress bar on standard error
+    bool in_is_terminal = false;    // guided calibration asks at the prompt
     bool output_lost_said = false;  // see NoteLostOutput
 };
 

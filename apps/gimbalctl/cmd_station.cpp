@@ -42,7 +42,8 @@ class Station {
     // The key alone is not enough: a device number freed by one unit is given
     // to the next, and the scan may see the new name before the old one's
     // removal arrives. The device stays the same unit only while one of the
-    // names it was seen under is still there.
+    // names it was seen under is still there, as the same link: a link
+    // re-pointed in one step is a new name even on the same device number.
     void Rescan(const std::vector<std::string>& removed = {}) {
         for (const std::string& port : removed) {
             for (auto it = present_.begin(); it != present_.end();) {
@@ -52,11 +53,11 @@ class Station {
                     ++it;
             }
         }
-        std::map<std::string, std::set<std::string>> now;  // key -> its names
+        std::map<std::string, Names> now;  // key -> its names
         for (const std::string& port : watcher_->Scan()) {
             std::string key = DeviceKey(port);
             if (key.empty()) continue;  // no serial port, or gone already
-            now[std::move(key)].insert(port);
+            now[std::move(key)][port] = NameIdentity(port);
         }
         for (auto it = present_.begin(); it != present_.end();) {
             const auto seen = now.find(it->first);
@@ -66,11 +67,11 @@ class Station {
             }
             it->second.names = seen->second;
             if (it->second.names.count(it->second.port) == 0)
-                it->second.port = *it->second.names.begin();
+                it->second.port = it->second.names.begin()->first;
             ++it;
         }
         for (auto& [key, names] : now) {
-            const std::string port = *names.begin();
+            const std::string port = names.begin()->first;
             present_.emplace(key, Present{port, std::move(names), 0});
         }
         // Back while a unit still runs on this device: the new unit waits for it.
@@ -99,15 +100,19 @@ class Station {
   private:
     // A device present now: the name a unit of it runs under, every name it
     // has, and the unit started for this presence (0: none yet).
+    // Each name with its identity (see NameIdentity).
+    using Names = std::map<std::string, std::string>;
     struct Present {
         std::string port;
-        std::set<std::string> names;
+        Names names;
         UnitId unit = 0;
     };
 
-    static bool SharesAName(const std::set<std::string>& a, const std::set<std::string>& b) {
-        for (const std::string& name : a)
-            if (b.count(name) != 0) return true;
+    static bool SharesAName(const Names& a, const Names& b) {
+        for (const auto& [name, identity] : a) {
+            const auto same = b.find(name);
+            if (same != b.end() && same->second == identity) return true;
+        }
         return false;
     }
 

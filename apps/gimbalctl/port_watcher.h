@@ -34,6 +34,11 @@ std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns
 // '/dev/*' that is a watchdog or a disk) or has gone.
 std::string DeviceKey(const std::string& port);
 
+// What tells one appearance of the name `port` from the next: a link
+// re-pointed in one step (renamed over the old one) is a new link, though its
+// name and even its device number may be the same. Empty when it is gone.
+std::string NameIdentity(const std::string& port);
+
 // The device node `port` names now (a link resolved), to open the device the
 // key was taken from even if the name is given to another one meanwhile; the
 // name itself where names are not links (Windows).

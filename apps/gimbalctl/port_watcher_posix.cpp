@@ -219,6 +219,12 @@ std::string DeviceKey(const std::string& port) {
     return std::to_string(::major(info.st_rdev)) + ":" + std::to_string(::minor(info.st_rdev));
 }
 
+std::string NameIdentity(const std::string& port) {
+    struct stat info {};
+    if (::lstat(port.c_str(), &info) != 0) return {};
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 std::string DevicePath(const std::string& port) {
     std::error_code error;
     const std::filesystem::path device = std::filesystem::canonical(port, error);

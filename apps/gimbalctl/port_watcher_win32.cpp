@@ -113,6 +113,10 @@ std::string DeviceKey(const std::string& port) {
     return key;
 }
 
+std::string NameIdentity(const std::string& port) {
+    return DeviceKey(port);
+}
+
 std::string DevicePath(const std::string& port) {
     return port;
 }
