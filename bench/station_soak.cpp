@@ -2,13 +2,17 @@
 // simulated gimbals that appear under a matched folder and go away once
 // their report line is written, several at a time, each with a fault drawn
 // from a seeded generator (none, refuse, silence, erase failure, hang-up
-// mid-transfer, a port held by another program). It prints units per
-// minute, the results against the faults injected (every unit accounted
-// for, any mismatch named), and the station's open descriptors, threads and
-// resident memory at unit 10 and at unit N, both taken with no unit
-// running. It never fails on a figure.
+// mid-transfer, a port held by another program, pulled mid-upgrade). As on
+// a line of USB hubs, the units come through a few names (by-path links):
+// a name is re-pointed at the next unit's device, at once when its unit is
+// pulled, and pseudo-terminal numbers are reused as they free up. It prints
+// units per minute, the results against the faults injected (every unit
+// accounted for once, any mismatch named), and the station's open
+// descriptors, threads and resident memory at unit 10 and at unit N, both
+// taken with no unit running. It never fails on a figure.
 //
-//   station_soak [--units N] [--seed S] [--parallel K]   (default: 500, 1, 8)
+//   station_soak [--units N] [--seed S] [--parallel K] [--names M]
+//                (default: 500, 1, 8, 20; --names 0: a name of its own per unit)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -33,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
 
@@ -50,18 +55,18 @@ constexpr auto kStuckAfter = 60s;
 // Lets the station see a removal before its figures are read.
 constexpr auto kQuietBeforeSample = 500ms;
 
-enum class Fault { none, refuse, silence, erase_failure, hang_up, open_failure };
-constexpr std::array<Fault, 6> kFaults = {Fault::none,    Fault::refuse,
-                                          Fault::silence, Fault::erase_failure,
-                                          Fault::hang_up, Fault::open_failure};
+enum class Fault { none, refuse, silence, erase_failure, hang_up, open_failure, pulled };
+constexpr std::array<Fault, 7> kFaults = {Fault::none,          Fault::refuse,  Fault::silence,
+                                          Fault::erase_failure, Fault::hang_up, Fault::open_failure,
+                                          Fault::pulled};
 // Out of 100, in the order above.
-constexpr std::array<int, 6> kWeights = {50, 10, 8, 10, 12, 10};
-constexpr std::array<const char*, 6> kResults = {"complete",      "refused",     "timeout",
-                                                 "erase-failure", "device-lost", "open-failed"};
+constexpr std::array<int, 7> kWeights = {42, 10, 8, 10, 12, 10, 8};
+constexpr std::array<const char*, 7> kResults = {
+    "complete", "refused", "timeout", "erase-failure", "device-lost", "open-failed", "device-lost"};
 
 const char* FaultName(Fault fault) {
-    constexpr std::array<const char*, 6> names = {"none",          "refuse",  "silence",
-                                                  "erase failure", "hang-up", "open failure"};
+    constexpr std::array<const char*, 7> names = {
+        "none", "refuse", "silence", "erase failure", "hang-up", "open failure", "pulled"};
     return names[static_cast<std::size_t>(fault)];
 }
 
@@ -79,6 +84,9 @@ struct Unit {
     // unit's name is still there after a hang-up (a real port's names go with
     // it); with a lock on it, the other program behind an open failure.
     int held = -1;
+    // Pulled: the bytes after which it is pulled (it stalls there meanwhile).
+    std::uint64_t pull_after = 0;
+    bool plugged = false;
     std::string result;
 };
 
@@ -106,6 +114,12 @@ Unit Draw(int index, std::mt19937& random, std::uint64_t transfer_bytes) {
             unit.options.hangup_after =
                 std::uniform_int_distribution<std::uint64_t>(100, transfer_bytes / 2)(random);
             break;
+        case Fault::pulled:
+            // Frozen there until the soak pulls it.
+            unit.pull_after =
+                std::uniform_int_distribution<std::uint64_t>(100, transfer_bytes / 2)(random);
+            unit.options.stall_after = unit.pull_after;
+            break;
         case Fault::none:
         case Fault::open_failure:
             break;
@@ -113,9 +127,23 @@ Unit Draw(int index, std::mt19937& random, std::uint64_t transfer_bytes) {
     return unit;
 }
 
-// The unit's gimbal appears under its name; for an open failure another
+// Points `link` at `device` in one step, as udev replaces a link.
+bool Repoint(const std::string& link, const std::string& device) {
+    // A name the pattern does not match: a leading dot.
+    const std::filesystem::path path(link);
+    const std::string temp = (path.parent_path() / ("." + path.filename().string())).string();
+    std::error_code error;
+    std::filesystem::create_symlink(device, temp, error);
+    if (!error) std::filesystem::rename(temp, link, error);
+    if (error)
+        std::fprintf(stderr, "station_soak: cannot link %s: %s\n", link.c_str(),
+                     error.message().c_str());
+    return !error;
+}
+
+// The unit's gimbal appears under `name`; for an open failure another
 // program holds it locked first.
-bool PlugIn(Unit& unit, const std::filesystem::path& links) {
+bool PlugIn(Unit& unit, const std::string& name) {
     std::string reason;
     unit.gimbal = gimbal::sim::SimulatedGimbal::Start(unit.options, &reason);
     if (!unit.gimbal) {
@@ -128,25 +156,19 @@ bool PlugIn(Unit& unit, const std::filesystem::path& links) {
         std::perror("station_soak: cannot hold the port");
         return false;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "unit%05d", unit.index);
-    unit.link = (links / name).string();
-    std::error_code error;
-    std::filesystem::create_symlink(unit.gimbal->path(), unit.link, error);
-    if (error) {
-        std::fprintf(stderr, "station_soak: cannot link %s: %s\n", unit.link.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    return true;
+    unit.link = name;
+    unit.plugged = true;
+    return Repoint(unit.link, unit.gimbal->path());
 }
 
-void Unplug(Unit& unit) {
+// Gone with its name, or (pulled) with its name left for the next unit.
+void Unplug(Unit& unit, bool remove_name) {
     std::error_code ignored;
-    std::filesystem::remove(unit.link, ignored);
+    if (remove_name) std::filesystem::remove(unit.link, ignored);
     if (unit.held >= 0) close(unit.held);
     unit.held = -1;
     unit.gimbal.reset();
+    unit.plugged = false;
 }
 
 struct Figures {
@@ -203,6 +225,7 @@ struct Options {
     int units = 500;
     std::uint32_t seed = 1;
     int parallel = 8;
+    int names = 20;  // 0: a name per unit
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -212,7 +235,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         if (i + 1 >= argc) return std::nullopt;
         char* end = nullptr;
         const long value = std::strtol(argv[++i], &end, 10);
-        if (*end != '\0' || value < 1) return std::nullopt;
+        if (*end != '\0' || value < 0) return std::nullopt;
+        if (arg == "--names" && value <= 1000) {
+            options.names = static_cast<int>(value);
+            continue;
+        }
+        if (value < 1) return std::nullopt;
         if (arg == "--units" && value >= kFirstSample && value <= 100'000)
             options.units = static_cast<int>(value);
         else if (arg == "--seed" && value <= 0xFFFFFFFFL)
@@ -267,10 +295,10 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
 
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseArgs(argc, argv);
-    if (!options) {
+    if (!options || (options->names != 0 && options->names < options->parallel)) {
         std::fprintf(stderr,
-                     "usage: station_soak [--units N (from %d)] [--seed S] [--parallel K]   "
-                     "(default: 500, 1, 8)\n",
+                     "usage: station_soak [--units N (from %d)] [--seed S] [--parallel K] "
+                     "[--names M (0, or from K)]   (default: 500, 1, 8, 20)\n",
                      kFirstSample);
         return 2;
     }
@@ -321,9 +349,12 @@ int main(int argc, char** argv) {
                                            "--report",       report,
                                            firmware.string()};
     std::printf(
-        "station_soak: %d units, seed %u, up to %d at a time; three images, %zu bytes; "
+        "station_soak: %d units, seed %u, up to %d at a time, %s; three images, %zu bytes; "
         "--pace 0 --settle %s\n",
-        options->units, options->seed, options->parallel, file.size(), kSettleMs);
+        options->units, options->seed, options->parallel,
+        options->names == 0 ? "a name per unit"
+                            : ("through " + std::to_string(options->names) + " names").c_str(),
+        file.size(), kSettleMs);
     std::fflush(stdout);
 
     const auto start = Clock::now();
@@ -333,7 +364,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReportReader reader(report);
-    std::map<std::string, Unit*> running;
+    // The names free for the next unit (names mode), and the units each name
+    // has had whose line has not come yet, oldest first.
+    std::vector<std::string> free_names;
+    for (int i = options->names - 1; i >= 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "unit%05d", i);
+        free_names.push_back((links / name).string());
+    }
+    std::map<std::string, std::vector<Unit*>> running;
+    int plugged = 0;
+    const auto name_for = [&](const Unit& unit) {
+        if (options->names > 0) {
+            std::string name = free_names.back();
+            free_names.pop_back();
+            return name;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "unit%05d", unit.index);
+        return (links / name).string();
+    };
     std::vector<std::string> unreadable;
     std::vector<std::string> strangers;
     int next = 0;  // index into units of the next to plug in
@@ -344,7 +394,9 @@ int main(int argc, char** argv) {
     auto last_progress = Clock::now();
     bool broken = false;
 
-    // Each report line ends its unit: unplugged at once.
+    // Each report line ends its unit: unplugged at once, its name free again.
+    // Two units under one name (one pulled, the next in its place) are told
+    // apart by the result the pulled one must have.
     const auto take_lines = [&] {
         for (const std::string& line : reader.NewLines()) {
             const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
@@ -355,13 +407,25 @@ int main(int argc, char** argv) {
                 continue;
             }
             const auto it = running.find(record["port"].get<std::string>());
-            if (it == running.end()) {
+            if (it == running.end() || it->second.empty()) {
                 strangers.push_back(line);
                 continue;
             }
-            it->second->result = record["result"].get<std::string>();
-            Unplug(*it->second);
-            running.erase(it);
+            const std::string result = record["result"].get<std::string>();
+            std::vector<Unit*>& under = it->second;
+            auto match = std::find_if(under.begin(), under.end(), [&result](const Unit* u) {
+                return ExpectedResult(u->fault) == result;
+            });
+            if (match == under.end()) match = under.begin();
+            Unit& unit = **match;
+            under.erase(match);
+            unit.result = result;
+            if (unit.plugged) {
+                Unplug(unit, true);
+                --plugged;
+                if (options->names > 0) free_names.push_back(unit.link);
+            }
+            if (under.empty()) running.erase(it);
             ++reported;
             last_progress = Clock::now();
             if (reported % 50 == 0) {
@@ -373,15 +437,31 @@ int main(int argc, char** argv) {
     };
     std::optional<int> exit_status;
     while (!broken && !exit_status && reported < options->units + 1) {
+        // A pulled unit goes once it is inside its transfer; in names mode the
+        // next unit takes its name at once.
+        for (Unit& unit : units) {
+            if (!unit.plugged || unit.fault != Fault::pulled ||
+                unit.gimbal->wire().counters().from_host < unit.pull_after)
+                continue;
+            Unplug(unit, options->names == 0);
+            --plugged;
+            if (options->names > 0) free_names.push_back(unit.link);
+        }
         // Unit 10 and unit N are sampled with nothing running.
         const int limit = at_first ? (at_last ? options->units + 1 : options->units) : kFirstSample;
-        while (next < limit && static_cast<int>(running.size()) < options->parallel) {
+        while (next < limit && plugged < options->parallel) {
             Unit& unit = units[static_cast<std::size_t>(next++)];
-            if (!PlugIn(unit, links)) {
+            if (!PlugIn(unit, name_for(unit))) {
                 broken = true;
                 break;
             }
-            running[unit.link] = &unit;
+            ++plugged;
+            running[unit.link].push_back(&unit);
+        }
+        // A pulled unit's name that no unit took at once goes, as udev's would.
+        for (const std::string& name : free_names) {
+            std::error_code ignored;
+            std::filesystem::remove(name, ignored);
         }
         take_lines();
         if (running.empty() && next == limit && (reported == kFirstSample && !at_first)) {
@@ -405,17 +485,20 @@ int main(int argc, char** argv) {
         }
         if (Clock::now() - last_progress > kStuckAfter) {
             std::fprintf(stderr,
-                         "station_soak: no report line for %lld s with %zu units plugged in\n",
-                         static_cast<long long>(kStuckAfter.count()), running.size());
-            for (const auto& [port, unit] : running)
-                std::fprintf(stderr, "  %s (fault: %s)\n", port.c_str(), FaultName(unit->fault));
+                         "station_soak: no report line for %lld s with %d units plugged in\n",
+                         static_cast<long long>(kStuckAfter.count()), plugged);
+            for (const auto& [port, under] : running)
+                for (const Unit* unit : under)
+                    std::fprintf(stderr, "  %s: unit%05d (fault: %s)\n", port.c_str(), unit->index,
+                                 FaultName(unit->fault));
             kill(pid, SIGTERM);
             broken = true;
         }
         std::this_thread::sleep_for(20ms);
     }
     if (!exit_status) exit_status = WaitForExit(pid, 30s);
-    for (auto& [port, unit] : running) Unplug(*unit);
+    for (Unit& unit : units)
+        if (unit.plugged) Unplug(unit, true);
 
     // The results against the faults.
     std::map<std::string, std::map<std::string, int>> table;  // fault -> result -> units

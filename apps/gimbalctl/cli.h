@@ -11,10 +11,11 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // refused, timed out, watchdog, erase failure, no reply
     kExitUsage = 2,
-    kExitBadFile = 3,           // illegal or unreadable firmware file
-    kExitPortError = 4,         // the port cannot be opened
-    kExitReportError = 5,       // all else went well but the report could not be written
-    kExitNoRelease = 6,         // the catalogue has no release for the gimbal's hardware
+    kExitBadFile = 3,      // illegal or unreadable firmware file
+    kExitPortError = 4,    // the port cannot be opened
+    kExitReportError = 5,  // all else went well but the report could not be written
+    kExitOutputError = 5,  // all else went well but standard output or error could not be written
+    kExitNoRelease = 6,    // the catalogue has no release for the gimbal's hardware
     kExitUpdateAvailable = 10,  // check: the catalogue has a newer release for the gimbal
 };
 
@@ -22,9 +23,15 @@ struct Io {
     std::ostream& out;
     std::ostream& err;
     std::istream& in;
-    bool err_is_terminal = false;  // progress bar on standard error
-    bool in_is_terminal = false;   // guided calibration asks at the prompt
+    bool err_is_terminal = false;   // progress bar on standard error
+    bool in_is_terminal = false;    // guided calibration asks at the prompt
+    bool output_lost_said = false;  // see NoteLostOutput
 };
+
+// Says once, on standard error, that standard output could not be written
+// (a closed pipe or terminal); the run goes on. True when either output has
+// failed so far.
+bool NoteLostOutput(Io& io);
 
 using Args = std::vector<std::string>;  // the arguments after the program's name
 

@@ -1,7 +1,9 @@
 // gimbalctl flash --port PORT FILE: the firmware page's Open File and
 // Download on a terminal. The log goes to standard output as the log box
 // shows it, message boxes to standard error, and on a terminal a progress bar
-// below the log. The exit status comes from the upgrade's result alone.
+// below the log. The exit status comes from the upgrade's result alone. A
+// stop request (interrupt, terminate, hang-up) lets the upgrade end; a second
+// aborts it.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "apps/gimbalctl/flash.h"
 #include "apps/gimbalctl/fleet_runner.h"
 #include "apps/gimbalctl/path_checks.h"
+#include "apps/gimbalctl/port_watcher.h"
 #include "apps/gimbalctl/progress_bar.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
@@ -99,6 +102,18 @@ int RunFlash(const FlashOptions& flash, Io& io) {
         };
     }
 
+    // As with several ports: the first stop request lets the upgrade end, the
+    // second aborts it; the report gets its line either way.
+    bool aborting = false;
+    gimbal::EventLoop& loop = session.loop();
+    const auto signals = CatchStopSignals([&loop, &io, &aborting](int count) {
+        loop.Post([&io, &aborting, count] {
+            if (count == 1) io.err << kFirstStopNote << "\n" << std::flush;
+            if (count >= 2) aborting = true;
+        });
+    });
+    hooks.abort_requested = [&aborting] { return aborting; };
+
     std::optional<gimbal::UpgradeResult> ended;
     if (report) {
         hooks.ended = [&ended, on_end = hooks.ended](const gimbal::UpgradeResult& result) {
@@ -108,15 +123,21 @@ int RunFlash(const FlashOptions& flash, Io& io) {
     }
 
     SessionFlashBench bench(session);
-    const int status = RunFlashProcedure(bench, file, io.err, hooks);
+    int status = RunFlashProcedure(bench, file, io.err, hooks);
+    if (status == kFlashAborted) {
+        if (bar) io.err << "\n";
+        bar.reset();
+        io.err << "gimbalctl: " << kSecondStopReason << "\n" << std::flush;
+        status = kExitFailed;
+    }
     if (report) {
         record.log = log.lines();
         // A file that cannot be flashed touches no port and leaves no line,
         // as with several ports.
         const RunResult result = ended ? RowOf(ended->outcome).result : RunResult::aborted;
-        if (ended && result != RunResult::aborted) {
-            record.result = result;
-            record.reason = DescribeResult(*ended);
+        if ((ended && result != RunResult::aborted) || aborting) {
+            record.result = ended ? result : RunResult::aborted;
+            record.reason = ended ? DescribeResult(*ended) : std::string(kSecondStopReason);
             record.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const FirmwareFacts facts = DescribeFirmware(file, *session.device().firmware());

@@ -1,8 +1,8 @@
 // gimbalctl flash --port P1 --port P2 ... FILE: one upgrade per port, all at
 // once from one loop. Each port's log goes to standard output with the port in
 // front; at the end a line per port on standard error. One port is the plain
-// flash. An interrupt or terminate request lets the running ports end; a
-// second aborts them.
+// flash. An interrupt, terminate or hang-up request lets the running ports
+// end; a second aborts them.
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -76,10 +76,12 @@ int RunFlashPorts(const FlashOptions& flash, Io& io) {
     FleetRunner runner(io, options, *firmware);
     if (!runner.OpenReport()) return kExitUsage;
     gimbal::EventLoop& loop = runner.loop();
-    const auto signals = CatchStopSignals([&loop, &runner](int count) {
+    const auto signals = CatchStopSignals([&loop, &runner, &io](int count) {
         // Every port started at once: the first request has nothing to hold back.
-        if (count >= 2)
-            loop.Post([&runner] { runner.AbortAll("stopped by a second interrupt request"); });
+        loop.Post([&runner, &io, count] {
+            if (count == 1) io.err << kFirstStopNote << "\n" << std::flush;
+            if (count >= 2) runner.AbortAll(std::string(kSecondStopReason));
+        });
     });
     for (const std::string& port : ports) runner.Launch(port);
     loop.RunUntil([&runner] { return runner.Poll() == 0; }, kSafetyLimit);

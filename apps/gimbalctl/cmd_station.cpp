@@ -3,7 +3,10 @@
 // A port is flashed once while it stays present; gone and back, it is a new
 // unit. A port whose open fails is tried again for the settle time (udev may
 // not have given it its permissions yet). One line per finished unit on
-// standard output.
+// standard output. A unit is a device, not a name: each run holds the device
+// it was started on and frees exactly that when it ends, so a name re-plugged
+// onto another device and a device number handed to a new name are each a
+// new unit, and neither can be held back by the other's run.
 #include <limits>
 #include <map>
 #include <ostream>
@@ -29,7 +32,8 @@ class Station {
   public:
     Station(Io& io, FleetRunner& runner, std::optional<long long> count)
         : io_(io), runner_(runner), count_(count) {
-        runner_.SetOnEnd([this](const RunRecord& record) { OnUnitEnded(record); });
+        runner_.SetOnEnd(
+            [this](const RunRecord& record, UnitId unit) { OnUnitEnded(record, unit); });
     }
 
     void SetWatcher(PortWatcher* watcher) { watcher_ = watcher; }
@@ -39,52 +43,48 @@ class Station {
     // The key alone is not enough: a device number freed by one unit is given
     // to the next, and the scan may see the new name before the old one's
     // removal arrives. The device stays the same unit only while one of the
-    // names it was seen under is still there.
+    // names it was seen under is still there, as the same link: a link
+    // re-pointed in one step is a new name even on the same device number.
     void Rescan(const std::vector<std::string>& removed = {}) {
         for (const std::string& port : removed) {
             for (auto it = present_.begin(); it != present_.end();) {
-                if (it->second.names.count(port) != 0) {
-                    waiting_.erase(it->first);
+                if (it->second.names.count(port) != 0)
                     it = present_.erase(it);
-                } else {
+                else
                     ++it;
-                }
             }
         }
-        std::map<std::string, std::set<std::string>> now;  // key -> its names
+        std::map<std::string, Names> now;  // key -> its names
         for (const std::string& port : watcher_->Scan()) {
             std::string key = DeviceKey(port);
             if (key.empty()) continue;  // no serial port, or gone already
-            now[std::move(key)].insert(port);
+            now[std::move(key)][port] = NameIdentity(port);
         }
         for (auto it = present_.begin(); it != present_.end();) {
             const auto seen = now.find(it->first);
             if (seen == now.end() || !SharesAName(seen->second, it->second.names)) {
-                waiting_.erase(it->first);
                 it = present_.erase(it);
                 continue;
             }
             it->second.names = seen->second;
             if (it->second.names.count(it->second.port) == 0)
-                it->second.port = *it->second.names.begin();
+                it->second.port = it->second.names.begin()->first;
             ++it;
         }
         for (auto& [key, names] : now) {
-            const std::string port = *names.begin();
-            if (!present_.emplace(key, Present{port, std::move(names)}).second) continue;
-            // Back while its last run still ends: the new unit waits for it.
-            if (busy_.count(key) != 0)
-                waiting_.insert(key);
-            else
-                Launch(port, key);
+            const std::string port = names.begin()->first;
+            present_.emplace(key, Present{port, std::move(names), 0});
         }
+        // Back while a unit still runs on this device: the new unit waits for it.
+        for (const auto& [key, present] : present_)
+            if (present.unit == 0) StartIfFree(key);
     }
 
     // Loop thread: the first request stops new units, the second aborts the running ones.
     void OnSignal(int count) {
+        if (!stopping_) io_.err << kFirstStopNote << "\n" << std::flush;
         stopping_ = true;
-        waiting_.clear();
-        if (count >= 2) runner_.AbortAll("stopped by a second interrupt request");
+        if (count >= 2) runner_.AbortAll(std::string(kSecondStopReason));
     }
 
     bool Done() {
@@ -99,41 +99,58 @@ class Station {
     }
 
   private:
-    // A device present now: the name a unit of it runs under, and every name it has.
+    // A device present now: the name a unit of it runs under, every name it
+    // has, and the unit started for this presence (0: none yet).
+    // Each name with its identity (see NameIdentity).
+    using Names = std::map<std::string, std::string>;
     struct Present {
         std::string port;
-        std::set<std::string> names;
+        Names names;
+        UnitId unit = 0;
     };
 
-    static bool SharesAName(const std::set<std::string>& a, const std::set<std::string>& b) {
-        for (const std::string& name : a)
-            if (b.count(name) != 0) return true;
+    static bool SharesAName(const Names& a, const Names& b) {
+        for (const auto& [name, identity] : a) {
+            const auto same = b.find(name);
+            if (same != b.end() && same->second == identity) return true;
+        }
         return false;
     }
 
     bool MayStart() const { return !stopping_ && (!count_ || started_ < *count_); }
 
-    void Launch(const std::string& port, const std::string& key) {
-        if (!MayStart()) return;
+    // Starts the unit of the device present under `key` unless it has one, or
+    // an earlier unit still runs on that device (it is started when that ends).
+    void StartIfFree(const std::string& key) {
+        const auto it = present_.find(key);
+        if (it == present_.end() || it->second.unit != 0 || occupied_.count(key) != 0 ||
+            !MayStart())
+            return;
+        // The name was given to another device since the scan: the rescan its
+        // change brings decides.
+        if (DeviceKey(it->second.port) != key) return;
         ++started_;
-        busy_.insert(key);
-        run_keys_[port] = key;
-        runner_.Launch(port);
+        const UnitId unit = runner_.Launch(it->second.port, DevicePath(it->second.port));
+        it->second.unit = unit;
+        // The run may have ended within Launch; Poll reports it later.
+        occupied_[key] = unit;
+        unit_keys_[unit] = key;
     }
 
-    void OnUnitEnded(const RunRecord& record) {
+    void OnUnitEnded(const RunRecord& record, UnitId unit) {
         io_.out << SummaryLine(record) << "\n" << std::flush;
         ++finished_;
         all_complete_ = all_complete_ && (record.result == RunResult::complete ||
                                           record.result == RunResult::up_to_date);
-        const std::string key = run_keys_[record.port];
-        run_keys_.erase(record.port);
-        busy_.erase(key);
-        if (waiting_.erase(key) != 0) {
-            // Not from inside the runner's own poll.
-            const std::string port = present_[key].port;
-            runner_.loop().Post([this, port, key] { Launch(port, key); });
-        }
+        // Frees exactly the device this unit held, whatever its name does now.
+        const auto held = unit_keys_.find(unit);
+        if (held == unit_keys_.end()) return;
+        const std::string key = held->second;
+        unit_keys_.erase(held);
+        if (const auto it = occupied_.find(key); it != occupied_.end() && it->second == unit)
+            occupied_.erase(it);
+        // A device that came back meanwhile starts now; not from inside the runner's own poll.
+        runner_.loop().Post([this, key] { StartIfFree(key); });
     }
 
     Io& io_;
@@ -141,10 +158,9 @@ class Station {
     std::optional<long long> count_;
     PortWatcher* watcher_ = nullptr;
     // Devices by key (see DeviceKey).
-    std::map<std::string, Present> present_;       // flashed or being flashed, still there
-    std::map<std::string, std::string> run_keys_;  // the name of a running unit -> its key
-    std::set<std::string> busy_;                   // a run is going on this device
-    std::set<std::string> waiting_;                // came back while its last run still went on
+    std::map<std::string, Present> present_;   // there now, started or waiting for its device
+    std::map<std::string, UnitId> occupied_;   // the unit running on a device
+    std::map<UnitId, std::string> unit_keys_;  // a running unit -> the device it holds
     long long started_ = 0;
     long long finished_ = 0;
     bool stopping_ = false;

@@ -307,6 +307,12 @@ CommandLine ParseCommandLine(const Args& args) {
         line.action = CommandLine::Action::help;
         return line;
     } catch (const CLI::CallForVersion&) {
+        // The parser answers at the flag; what else was given would be ignored.
+        for (const std::string& word : args) {
+            if (word == "--version") continue;
+            line.error = "--version takes no operand, not '" + word + "'";
+            return line;
+        }
         line.action = CommandLine::Action::version;
         return line;
     } catch (const CLI::ParseError& error) {

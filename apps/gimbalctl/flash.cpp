@@ -67,10 +67,12 @@ int RunFlashProcedure(FlashBench& bench, const std::string& path, std::ostream& 
 
     device.Upgrade();
     if (!listener.result && hooks.started) hooks.started(loaded.firmware->summary());
-    if (!bench.RunUntil([&listener] { return listener.result.has_value(); }, kSafetyLimit)) {
+    const auto aborted = [&hooks] { return hooks.abort_requested && hooks.abort_requested(); };
+    if (!bench.RunUntil([&] { return listener.result.has_value() || aborted(); }, kSafetyLimit)) {
         err << "gimbalctl: the upgrade did not end within " << kSafetyLimit.count() << " hours\n";
         return kExitFailed;
     }
+    if (!listener.result) return kFlashAborted;
     return Ended(*listener.result, err, hooks);
 }
 

@@ -27,10 +27,16 @@ struct FlashHooks {
     std::function<void(const gimbal::UpgradeProgress&)> progress;
     // The upgrade ended (before its reason is printed).
     std::function<void(const gimbal::UpgradeResult&)> ended;
+    // Asked while waiting: true ends the wait with the upgrade unfinished
+    // (the operator's second stop request); the caller says why.
+    std::function<bool()> abort_requested;
 };
 
+// RunFlashProcedure's status when abort_requested ended it.
+inline constexpr int kFlashAborted = -1;
+
 // Loads `path`, starts the upgrade and waits for its result; prints the
-// reason of a failure on `err`. Returns the exit status.
+// reason of a failure on `err`. Returns the exit status, or kFlashAborted.
 int RunFlashProcedure(FlashBench& bench, const std::string& path, std::ostream& err,
                       const FlashHooks& hooks = {});
 

@@ -134,14 +134,21 @@ bool FleetRunner::OpenReport() {
     return report_ != nullptr;
 }
 
-void FleetRunner::Launch(const std::string& port) {
+UnitId FleetRunner::Launch(const std::string& port, const std::string& device) {
+    const UnitId unit = ++last_unit_;
+    first_tries_.emplace(unit, PortRun::Clock::now());
+    Start(unit, port, device);
+    return unit;
+}
+
+void FleetRunner::Start(UnitId unit, const std::string& port, const std::string& device) {
     if (firmware_.change && firmware_.change->ChangedFirstTime())
         io_.err << "gimbalctl: " << firmware_.facts.path
                 << " changed on disk; every unit still gets the file as it was loaded (sha256 "
                 << firmware_.facts.sha256 << ")\n"
                 << std::flush;
-    first_tries_.emplace(port, PortRun::Clock::now());
-    runs_.push_back({std::make_unique<PortRun>(fleet_, io_, port, settings_), false});
+    runs_.push_back({unit, std::make_unique<PortRun>(fleet_, io_, port, settings_), false});
+    runs_.back().run->SetDevicePath(device);
     ++running_;
     runs_.back().run->Start();
     DrawTable(true);
@@ -156,12 +163,12 @@ std::size_t FleetRunner::Poll() {
             continue;
         }
         it->reported = true;
-        if (TryAgainLater(run)) {
+        if (TryAgainLater(*it)) {
             it = runs_.erase(it);
             changed = true;
             continue;
         }
-        first_tries_.erase(run.port());
+        first_tries_.erase(it->unit);
         --running_;
         if (table_) table_->Clear();
         if (report_)
@@ -169,23 +176,26 @@ std::size_t FleetRunner::Poll() {
                              run.record().from_catalogue
                                  ? run.record().file.value_or(FirmwareFacts{})
                                  : firmware_.facts);
-        if (on_end_) on_end_(run.record());
+        if (on_end_) on_end_(run.record(), it->unit);
         it = options_.table_keeps_ended ? std::next(it) : runs_.erase(it);
         changed = true;
     }
     DrawTable(changed);
+    NoteLostOutput(io_);
     return running_;
 }
 
-bool FleetRunner::TryAgainLater(const PortRun& run) {
+bool FleetRunner::TryAgainLater(const Entry& entry) {
+    const PortRun& run = *entry.run;
     if (!options_.settle || run.record().result != RunResult::open_failed ||
         run.port() == kSimulatedPort)
         return false;
     const auto now = PortRun::Clock::now();
-    const auto first = first_tries_.count(run.port()) ? first_tries_[run.port()] : now;
+    const auto known = first_tries_.find(entry.unit);
+    const auto first = known != first_tries_.end() ? known->second : now;
     if (now + kRetryEvery > first + *options_.settle) return false;
     if (retries_.empty()) loop_.SetTimer(retry_slot_ * PortFleet::kSlotSpan, kRetryEvery);
-    retries_.push_back({run.port(), first, now + kRetryEvery});
+    retries_.push_back({entry.unit, run.port(), run.device_path(), first, now + kRetryEvery});
     return true;
 }
 
@@ -202,15 +212,15 @@ void FleetRunner::OnRetryTimer() {
     }
     if (retries_.empty()) loop_.KillTimer(retry_slot_ * PortFleet::kSlotSpan);
     for (const Retry& retry : due) {
-        --running_;  // counted again by Launch
-        Launch(retry.port);
-        first_tries_[retry.port] = retry.first_try;
+        --running_;  // counted again by Start
+        Start(retry.unit, retry.port, retry.device);
     }
 }
 
 void FleetRunner::AbortAll(const std::string& reason) {
     // Ports waiting to be tried again end as they are: they never opened.
     running_ -= retries_.size();
+    for (const Retry& retry : retries_) first_tries_.erase(retry.unit);
     retries_.clear();
     for (const Entry& entry : runs_) entry.run->Abort(reason);
     Poll();

@@ -75,9 +75,13 @@ struct FleetOptions {
     std::shared_ptr<ReleaseChooser> chooser;
 };
 
+// A run's own identity, given at launch: two runs under one port name (a
+// unit pulled and the next one plugged in under its name) are two units.
+using UnitId = std::uint64_t;
+
 class FleetRunner {
   public:
-    using OnEnd = std::function<void(const RunRecord&)>;
+    using OnEnd = std::function<void(const RunRecord&, UnitId)>;
 
     FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmware& firmware);
     ~FleetRunner();
@@ -89,8 +93,10 @@ class FleetRunner {
     void SetOnEnd(OnEnd on_end) { on_end_ = std::move(on_end); }
 
     gimbal::EventLoop& loop() { return loop_; }
-    // Starts an upgrade on `port` now.
-    void Launch(const std::string& port);
+    // Starts an upgrade on `port` now, opening `device` when given (the
+    // device `port` named when it was seen) so a name that moves on meanwhile
+    // cannot send this unit's bytes elsewhere. A retry keeps the unit's id.
+    UnitId Launch(const std::string& port, const std::string& device = {});
     // The loop's timer for the ports waiting to be tried again.
     void OnRetryTimer();
     // Loop thread, after every event: reports the runs that ended (and drops
@@ -108,7 +114,6 @@ class FleetRunner {
 
   private:
     void DrawTable(bool force);
-    bool TryAgainLater(const PortRun& run);
     class RetryMember;
 
     Io& io_;
@@ -117,19 +122,26 @@ class FleetRunner {
     RunSettings settings_;
     gimbal::EventLoop loop_;
     PortFleet fleet_;
+    void Start(UnitId unit, const std::string& port, const std::string& device);
+
     struct Entry {
+        UnitId unit = 0;
         std::unique_ptr<PortRun> run;
         bool reported = false;
     };
+    bool TryAgainLater(const Entry& entry);
     std::list<Entry> runs_;    // in launch order
     std::size_t running_ = 0;  // including the ports waiting to be tried again
     struct Retry {
+        UnitId unit = 0;
         std::string port;
+        std::string device;
         PortRun::Clock::time_point first_try;
         PortRun::Clock::time_point due;
     };
     std::vector<Retry> retries_;
-    std::map<std::string, PortRun::Clock::time_point> first_tries_;  // of the runs going on
+    std::map<UnitId, PortRun::Clock::time_point> first_tries_;  // of the runs going on
+    UnitId last_unit_ = 0;
     std::unique_ptr<RetryMember> retry_member_;
     int retry_slot_ = 0;
     std::unique_ptr<StatusTable> table_;

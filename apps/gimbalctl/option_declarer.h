@@ -25,13 +25,18 @@ class Declarer {
     // The group the following options are listed under.
     void SetGroup(std::string group) { group_ = std::move(group); }
 
-    // A value option; given twice, the values are applied in order, so the
-    // last one wins for a setting and a repeatable one collects them all.
+    // A value option. A repeatable one collects its values in order; any
+    // other given twice is refused, as the user cannot mean both.
     CLI::Option* Value(const std::string& name, const std::string& value,
                        const std::string& description, Apply apply, bool repeatable = false) {
         std::function<void(const std::vector<std::string>&)> store =
-            [&refusal = refusal_, name,
+            [&refusal = refusal_, name, repeatable,
              apply = std::move(apply)](const std::vector<std::string>& values) {
+                if (!repeatable && values.size() > 1) {
+                    const std::string reason = "given more than once";
+                    if (!refusal) refusal = "option '" + name + "' " + reason;
+                    throw CLI::ValidationError(name, reason);
+                }
                 for (const std::string& v : values) {
                     if (auto reason = apply(v)) {
                         if (!refusal) refusal = "option '" + name + "': " + *reason;

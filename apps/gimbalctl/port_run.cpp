@@ -46,7 +46,7 @@ void PortRun::Start() {
     record_.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
     started_ = true;
 
-    std::string path = record_.port;
+    std::string path = device_path_.empty() ? record_.port : device_path_;
     if (record_.port == kSimulatedPort) {
         std::string reason;
         simulated_ = gimbal::sim::SimulatedGimbal::Start(gimbal::sim::SimulationOptions{}, &reason);
@@ -60,7 +60,7 @@ void PortRun::Start() {
     } else {
         // By its device's own name: a link (/dev/serial/by-id/...) says nothing.
         std::error_code ec;
-        const std::filesystem::path device = std::filesystem::canonical(record_.port, ec);
+        const std::filesystem::path device = std::filesystem::canonical(path, ec);
         if (!ec) record_.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
     }
 

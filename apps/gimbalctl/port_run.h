@@ -62,6 +62,9 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     PortRun(const PortRun&) = delete;
     PortRun& operator=(const PortRun&) = delete;
 
+    // The device node to open in place of the port's name (empty: the name).
+    void SetDevicePath(std::string device) { device_path_ = std::move(device); }
+    const std::string& device_path() const { return device_path_; }
     // Opens the port and starts the upgrade; the run may have ended when this
     // returns (the port could not be opened).
     void Start();
@@ -111,6 +114,7 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     Io& io_;
     RunSettings settings_;
     RunRecord record_;
+    std::string device_path_;
     int slot_ = 0;
     Clock::time_point start_;
     bool started_ = false;

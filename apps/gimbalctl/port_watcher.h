@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gimbalctl {
@@ -33,6 +34,16 @@ std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns
 // '/dev/*' that is a watchdog or a disk) or has gone.
 std::string DeviceKey(const std::string& port);
 
+// What tells one appearance of the name `port` from the next: a link
+// re-pointed in one step (renamed over the old one) is a new link, though its
+// name and even its device number may be the same. Empty when it is gone.
+std::string NameIdentity(const std::string& port);
+
+// The device node `port` names now (a link resolved), to open the device the
+// key was taken from even if the name is given to another one meanwhile; the
+// name itself where names are not links (Windows).
+std::string DevicePath(const std::string& port);
+
 // The patterns used when none is given.
 std::vector<std::string> DefaultPortPatterns();
 
@@ -40,13 +51,19 @@ std::vector<std::string> DefaultPortPatterns();
 // character; everything else stands for itself.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// Ends the station gracefully on the first interrupt or terminate request and
-// at once on the second: `on_signal` gets the count so far, on a thread of its
-// own. Handlers are restored when the object goes.
+// Ends a station or a flash gracefully on the first interrupt, terminate or
+// hang-up request and at once on the second: `on_signal` gets the count so
+// far, on a thread of its own. Handlers are restored when the object goes.
 class StopSignals {
   public:
     virtual ~StopSignals() = default;
 };
 std::unique_ptr<StopSignals> CatchStopSignals(std::function<void(int count)> on_signal);
+
+// Said on standard error at the first request.
+inline constexpr std::string_view kFirstStopNote =
+    "gimbalctl: stopping once the running upgrades end; a second request aborts them";
+// The reason an aborted run gives.
+inline constexpr std::string_view kSecondStopReason = "stopped by a second interrupt request";
 
 }  // namespace gimbalctl

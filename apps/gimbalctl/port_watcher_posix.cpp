@@ -165,6 +165,8 @@ class PosixStopSignals : public StopSignals {
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &old_int_);
         sigaction(SIGTERM, &action, &old_term_);
+        // A closed terminal: the upgrades end as on any other stop request.
+        sigaction(SIGHUP, &action, &old_hup_);
         thread_ = std::thread([this] { Run(); });
         return true;
     }
@@ -173,6 +175,7 @@ class PosixStopSignals : public StopSignals {
         if (pipe_[1] < 0) return;
         sigaction(SIGINT, &old_int_, nullptr);
         sigaction(SIGTERM, &old_term_, nullptr);
+        sigaction(SIGHUP, &old_hup_, nullptr);
         g_signal_pipe.store(-1);
         const char stop = 0;
         [[maybe_unused]] const ssize_t n = write(pipe_[1], &stop, 1);
@@ -197,6 +200,7 @@ class PosixStopSignals : public StopSignals {
     int pipe_[2] = {-1, -1};
     struct sigaction old_int_ {};
     struct sigaction old_term_ {};
+    struct sigaction old_hup_ {};
     std::thread thread_;
 };
 
@@ -213,6 +217,18 @@ std::string DeviceKey(const std::string& port) {
     struct stat info {};
     if (::stat(port.c_str(), &info) != 0 || !gimbal::NotATerminalDevice(port).empty()) return {};
     return std::to_string(::major(info.st_rdev)) + ":" + std::to_string(::minor(info.st_rdev));
+}
+
+std::string NameIdentity(const std::string& port) {
+    struct stat info {};
+    if (::lstat(port.c_str(), &info) != 0) return {};
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+std::string DevicePath(const std::string& port) {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(port, error);
+    return error ? port : device.string();
 }
 
 std::vector<std::string> DefaultPortPatterns() {

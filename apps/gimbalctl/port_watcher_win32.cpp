@@ -113,6 +113,14 @@ std::string DeviceKey(const std::string& port) {
     return key;
 }
 
+std::string NameIdentity(const std::string& port) {
+    return DeviceKey(port);
+}
+
+std::string DevicePath(const std::string& port) {
+    return port;
+}
+
 std::unique_ptr<PortWatcher> WatchPorts(const std::vector<std::string>& patterns,
                                         PortChange on_change, std::string*) {
     return std::make_unique<PollingWatcher>(patterns, std::move(on_change));

@@ -2,7 +2,9 @@
 // The report file on disk. A line goes out in one write call and is synced
 // before the call returns, so a reader following the file, or a machine that
 // loses power, never sees half a line; a write that fails leaves nothing
-// behind and the next line is tried afresh.
+// behind and the next line is tried afresh. Several processes may append to
+// one report: a line's write and its cut-back hold a lock on the file, and a
+// cut-back only ever takes this write's own bytes.
 #include <memory>
 #include <optional>
 #include <string>

@@ -71,6 +71,15 @@ TEST(Options, BadOptionsSayWhyInOneLineAndShowTheUsage) {
         {{"ports", "x"}, "ports takes no operand, not 'x'"},
         {{"simulate", "--seed", "-1"},
          "option '--seed': expected a whole number from 0 to 4294967295, not '-1'"},
+        // One value given twice: which one the user meant is not ours to guess.
+        {{"calibrate", "--port", "a", "--port", "b", "read-acc"},
+         "option '--port' given more than once"},
+        {{"flash", "--port", "a", "--report", "r1", "--report", "r2", "f.bin"},
+         "option '--report' given more than once"},
+        {{"station", "--count", "2", "--count=3", "f.bin"},
+         "option '--count' given more than once"},
+        {{"info", "--lang", "en", "--lang", "en", "f.bin"}, "option '--lang' given more than once"},
+        {{"--version", "extra"}, "--version takes no operand, not 'extra'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -330,19 +331,29 @@ TEST(Station, FlashesEachUnitAsItAppearsAndAgainWhenItComesBack) {
             << out[i];
 }
 
-// The station and multi-port flash end alike: the first interrupt or
-// terminate request lets the running units end, the second aborts them; the
-// aborted lines and the summaries are written either way.
+// The station and flash, with one port or several, end alike on an
+// interrupt, terminate or hang-up request (a closed terminal): the first lets
+// the running unit finish, the second aborts it; the aborted lines and the
+// summaries are written either way.
 TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
+    enum class Mode { station, flash_ports, flash_one };
     struct Case {
-        bool station;
+        Mode mode;
         int signo;
         int signals;
     };
-    for (const Case& c : {Case{true, SIGTERM, 1}, Case{true, SIGTERM, 2}, Case{false, SIGINT, 1},
-                          Case{false, SIGINT, 2}}) {
-        SCOPED_TRACE(std::string(c.station ? "station, " : "flash, ") + std::to_string(c.signals) +
-                     " signals");
+    const Case cases[] = {
+        {Mode::station, SIGTERM, 1},    {Mode::station, SIGTERM, 2},
+        {Mode::station, SIGHUP, 1},     {Mode::flash_ports, SIGINT, 1},
+        {Mode::flash_ports, SIGINT, 2}, {Mode::flash_ports, SIGHUP, 2},
+        {Mode::flash_one, SIGINT, 1},   {Mode::flash_one, SIGTERM, 2},
+        {Mode::flash_one, SIGHUP, 2},
+    };
+    for (const Case& c : cases) {
+        const char* names[] = {"station", "flash with two ports", "flash with one port"};
+        SCOPED_TRACE(std::string(names[static_cast<int>(c.mode)]) + ", " + strsignal(c.signo) +
+                     " " + std::to_string(c.signals) + " times");
+        const bool station = c.mode == Mode::station;
         TempDir dir;
         const std::string report = (dir.path() / "report.jsonl").string();
         const std::filesystem::path links = dir.path() / "links";
@@ -356,19 +367,22 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
         std::unique_ptr<gimbal::sim::SimulatedGimbal> gimbal;
         std::unique_ptr<gimbal::sim::SimulatedGimbal> other;
         std::vector<std::string> args = {"--pace", "0", "--report", report, SampleFile(dir, kKind)};
-        if (c.station) {
+        if (station) {
             args.insert(args.begin(), {"station", "--match", (links / "g*").string()});
-        } else {
+        } else if (c.mode == Mode::flash_ports) {
             gimbal = PlugIn(stalled, options);
             other = PlugIn(healthy);
             args.insert(args.begin(), {"flash", "--port", stalled, "--port", healthy});
+        } else {
+            gimbal = PlugIn(stalled, options);
+            args.insert(args.begin(), {"flash", "--port", stalled});
         }
         Background line(dir, args);
-        if (c.station) gimbal = PlugIn(stalled, options);
+        if (station) gimbal = PlugIn(stalled, options);
         ASSERT_TRUE(WaitFor([&gimbal] { return gimbal->wire().counters().from_host >= 1500; }))
             << line.err();
         // The healthy port of the flash has ended by itself before any signal.
-        if (!c.station) {
+        if (c.mode == Mode::flash_ports) {
             ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
                 << line.err();
         }
@@ -380,17 +394,34 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
         // Not a new unit: the station takes none after the first signal (given
         // a moment to arrive; the two reach the station on different paths).
         std::this_thread::sleep_for(200ms);
-        if (c.station) other = PlugIn(healthy);
+        if (station) other = PlugIn(healthy);
         EXPECT_EQ(line.Wait(20s), c.signals == 1 ? 0 : 1) << line.err();
         std::map<std::string, std::string> results;
-        for (const json& record : ReportLines(report)) results[record["port"]] = record["result"];
+        for (const json& record : ReportLines(report)) {
+            results[record["port"]] = record["result"];
+            if (record["result"] == "aborted") {
+                EXPECT_EQ(record["reason"], "stopped by a second interrupt request");
+            }
+        }
         std::map<std::string, std::string> expected = {
             {stalled, c.signals == 1 ? "complete" : "aborted"}};
-        if (!c.station) expected[healthy] = "complete";
+        if (c.mode == Mode::flash_ports) expected[healthy] = "complete";
         EXPECT_EQ(results, expected);
+        EXPECT_NE(line.err().find("gimbalctl: stopping once the running upgrades end; a second "
+                                  "request aborts them\n"),
+                  std::string::npos)
+            << line.err();
+        if (c.mode == Mode::flash_one) {
+            if (c.signals == 2) {
+                EXPECT_NE(line.err().find("gimbalctl: stopped by a second interrupt request\n"),
+                          std::string::npos)
+                    << line.err();
+            }
+            continue;
+        }
         // A summary line per unit: the station's on standard output, flash's on standard error.
         std::size_t summaries = 0;
-        for (const std::string& text : Lines(c.station ? line.out() : line.err()))
+        for (const std::string& text : Lines(station ? line.out() : line.err()))
             summaries += std::regex_match(text, std::regex(R"(\S+ (complete|aborted) \d+\.\d s)"));
         EXPECT_EQ(summaries, expected.size()) << line.err();
     }

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +107,53 @@ TEST(ReportFile, AFailedWriteLeavesNoPartLineAndTheNextLineIsTriedAfresh) {
     EXPECT_EQ(report->Append(long_line), std::nullopt);
     EXPECT_EQ(Slurp(path), "{\"n\":1}\n" + long_line + "\n");
     EXPECT_TRUE(report->any_failed()) << "the run still says a line was lost";
+}
+
+// Two stations on one report, on a disk that fills up: a line that goes out in
+// part is taken back without taking another writer's line with it, so the
+// file holds exactly the lines whose writes were said to succeed.
+TEST(ReportFile, TwoWritersOnAFillingDiskNeverCutEachOthersLines) {
+    TempDir dir;
+    SmallFilesystem disk(dir.path());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string path = (disk.path() / "report.jsonl").string();
+    std::mt19937 random(7);
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::ofstream(path, std::ios::trunc).close();
+        disk.Fill(std::uniform_int_distribution<std::size_t>(0, 9000)(random));
+        std::vector<std::string> planned[2];
+        for (int who = 0; who < 2; ++who)
+            for (int i = 0; i < 4; ++i)
+                planned[who].push_back(json{
+                    {"writer", who},
+                    {"line", i},
+                    {"pad",
+                     std::string(std::uniform_int_distribution<std::size_t>(300, 3000)(random),
+                                 'x')}}.dump());
+        std::vector<std::string> written[2];
+        std::latch start(2);
+        const auto writer = [&](int who) {
+            std::string reason;
+            const auto report = ReportFile::Open(path, &reason);
+            start.arrive_and_wait();
+            if (!report) return ADD_FAILURE() << reason;
+            for (const std::string& line : planned[who])
+                if (!report->Append(line)) written[who].push_back(line);
+        };
+        std::thread a(writer, 0);
+        std::thread b(writer, 1);
+        a.join();
+        b.join();
+        disk.Free();
+        std::multiset<std::string> expected(written[0].begin(), written[0].end());
+        expected.insert(written[1].begin(), written[1].end());
+        const std::string text = Slurp(path);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << "a part line is left";
+        const std::vector<std::string> lines = Lines(text);
+        EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()), expected);
+        if (HasFailure()) break;
+    }
 }
 
 TEST(ReportPath, RefusedWhenItIsTheFirmwareAPortOrNoRegularFile) {
