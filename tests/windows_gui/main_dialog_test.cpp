@@ -13,6 +13,7 @@
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/res/dialog_layout.h"
+#include "tests/support/attitude_box_cases.h"
 
 namespace gimbal::win {
 namespace {
@@ -220,31 +221,23 @@ TEST_F(MainDialogTest, HelpPanelHoldsStepsOneToSixThePictureThenStepSeven) {
 }
 
 TEST_F(MainDialogTest, AttitudeBoxesAreColouredByTheirContents) {
-    struct Case {
-        const wchar_t* x;
-        const wchar_t* y;
-        const wchar_t* z;
-        bool x_green, y_green, z_green;
-    };
-    const Case cases[] = {
-        {L"0", L"0", L"1000", true, true, true},
-        {L"201", L"0", L"1000", false, true, true},
-        {L"0", L"0", L"1003", true, true, false},
-        {L"5", L"-5", L"5", false, false, false},
-    };
     const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
-    for (const Case& c : cases) {
-        SetWindowTextW(Item(Page::Setting, idc::AccX), c.x);
-        SetWindowTextW(Item(Page::Setting, idc::AccY), c.y);
-        SetWindowTextW(Item(Page::Setting, idc::AccZ), c.z);
-        EXPECT_EQ(BoxColour(idc::AccX), c.x_green ? green : red) << c.x;
-        EXPECT_EQ(BoxColour(idc::AccY), c.y_green ? green : red) << c.y;
-        EXPECT_EQ(BoxColour(idc::AccZ), c.z_green ? green : red) << c.z;
+    const int acc[] = {idc::AccX, idc::AccY, idc::AccZ};
+    const int gyro[] = {idc::GyroX, idc::GyroY, idc::GyroZ};
+    for (const testing::AttitudeBoxCase& c : testing::kAttitudeBoxCases) {
+        SCOPED_TRACE(c.Name());
+        for (std::size_t i = 0; i < 3; ++i) {
+            SetWindowTextW(Item(Page::Setting, acc[i]), Widen(c.acc[i]).c_str());
+            SetWindowTextW(Item(Page::Setting, gyro[i]), Widen(c.gyro[i]).c_str());
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(BoxColour(acc[i]), c.acc_colour[i] == gimbal::BoxColour::green ? green : red)
+                << "acc " << i;
+            EXPECT_EQ(BoxColour(gyro[i]),
+                      c.gyro_colour[i] == gimbal::BoxColour::green ? green : red)
+                << "gyro " << i;
+        }
     }
-    SetWindowTextW(Item(Page::Setting, idc::GyroX), L"7");
-    EXPECT_EQ(BoxColour(idc::GyroX), red);
-    SetWindowTextW(Item(Page::Setting, idc::GyroX), L"-6");
-    EXPECT_EQ(BoxColour(idc::GyroX), green);
 }
 
 TEST_F(MainDialogTest, StatusLinesAreSingleLineAndEmptiedByAClick) {
@@ -335,7 +328,7 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
         if (d.tab >= 0) SelectTab(d.tab);
         for (const layout::Control& c : layout::FindDialog(d.dialog)->controls) {
             if (c.kind != layout::Kind::PushButton) continue;
-            SCOPED_TRACE(testing::Message() << "template " << d.dialog << " button " << c.id);
+            SCOPED_TRACE(::testing::Message() << "template " << d.dialog << " button " << c.id);
             HWND button = Item(d.page, c.id);
             SetFocus(button);
             ASSERT_EQ(GetFocus(), button);
@@ -365,8 +358,8 @@ TEST_F(MainDialogTest, EnterOnAPushButtonClicksThatButtonOnItsOwnDialogAlone) {
                 {Item(Page::Setting, idc::ReadAcc), false, VK_ESCAPE, IDCANCEL},
                 {Item(Page::Main, idc::PortList), false, VK_ESCAPE, IDCANCEL}};
     for (const auto& k : keys) {
-        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
-                                        << (k.disabled ? " disabled" : ""));
+        SCOPED_TRACE(::testing::Message() << "control " << GetDlgCtrlID(k.focus) << " key " << k.key
+                                          << (k.disabled ? " disabled" : ""));
         HWND tab = Item(Page::Main, idc::TabControl);
         SetFocus(k.focus);
         if (k.disabled) EnableWindow(tab, FALSE);
@@ -411,7 +404,7 @@ TEST_F(MainDialogTest, TabRunsThroughTheSerialBarAndTheSelectedPageBothWays) {
           idc::Save, idc::Help}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "tab " << c.tab);
+        SCOPED_TRACE(::testing::Message() << "tab " << c.tab);
         SelectTab(c.tab);
         std::vector<Stop> want = {{main_, idc::SearchSerial}, {main_, idc::OpenSerial}};
         for (int id : c.stops) want.push_back({dialog_->page(c.page), id});
