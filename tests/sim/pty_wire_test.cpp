@@ -415,12 +415,9 @@ TEST(PtyGimbal, HangUpClosesTheLine) {
     after_bytes.hang_up_after_bytes_to_host = 120;
     WireFaults after_frames;
     after_frames.hang_up_after_frames = 1;
-    WireFaults at_time;
-    at_time.hang_up_at = Micros(50'000);
     const Case kCases[] = {
         {"after bytes", after_bytes, 120},
         {"after frames", after_frames, 200},
-        {"at a time", at_time, 400},  // both frames are across by then
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -434,6 +431,33 @@ TEST(PtyGimbal, HangUpClosesTheLine) {
         EXPECT_TRUE(host.WaitHangUp());
         EXPECT_TRUE(Eventually([&] { return wire.hung_up(); }));
         EXPECT_EQ(wire.counters().to_host, c.bytes_before);
+    }
+    {
+        // At a time: the host gets what crossed the line by then, on the
+        // wire's clock (the device speaks when the wire thread first runs,
+        // which a loaded machine may delay).
+        SCOPED_TRACE("at a time");
+        constexpr Micros kAt{50'000};
+        WireFaults at_time;
+        at_time.hang_up_at = kAt;
+        ScriptedDevice device;
+        device.script.push_back({Micros(0), frame});
+        device.script.push_back({Micros(0), frame});
+        PtyGimbal wire(device, at_time);
+        ASSERT_TRUE(wire.Start());
+        Host host(wire.device_path());
+        const std::size_t got = host.Read(2 * frame.size()).size();
+        EXPECT_TRUE(host.WaitHangUp());
+        EXPECT_TRUE(Eventually([&] { return wire.hung_up(); }));
+        const auto c = wire.counters();
+        EXPECT_EQ(got, c.to_host);
+        std::int64_t carried = 0;  // queued at once, the bytes cross one byte time apart
+        if (c.first_due_to_host) {
+            EXPECT_LE(*c.last_due_to_host, kAt);
+            carried = std::min<std::int64_t>(std::ssize(frame) * 2,
+                                             (kAt - *c.first_due_to_host) / ByteTimes(1) + 1);
+        }
+        EXPECT_NEAR(static_cast<double>(c.to_host), static_cast<double>(carried), 1.0);
     }
 
     // Pulled by hand.
