@@ -127,12 +127,13 @@ TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
 TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
     gimbal_.HangUp();
     ASSERT_TRUE(loop_.RunUntil([&] { return core_->hung_up(); }, kHung));
-    // The receive timer keeps ticking until the user closes the port; the
-    // watcher is gone and nothing else may burn the processor.
+    // The session closed the port on the loss; the watcher is gone and
+    // nothing else may burn the processor.
     const auto before = ProcessCpuTime();
     loop_.RunFor(300ms);
     EXPECT_LT(ProcessCpuTime() - before, 60ms);
-    core_->OnBnClickedOpenSerial();
+    // Not by a click: that would open the terminal's name again, which
+    // another test's new terminal may have taken by now.
     EXPECT_FALSE(core_->device().link().is_open());
     EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
 }
