@@ -329,10 +329,13 @@ void PtyGimbal::DeliverDue(Nanos now) {
     while (!inbound_.empty() && inbound_.front().due <= now && n < sizeof batch) {
         batch[n++] = inbound_.front().byte;
         heard = inbound_.front().due;
+        if (!counters_.first_due_to_device)
+            counters_.first_due_to_device = std::chrono::duration_cast<Micros>(heard);
         inbound_.pop_front();
     }
     if (n == 0) return;
     counters_.to_device += n;
+    counters_.last_due_to_device = std::chrono::duration_cast<Micros>(heard);
     // The device hears a batch when its last byte has crossed the line, not
     // when this thread got round to it: a late wake-up does not stretch or
     // squeeze the device's view of the line.
@@ -374,6 +377,9 @@ void PtyGimbal::WriteDue(Nanos now) {
     counters_.last_to_host = std::chrono::duration_cast<Micros>(now);
     bool frame_ended = false;
     for (ssize_t i = 0; i < put; ++i) {
+        const Micros due = std::chrono::duration_cast<Micros>(outbound_.front().due);
+        if (!counters_.first_due_to_host) counters_.first_due_to_host = due;
+        counters_.last_due_to_host = due;
         frame_ended = outbound_.front().ends_frame;
         if (outbound_.front().ends_frame) {
             ++counters_.frames_to_host;

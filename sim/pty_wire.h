@@ -76,6 +76,13 @@ struct WireCounters {
     // Device times of the host's first byte and of the last byte handed to it.
     std::optional<Micros> first_from_host;
     std::optional<Micros> last_to_host;
+    // The wire's own clock: when the first and the last byte handed over in
+    // each direction had crossed the line, whenever the wire thread got
+    // round to handing them over. Line rate and stalls show here exactly.
+    std::optional<Micros> first_due_to_host;
+    std::optional<Micros> last_due_to_host;
+    std::optional<Micros> first_due_to_device;
+    std::optional<Micros> last_due_to_device;
 };
 
 // 10 bits at 115200 baud: 86.8 us.

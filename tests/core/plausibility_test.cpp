@@ -10,50 +10,14 @@
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
 #include "core/dialog/attitude_boxes.h"
+#include "tests/support/attitude_box_cases.h"
 
 namespace gimbal {
 namespace {
 
-constexpr BoxColour G = BoxColour::green;
-constexpr BoxColour R = BoxColour::red;
-
-struct BoxCase {
-    std::array<const char*, 3> acc;
-    std::array<const char*, 3> gyro;
-    std::array<BoxColour, 3> acc_colour;
-    std::array<BoxColour, 3> gyro_colour;
-};
-
-// clang-format off
-const BoxCase kBoxes[] = {
-    {{"0", "0", "1000"},     {"6", "-6", ""},  {G, G, G}, {G, G, G}},
-    {{"0", "0", "1003"},     {"7", "-7", "0"}, {G, G, R}, {R, R, G}},
-    {{"0", "0", "997"},      {"", "", ""},     {G, G, R}, {G, G, G}},
-    {{"0", "0", "998"},      {"", "", ""},     {G, G, G}, {G, G, G}},
-    {{"-1002", "0", "0"},    {"", "", ""},     {G, G, G}, {G, G, G}},
-    {{"-1000", "5", "-200"}, {"", "", ""},     {G, G, G}, {G, G, G}},
-    {{"201", "0", "1000"},   {"", "", ""},     {R, G, G}, {G, G, G}},
-    // No box strictly the largest: every axis is held to the 200 limit.
-    {{"600", "600", "500"},  {"", "", ""},     {R, R, R}, {G, G, G}},
-    {{"1000", "1000", "0"},  {"", "", ""},     {R, R, G}, {G, G, G}},
-    // Three equal magnitudes are red whatever the other rules say.
-    {{"", "", ""},           {"", "", ""},     {R, R, R}, {G, G, G}},
-    {{"0", "0", "0"},        {"", "", ""},     {R, R, R}, {G, G, G}},
-    {{"1000", "1000", "1000"}, {"", "", ""},   {R, R, R}, {G, G, G}},
-    {{"5", "-5", "5"},       {"", "", ""},     {R, R, R}, {G, G, G}},
-    // Typing 1000 into Z one keystroke at a time.
-    {{"0", "0", "1"},        {"", "", ""},     {G, G, R}, {G, G, G}},
-    {{"0", "0", "10"},       {"", "", ""},     {G, G, R}, {G, G, G}},
-    {{"0", "0", "100"},      {"", "", ""},     {G, G, R}, {G, G, G}},
-    // Text that does not read as a number reads 0.
-    {{"0", "x", "1000"},     {"5abc", "-", "-2147483648"}, {G, G, G}, {G, G, R}},
-};
-// clang-format on
-
 TEST(Plausibility, ColoursTheSixBoxes) {
-    for (const BoxCase& c : kBoxes) {
-        SCOPED_TRACE(std::string(c.acc[0]) + "," + c.acc[1] + "," + c.acc[2] + " / " + c.gyro[0] +
-                     "," + c.gyro[1] + "," + c.gyro[2]);
+    for (const testing::AttitudeBoxCase& c : testing::kAttitudeBoxCases) {
+        SCOPED_TRACE(c.Name());
         const AttitudeBoxTexts texts{{c.acc[0], c.acc[1], c.acc[2]},
                                      {c.gyro[0], c.gyro[1], c.gyro[2]}};
         for (int i = 0; i < 3; ++i) {

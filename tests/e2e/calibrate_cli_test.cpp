@@ -141,9 +141,9 @@ TEST_F(HeldGimbal, SilentGimbalEndsWithoutReplyAfterThreeSeconds) {
     const ProcessRun run = Gimbalctl({"calibrate", "--port", path(), "read-version"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
+    // The reply wait's three seconds are timed on the virtual clock
+    // (CalibrateCommand.WaitsThreeSecondsThenReportsNoReply).
     EXPECT_EQ(run.err, "gimbalctl: no reply to read-version within 3 s\n");
-    EXPECT_GE(run.wall, 3s);
-    EXPECT_LT(run.wall, 6s);
 }
 
 TEST(CalibrateCli, PortThatCannotBeOpenedExitsFour) {

@@ -95,7 +95,6 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
         bool whole_out;                // `out` is all of it
         const char* err;               // part of standard error
         bool err_first;                // `err` starts it
-        std::chrono::seconds at_least;
     };
     const auto pace0 = [](std::vector<std::string> args) {
         args.insert(args.begin() + 3, {"--pace", "0"});
@@ -109,8 +108,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {"Connection timeout,please try again!"},
          false,
          nullptr,
-         false,
-         0s},
+         false},
         {"erase failure",
          [](auto& o) { o.erase_fail_board = 2; },
          pace0({"flash", "--port", "{gimbal}", "{good}"}),
@@ -118,9 +116,9 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {"        ID2 flash Wipe_Fail, Please upgrade again!"},
          false,
          nullptr,
-         false,
-         0s},
-        // The connect timer's five seconds, at the default pace.
+         false},
+        // The connect timer's five seconds, at the default pace (timed on
+        // the virtual clock in flash_exit_test).
         {"silent",
          [](auto& o) { o.silent = true; },
          {"flash", "--port", "{gimbal}", "{good}"},
@@ -128,8 +126,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {"Connection timeout,please try again!"},
          false,
          nullptr,
-         false,
-         5s},
+         false},
         {"illegal file",
          nullptr,
          pace0({"flash", "--port", "sim", "{bad}"}),
@@ -137,8 +134,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {"", "Error : Illegal file！Please check again!"},
          true,
          nullptr,
-         false,
-         0s},
+         false},
         {"unreadable file",
          nullptr,
          {"flash", "--port", "sim", "{missing}"},
@@ -146,8 +142,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {},
          false,
          "gimbalctl: File Open Error!\n",
-         true,
-         0s},
+         true},
         {"missing port",
          nullptr,
          {"flash", "--port", "{no-port}", "{good}"},
@@ -155,9 +150,8 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {},
          false,
          "gimbalctl: -----Open serial fail-----\n",
-         false,
-         0s},
-        {"usage: no port", nullptr, {"flash", "{good}"}, 2, {}, false, nullptr, false, 0s},
+         false},
+        {"usage: no port", nullptr, {"flash", "{good}"}, 2, {}, false, nullptr, false},
         {"usage: bad pace",
          nullptr,
          {"flash", "--port", "sim", "--pace", "fast", "{good}"},
@@ -165,8 +159,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
          {},
          false,
          nullptr,
-         false,
-         0s},
+         false},
     };
     TempDir dir;
     const Bytes bad = gimbal::sim::MakeSampleFirmware(3);
@@ -190,7 +183,6 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
                 arg = held->path();
             else if (const auto it = paths.find(arg); it != paths.end())
                 arg = it->second;
-        const auto start = std::chrono::steady_clock::now();
         const ProcessRun run = Gimbalctl(dir, args);
         EXPECT_EQ(run.status, c.status) << run.err;
         const std::vector<std::string> lines = Lines(run.out);
@@ -205,7 +197,6 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
             const auto at = run.err.find(c.err);
             EXPECT_TRUE(c.err_first ? at == 0 : at != std::string::npos) << run.err;
         }
-        EXPECT_GE(std::chrono::steady_clock::now() - start, c.at_least);
     }
 }
 

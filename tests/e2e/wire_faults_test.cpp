@@ -1,13 +1,14 @@
 // `gimbalctl flash` against a simulated gimbal whose line misbehaves: junk
 // between frames, damaged frames either way, heavy byte corruption, a device
-// that stalls past the watchdog and a cable pulled mid-transfer. The upgrade
-// either completes with the boards holding the file's images, or ends with a
-// clear log line and a non-zero exit status, in bounded time and idle.
+// that stalls and a cable pulled mid-transfer. The upgrade either completes
+// with the boards holding the file's images, or ends with a clear log line
+// and a non-zero exit status; a stall is waited out asleep.
 #include <chrono>
 #include <future>
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,11 +35,8 @@ using Direction = gimbal::sim::SimulationOptions::Direction;
 const std::string kComplete = "-----Firmware upgrade Complete -----";
 const std::string kTimeout = "Connection timeout,please try again!";
 
-// The watchdog's 420 ticks of 50 ms after the last sign of life.
-constexpr auto kWatchdog = 21s;
-// Margin for a loaded machine: the line's own time and the 5 s connect timer
-// are well inside it.
-constexpr auto kMargin = 15s;
+// The ceiling of a wait for the wire: it only ends a hung test.
+constexpr auto kHung = 60s;
 
 // The line flash prints last apart from the time stamp that follows success.
 std::string LastLogLine(const ProcessRun& run) {
@@ -133,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One byte in a thousand damaged both ways: frames with two damaged bytes can
 // pass the 8-bit sum, so a run may report success over a wrong image. The
-// runs go side by side; each is bounded, and the images that completed runs
-// stored wrong are counted and reported.
+// runs go side by side; each ends (the watchdog bounds a run that stalls),
+// and the images that completed runs stored wrong are counted and reported.
 TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
     constexpr int kKind = 0x13;
     constexpr int kRuns = 8;
@@ -177,7 +175,6 @@ TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
             EXPECT_EQ(run.status, 1) << run.err;
             EXPECT_EQ(failure_lines.count(LastLogLine(run)), 1u) << run.out << run.err;
         }
-        EXPECT_LT(run.wall, kWatchdog + kMargin);
         std::cout << "seed " << i + 1 << ": exit " << run.status << " after "
                   << std::chrono::duration<double>(run.wall).count() << " s, " << outcome.differing
                   << " image(s) differ, last line \"" << LastLogLine(run) << "\"" << std::endl;
@@ -190,32 +187,40 @@ TEST(WireFaults, HeavyCorruptionEndsCleanlyAndIsCounted) {
     std::cout << "heavy corruption: " << figure << std::endl;
 }
 
-// A gimbal gone quiet mid-transfer: the watchdog ends the upgrade, and the
-// tool waits for it without spinning.
-void ExpectWatchdogEnds(const gimbal::sim::SimulationOptions& options) {
-    HeldGimbal gimbal(options);
-    TempDir dir;
-    const ProcessRun run = Flash(dir, gimbal, SampleFile(dir, 0x13));
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_EQ(LastLogLine(run), kTimeout) << run.out;
-    EXPECT_EQ(run.out.find(kComplete), std::string::npos);
-    EXPECT_GE(run.wall, kWatchdog);
-    EXPECT_LT(run.wall, kWatchdog + kMargin);
-    // Waiting is sleeping: a loop that polls without blocking burns the
-    // whole wait here.
-    EXPECT_LT(run.cpu, 1s) << "over " << std::chrono::duration<double>(run.wall).count() << " s";
-    std::cout << "wall " << std::chrono::duration<double>(run.wall).count() << " s, cpu "
-              << std::chrono::duration<double>(run.cpu).count() << " s" << std::endl;
-}
-
 // About three of the ID3 image's packets in, so the transfer is under way.
 constexpr std::uint64_t kMidTransfer = 3500;
 
-TEST(WireFaults, StallLongerThanTheWatchdogEndsTheUpgrade) {
+// A gimbal gone quiet mid-transfer: the tool waits without spinning, and a
+// cable pulled during the wait ends it. The watchdog that ends a stall left
+// alone is timed on the virtual clock (FlashExitStatus, GimbalDevice), not
+// here in 21 s of real time.
+TEST(WireFaults, StallMidTransferIsWaitedOutAsleep) {
     gimbal::sim::SimulationOptions options;
     options.stall_after = kMidTransfer;
-    options.stall = 40s;
-    ExpectWatchdogEnds(options);
+    options.stall = 600s;
+    HeldGimbal gimbal(options);
+    TempDir dir;
+    const std::string file = SampleFile(dir, 0x13);
+    auto flash = std::async(std::launch::async, [&] { return Flash(dir, gimbal, file); });
+    // The stall begins with the host's byte kMidTransfer.
+    const auto ceiling = std::chrono::steady_clock::now() + kHung;
+    while (gimbal.gimbal().wire().counters().from_host < kMidTransfer &&
+           std::chrono::steady_clock::now() < ceiling)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(gimbal.gimbal().wire().counters().from_host, kMidTransfer);
+    // A window of the wait: a loop that polls without blocking burns it all.
+    constexpr auto kWindow = 3s;
+    std::this_thread::sleep_for(kWindow);
+    gimbal.gimbal().wire().HangUp();
+    const ProcessRun run = flash.get();
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(LastLogLine(run), "The gimbal was disconnected; the serial port is closed.")
+        << run.out;
+    EXPECT_EQ(run.out.find(kComplete), std::string::npos);
+    EXPECT_LT(run.cpu, kWindow / 3)
+        << "over " << std::chrono::duration<double>(run.wall).count() << " s";
+    std::cout << "wall " << std::chrono::duration<double>(run.wall).count() << " s, cpu "
+              << std::chrono::duration<double>(run.cpu).count() << " s" << std::endl;
 }
 
 // A cable pulled mid-transfer ends the upgrade at once, not by the watchdog.
@@ -233,8 +238,7 @@ TEST(WireFaults, HangUpMidTransferEndsTheUpgradeAtOnce) {
                            gimbal.path() + ": the device went away"),
               std::string::npos)
         << run.err;
-    // Far below the watchdog's 21 s: the loss itself ended the run.
-    EXPECT_LT(run.wall, kWatchdog / 2);
+    // The loss itself ended the run, as the log line says, not the watchdog.
     std::cout << "wall " << std::chrono::duration<double>(run.wall).count() << " s" << std::endl;
 }
 

@@ -14,6 +14,7 @@
 #include "apps/gimbal-tool/main_window.h"
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
+#include "tests/gui/fake_presenter.h"
 #include "tests/support/calibration_listener.h"
 #include "tests/support/virtual_bench.h"
 
@@ -23,18 +24,6 @@ using gimbal::gui::CZevraFirewareupdateDlg;
 namespace {
 
 constexpr int kReplyTimeoutMs = 3000;
-
-class SilentPresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest& request) override {
-        boxes.push_back(request);
-    }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    std::vector<gimbal::MessageBoxRequest> boxes;
-};
 
 }  // namespace
 
@@ -48,7 +37,7 @@ class CalibrationRepliesTest : public QObject {
         QVERIFY2(wire.Start(), wire.error().c_str());
         gimbal::testing::StaticPorts ports;
         ports.names = {wire.device_path()};
-        SilentPresenter presenter;
+        gimbal::testing::FakePresenter presenter;
         gimbal::gui::MainWindowSetup setup;
         setup.presenter = &presenter;
         CZevraFirewareupdateDlg dlg(ports, std::move(setup));

@@ -15,6 +15,7 @@
 #include "apps/gimbal-tool/main_window.h"
 #include "apps/gimbal-tool/res/help_picture.h"
 #include "core/res/string_table.h"
+#include "tests/gui/fake_presenter.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::Language;
@@ -48,16 +49,6 @@ QStringList Pieces(const QTextDocument& document) {
     return pieces;
 }
 
-// Answers every modal box at once.
-class SilentPresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest&) override {}
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-};
-
 // The main window on an in-memory port, for the panel it fills.
 struct Window {
     Window() {
@@ -67,7 +58,7 @@ struct Window {
         dlg = std::make_unique<gimbal::gui::CZevraFirewareupdateDlg>(ports, std::move(setup));
     }
     gimbal::testing::StaticPorts ports;
-    SilentPresenter presenter;
+    gimbal::testing::FakePresenter presenter;
     std::unique_ptr<gimbal::gui::CZevraFirewareupdateDlg> dlg;
 };
 

@@ -24,6 +24,7 @@
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
+#include "tests/gui/fake_presenter.h"
 #include "tests/kit/held_gimbal.h"
 #include "tests/support/virtual_bench.h"
 
@@ -41,30 +42,6 @@ QString Text(gimbal::StringId id, gimbal::Language language = gimbal::Language::
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Remembers the boxes instead of showing them; answers the file dialog.
-class FakePresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const MessageBoxRequest& request) override {
-        boxes.push_back(request);
-    }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString& filter) override {
-        ++file_dialogs;
-        last_filter = filter;
-        return next_file;
-    }
-    bool AskYesNo(QWidget*, const QString& question) override {
-        questions << question;
-        return answer_yes;
-    }
-
-    std::vector<MessageBoxRequest> boxes;
-    QStringList questions;
-    bool answer_yes = false;
-    std::optional<QString> next_file;  // nullopt: the user cancels
-    QString last_filter;
-    int file_dialogs = 0;
-};
 
 // Ports whose identity the test sets.
 class IdentifiedPorts : public gimbal::testing::StaticPorts {
@@ -99,7 +76,7 @@ struct Harness {
     }
     void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-    FakePresenter presenter;
+    gimbal::testing::FakePresenter presenter;
     IdentifiedPorts ports;
     std::unique_ptr<CZevraFirewareupdateDlg> window;
 };

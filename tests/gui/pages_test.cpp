@@ -1,6 +1,7 @@
 // The two calibration pages on their own, on a core with a recording view
 // and an in-memory port: template layout, the buttons' messages to the main
 // window, the boxes' colours, the Help button and the status lines.
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "apps/gimbal-tool/pages/prop_setting.h"
 #include "apps/gimbal-tool/pages/window_messages.h"
 #include "core/dialog/calibration_buttons.h"
+#include "tests/support/attitude_box_cases.h"
 #include "tests/support/calibration_frames.h"
 #include "tests/support/virtual_bench.h"
 
@@ -250,29 +252,18 @@ class PagesTest : public QObject {
         QTest::addColumn<QStringList>("gyro");  // X, Y, Z
         QTest::addColumn<QStringList>("acc");   // X, Y, Z
         QTest::addColumn<QString>("colours");   // gyro X Y Z, acc X Y Z: G green, R red
-        const auto l = [](const char* a, const char* b, const char* c) {
-            return QStringList{QString::fromLatin1(a), QString::fromLatin1(b),
-                               QString::fromLatin1(c)};
+        const auto l = [](const std::array<const char*, 3>& texts) {
+            return QStringList{QString::fromLatin1(texts[0]), QString::fromLatin1(texts[1]),
+                               QString::fromLatin1(texts[2])};
         };
-        QTest::newRow("gyro 6 -6 0, acc 0 0 1000")
-            << l("6", "-6", "0") << l("0", "0", "1000") << QStringLiteral("GGGGGG");
-        QTest::newRow("gyro 7 -7 empty, acc 0 0 1003")
-            << l("7", "-7", "") << l("0", "0", "1003") << QStringLiteral("RRGGGR");
-        QTest::newRow("acc 0 0 997")
-            << l("", "", "") << l("0", "0", "997") << QStringLiteral("GGGGGR");
-        QTest::newRow("acc -1000 5 -200")
-            << l("", "", "") << l("-1000", "5", "-200") << QStringLiteral("GGGGGG");
-        QTest::newRow("acc 201 0 1000")
-            << l("", "", "") << l("201", "0", "1000") << QStringLiteral("GGGRGG");
-        QTest::newRow("acc 600 600 500")
-            << l("", "", "") << l("600", "600", "500") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc all empty")
-            << l("", "", "") << l("", "", "") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc 0 0 0") << l("", "", "") << l("0", "0", "0") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc 1000 1000 1000")
-            << l("", "", "") << l("1000", "1000", "1000") << QStringLiteral("GGGRRR");
-        QTest::newRow("acc 5 -5 5")
-            << l("", "", "") << l("5", "-5", "5") << QStringLiteral("GGGRRR");
+        for (const gimbal::testing::AttitudeBoxCase& c : gimbal::testing::kAttitudeBoxCases) {
+            QString colours;
+            for (const auto& axes : {c.gyro_colour, c.acc_colour})
+                for (const gimbal::BoxColour colour : axes)
+                    colours +=
+                        colour == gimbal::BoxColour::green ? QLatin1Char('G') : QLatin1Char('R');
+            QTest::newRow(c.Name().c_str()) << l(c.gyro) << l(c.acc) << colours;
+        }
     }
     void boxColoursFollowTheirTexts() {
         QFETCH(QStringList, gyro);

@@ -19,8 +19,8 @@
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;
+using gimbal::testing::FakePresenter;
 using gimbal::testing::Misfits;
-using gimbal::testing::SilentPresenter;
 using gimbal::testing::WindowMisfits;
 
 namespace {
@@ -87,7 +87,7 @@ class PaintedTextTest : public QObject {
         QFETCH(int, language);
         gimbal::testing::StaticPorts ports;
         ports.names = {"/dev/ttyUSB0", "/dev/ttyACM0"};
-        SilentPresenter presenter;
+        FakePresenter presenter;
         gimbal::gui::MainWindowSetup setup;
         setup.presenter = &presenter;
         setup.language = static_cast<std::uint8_t>(language);
@@ -153,7 +153,7 @@ class PaintedTextTest : public QObject {
             w.OnCbnSelchangeLanguage();
             misfits << WindowMisfits(w, QStringLiteral("switched to %1").arg(index));
         }
-        QCOMPARE(presenter.boxes, 0);
+        QVERIFY(presenter.boxes.empty());
 
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
@@ -170,7 +170,7 @@ class PaintedTextTest : public QObject {
         QFETCH(int, language);
         QFETCH(QString, shown);
         gimbal::testing::StaticPorts ports;
-        SilentPresenter presenter;
+        FakePresenter presenter;
         gimbal::gui::MainWindowSetup setup;
         setup.presenter = &presenter;
         setup.language = static_cast<std::uint8_t>(language);

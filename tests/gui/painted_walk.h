@@ -12,21 +12,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "apps/gimbal-tool/dialog_presenter.h"
 #include "apps/gimbal-tool/main_window.h"
+#include "tests/gui/fake_presenter.h"
 
 namespace gimbal::testing {
-
-// Counts the message boxes the window would show and shows none.
-class SilentPresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest&) override { ++boxes; }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    int boxes = 0;
-};
 
 // One line per text that does not fit and per frame that is cut in
 // `control`, each starting with `where`.

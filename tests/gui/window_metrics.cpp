@@ -21,7 +21,7 @@ int WalkFrames() {
     QStringList misfits;
     for (const std::uint8_t language : {gimbal::LANG_ENGLISH, gimbal::LANG_CHINESE}) {
         gimbal::testing::StaticPorts ports;
-        gimbal::testing::SilentPresenter presenter;
+        gimbal::testing::FakePresenter presenter;
         gimbal::gui::MainWindowSetup setup;
         setup.presenter = &presenter;
         setup.language = language;

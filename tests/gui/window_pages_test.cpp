@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "apps/gimbal-tool/main_window.h"
+#include "tests/gui/fake_presenter.h"
 #include "tests/support/virtual_bench.h"
 
 using gimbal::Page;
@@ -23,19 +24,6 @@ QString TextOf(const QWidget* w) {
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     return QStringLiteral("<no text>");
 }
-
-// Answers every modal box at once and remembers it.
-class RecordingPresenter : public gimbal::gui::DialogPresenter {
-  public:
-    void ShowMessageBox(QWidget*, const gimbal::MessageBoxRequest& request) override {
-        boxes.push_back(request);
-    }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    std::vector<gimbal::MessageBoxRequest> boxes;
-};
 
 // Every control the language switch labels; tab items are {Main, 1013, index}.
 struct Label {
@@ -224,7 +212,7 @@ class WindowPagesTest : public QObject {
     }
 
     gimbal::testing::StaticPorts ports_;
-    RecordingPresenter presenter_;
+    gimbal::testing::FakePresenter presenter_;
     std::unique_ptr<CZevraFirewareupdateDlg> dlg_;
 };
 

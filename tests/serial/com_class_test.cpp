@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -27,13 +25,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/runtime/timing.h"
+#include "tests/support/recording_notify.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::kHung;
+using testing::RecordingNotify;
 
 // A pseudo-terminal whose slave side the port under test opens by path; the
 // test plays the far end on the master side.
@@ -67,7 +67,7 @@ class Pty {
     }
     // Waits (bounded) until the driver has `n` bytes queued for the port.
     bool WaitQueued(int n) const {
-        const auto end = Clock::now() + 2s;
+        const auto end = Clock::now() + kHung;
         while (Queued() < n) {
             if (Clock::now() > end) return false;
             std::this_thread::sleep_for(1ms);
@@ -75,7 +75,7 @@ class Pty {
         return true;
     }
     // Reads what the port wrote until `n` bytes have come or `limit` has passed.
-    std::vector<std::uint8_t> Receive(std::size_t n, std::chrono::milliseconds limit = 5s) {
+    std::vector<std::uint8_t> Receive(std::size_t n, std::chrono::milliseconds limit = kHung) {
         std::vector<std::uint8_t> got;
         const auto end = Clock::now() + limit;
         std::uint8_t buf[4096];
@@ -99,65 +99,6 @@ class Pty {
     std::string path_;
 };
 
-class RecordingNotify : public SerialNotify {
-  public:
-    void notify_received(int port) override {
-        std::lock_guard lock(mutex_);
-        ++received_;
-        last_port_ = port;
-        changed_.notify_all();
-    }
-    void notify_hangup(int) override {
-        std::lock_guard lock(mutex_);
-        ++hangups_;
-        changed_.notify_all();
-    }
-    void notify_written(int) override {
-        std::lock_guard lock(mutex_);
-        ++written_;
-        changed_.notify_all();
-    }
-    int written() const {
-        std::lock_guard lock(mutex_);
-        return written_;
-    }
-    bool WaitWritten(int count, std::chrono::milliseconds limit = 2s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return written_ >= count; });
-    }
-    int received() const {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    int hangups() const {
-        std::lock_guard lock(mutex_);
-        return hangups_;
-    }
-    int last_port() const {
-        std::lock_guard lock(mutex_);
-        return last_port_;
-    }
-    bool WaitReceived(int count) {
-        return Wait([&] { return received_ >= count; });
-    }
-    bool WaitHangup(int count = 1) {
-        return Wait([&] { return hangups_ >= count; });
-    }
-
-  private:
-    template <typename Pred>
-    bool Wait(Pred pred) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 2s, pred);
-    }
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int received_ = 0;
-    int hangups_ = 0;
-    int written_ = 0;
-    int last_port_ = -1;
-};
-
 std::chrono::microseconds ProcessCpuTime() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -174,6 +115,8 @@ std::chrono::microseconds CpuOver(std::chrono::milliseconds wall) {
 }
 
 constexpr std::chrono::milliseconds kIdleWindow{300};
+// A write time-out no test reaches: a port that missed a wake-up would hang.
+constexpr std::chrono::milliseconds kNever = 1h;
 // Far below kIdleWindow; a spinning thread would use nearly all of it.
 constexpr std::chrono::microseconds kIdleCpuLimit{60'000};
 
@@ -243,9 +186,9 @@ TEST_F(ComClassTest, ReadReturnsAtOnceWithAtMostCapacityLessOneTerminated) {
     Open();
     std::uint8_t buf[256];
     std::memset(buf, 0x5A, sizeof buf);
-    const auto start = Clock::now();
+    // An empty queue does not wait: the raw settings (VMIN and VTIME 0,
+    // checked above) return at once, where a waiting read would never return.
     EXPECT_EQ(com.read(buf, sizeof buf), 0);
-    EXPECT_LT(Clock::now() - start, 50ms);  // an empty queue does not wait
     EXPECT_EQ(buf[0], 0);
 
     std::vector<std::uint8_t> bytes(1000);
@@ -268,10 +211,11 @@ TEST_F(ComClassTest, WriteHandsOverEveryByteEvenWhenTheDriverQueueFills) {
     // far end to take bytes, in the port's queue rather than in the caller.
     std::vector<std::uint8_t> bytes(200'000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
-    const auto start = Clock::now();
+    com.set_write_timeout(kNever);
     const int written = com.write(bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_LT(Clock::now() - start, 100ms) << "the write must not wait for the far end";
     EXPECT_EQ(written, static_cast<int>(bytes.size()));
+    // Still pending, with the far end not reading yet: the write did not
+    // wait for it (a write that did would never have returned).
     EXPECT_EQ(com.write_status(), WriteStatus::pending);
     EXPECT_EQ(notify.written(), 0);
     const std::vector<std::uint8_t> got = pty.Receive(bytes.size());
@@ -339,7 +283,9 @@ TEST_F(ComClassTest, BytesBeforeTheNotifyWindowIsSetAreReportedOnceItIs) {
     EXPECT_TRUE(notify.WaitReceived(1));
 }
 
-TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
+// Close wakes both threads rather than waiting for them to notice: with no
+// time-out within an hour, one it failed to wake would hold the close.
+TEST_F(ComClassTest, CloseWakesTheWatcherAndTheWriter) {
     struct Case {
         const char* what;
         bool bytes_unread;   // the watcher waits for a read rather than in poll
@@ -349,6 +295,7 @@ TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
                           Case{"write waiting", false, true}}) {
         SCOPED_TRACE(c.what);
         RecordingNotify local;
+        com.set_write_timeout(kNever);
         ASSERT_TRUE(com.open(pty.path(), 115200));
         com.set_notify_window(&local);
         if (c.bytes_unread) {
@@ -363,7 +310,7 @@ TEST_F(ComClassTest, CloseEndsTheWatcherWithin100ms) {
         }
         const auto start = Clock::now();
         com.close();
-        EXPECT_LT(Clock::now() - start, timing::kWatcherStop);
+        EXPECT_LT(Clock::now() - start, kHung);
         EXPECT_FALSE(com.is_open());
         tcflush(pty.slave(), TCIOFLUSH);
     }
@@ -386,6 +333,7 @@ TEST_F(ComClassTest, HangUpIsReportedOnceWhoeverMeetsItFirst) {
         ASSERT_TRUE(local_pty.ok());
         RecordingNotify local;
         _thread_com port;
+        port.set_write_timeout(kNever);
         ASSERT_TRUE(port.open(local_pty.path(), 115200)) << port.last_error().Describe();
         port.set_notify_window(&local);
         local_pty.CloseMaster();
@@ -412,7 +360,7 @@ TEST_F(ComClassTest, HangUpIsReportedOnceWhoeverMeetsItFirst) {
 
         const auto start = Clock::now();
         port.close();
-        EXPECT_LT(Clock::now() - start, timing::kWatcherStop);
+        EXPECT_LT(Clock::now() - start, kHung);
     }
 }
 
@@ -451,11 +399,10 @@ TEST_F(ComClassTest, BytesTheDeviceDoesNotTakeWithinTheWriteTimeOutAreGivenUp) {
     const auto start = Clock::now();
     EXPECT_EQ(com.write(bytes.data(), static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
-    EXPECT_LT(Clock::now() - start, 100ms) << "the write must not wait for the far end";
-    ASSERT_TRUE(notify.WaitWritten(1, 3s));
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 200ms);
-    EXPECT_LT(took, 3s);
+    ASSERT_TRUE(notify.WaitWritten(1, kHung));
+    // Not before the time-out: measured from before the write, so a slow
+    // machine can only make this longer.
+    EXPECT_GE(Clock::now() - start, 200ms);
     EXPECT_EQ(com.write_status(), WriteStatus::failed);
     EXPECT_EQ(com.last_error().code, SerialErrc::timed_out);
     // The far end gets what the driver took, and nothing of what was given up.

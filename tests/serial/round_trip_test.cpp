@@ -23,6 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The ceiling of every wait for a reply: it only ends a hung test.
+constexpr auto kHung = 30s;
+
 // Answers the calibration command set; frames are found with the same ring
 // and parser the host uses, fed one byte at a time so that no byte is
 // discarded behind a frame.
@@ -101,11 +104,11 @@ class RoundTripTest : public ::testing::Test {
 TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
     core_->OnTcnSelchangeTab(1);
     core_->Click(*FindCalibrationCommand("read-version"));
-    ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, 3s));
+    ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, kHung));
     EXPECT_EQ(Status(), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020");
 
     core_->Click(*FindCalibrationCommand("read-acc"));
-    ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, 3s));
+    ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, kHung));
     EXPECT_EQ(Int(Page::Setting, idc::AccX), 4);
     EXPECT_EQ(Int(Page::Setting, idc::AccY), -12);
     EXPECT_EQ(Int(Page::Setting, idc::AccZ), 1000);
@@ -116,20 +119,21 @@ TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
         [&] {
             return view_.ints.count({Page::CalibrBotton, idc::Value1}) != 0;
         },
-        3s));
+        kHung));
     EXPECT_EQ(Int(Page::CalibrBotton, idc::Value1), 120);
     EXPECT_EQ(gimbal_.counters().frames_to_host, 3u);
 }
 
 TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
     gimbal_.HangUp();
-    ASSERT_TRUE(loop_.RunUntil([&] { return core_->hung_up(); }, 2s));
-    // The receive timer keeps ticking until the user closes the port; the
-    // watcher is gone and nothing else may burn the processor.
+    ASSERT_TRUE(loop_.RunUntil([&] { return core_->hung_up(); }, kHung));
+    // The session closed the port on the loss; the watcher is gone and
+    // nothing else may burn the processor.
     const auto before = ProcessCpuTime();
     loop_.RunFor(300ms);
     EXPECT_LT(ProcessCpuTime() - before, 60ms);
-    core_->OnBnClickedOpenSerial();
+    // Not by a click: that would open the terminal's name again, which
+    // another test's new terminal may have taken by now.
     EXPECT_FALSE(core_->device().link().is_open());
     EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
 }

@@ -1,6 +1,6 @@
-// The simulated gimbal's cable: line-rate pacing (on a virtual clock where
-// the arithmetic is the point, through a real pseudo-terminal as a lower
-// bound), faults on the line, stalls and hang-ups, and the link path.
+// The simulated gimbal's cable: line-rate pacing and stalls (checked on the
+// wire's own clock, when each byte is due, so a late wire thread changes
+// nothing), faults on the line, hang-ups, and the link path.
 #include "sim/pty_wire.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,22 @@ using testing::Cat;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSafety = 10s;  // only so a broken wire fails instead of hanging
+
+// `n` byte times at 115200 baud, 10 bits each.
+constexpr std::chrono::nanoseconds ByteTimes(std::int64_t n) {
+    return std::chrono::nanoseconds(n * 10'000'000'000LL / 115200);
+}
+
+// The span between two due times the wire reports, each truncated to whole
+// microseconds, is at least `least` less one microsecond.
+::testing::AssertionResult SpanAtLeast(std::optional<Micros> from, std::optional<Micros> to,
+                                       std::chrono::nanoseconds least) {
+    if (!from || !to) return ::testing::AssertionFailure() << "no due time reported";
+    if (*to - *from + Micros(1) >= least) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (*to - *from).count() << " us, less than "
+           << std::chrono::duration_cast<Micros>(least).count() << " us";
+}
 
 // ------------------------------------------------------------------ pacing
 
@@ -179,12 +196,19 @@ TEST(PtyGimbal, PacesBothDirectionsAtTheLineRate) {
     Host host(wire.device_path());
     ASSERT_TRUE(host.ok());
 
-    // Device to host: the frame cannot be whole before 1067 byte times.
+    // Device to host, queued at once: its last byte crosses 1066 byte times
+    // after its first, and none is handed over before it has crossed.
     const Bytes got = host.Read(big.size());
     EXPECT_EQ(got, big);
-    EXPECT_GE(wire.DeviceNow(), Micros(92'600));
+    const auto out = wire.counters();
+    EXPECT_TRUE(SpanAtLeast(out.first_due_to_host, out.last_due_to_host, ByteTimes(1066)));
+    EXPECT_FALSE(SpanAtLeast(out.first_due_to_host, out.last_due_to_host, ByteTimes(1067)))
+        << "a frame queued at once goes at the line rate, no slower";
+    ASSERT_TRUE(out.last_to_host && out.last_due_to_host);
+    EXPECT_GE(*out.last_to_host, *out.last_due_to_host);
 
-    // Host to device: the device time between first and last byte is the line's.
+    // Host to device: at least the line's time between the first byte and the
+    // last (more when the host's bytes reach the wire in pieces).
     host.Write(big);
     ASSERT_TRUE(Eventually([&] {
         bool whole = false;
@@ -192,11 +216,15 @@ TEST(PtyGimbal, PacesBothDirectionsAtTheLineRate) {
             [&](sim::DeviceEndpoint&) { whole = device.received.size() == big.size(); });
         return whole;
     }));
+    const auto c = wire.counters();
+    EXPECT_TRUE(SpanAtLeast(c.first_due_to_device, c.last_due_to_device, ByteTimes(1066)));
     wire.WithDevice([&](sim::DeviceEndpoint&) {
         EXPECT_EQ(device.received, big);
-        EXPECT_GE(device.last_byte_at - device.first_byte_at, Micros(91'000));
+        // The device hears each batch at its last byte's due time.
+        ASSERT_TRUE(c.first_due_to_device && c.last_due_to_device);
+        EXPECT_GE(device.first_byte_at, *c.first_due_to_device);
+        EXPECT_EQ(device.last_byte_at, *c.last_due_to_device);
     });
-    const auto c = wire.counters();
     EXPECT_EQ(c.from_host, big.size());
     EXPECT_EQ(c.to_host, big.size());
     EXPECT_EQ(c.frames_to_host, 1u);
@@ -333,11 +361,13 @@ TEST(PtyGimbal, StallHoldsTheDeviceAndLosesWhatTheHostSends) {
     Host host(wire.device_path());
 
     EXPECT_EQ(host.Read(first.size()), first);
-    const auto after_first = Clock::now();
+    const auto first_done = wire.counters().last_due_to_host;
     host.Write(frame::Encode({0x03, 0x34}));  // spoken into the stall
     EXPECT_EQ(host.Read(second.size()), second);
-    EXPECT_GE(Clock::now() - after_first, 290ms);
     const auto c = wire.counters();
+    // On the wire's clock, the second frame (queued before the stall) goes
+    // only once the stall is over, at the line rate from there.
+    EXPECT_TRUE(SpanAtLeast(first_done, c.last_due_to_host, 300ms + ByteTimes(30)));
     EXPECT_EQ(c.dropped, 8u);
     EXPECT_EQ(c.to_device, 0u);
 }
@@ -385,12 +415,9 @@ TEST(PtyGimbal, HangUpClosesTheLine) {
     after_bytes.hang_up_after_bytes_to_host = 120;
     WireFaults after_frames;
     after_frames.hang_up_after_frames = 1;
-    WireFaults at_time;
-    at_time.hang_up_at = Micros(50'000);
     const Case kCases[] = {
         {"after bytes", after_bytes, 120},
         {"after frames", after_frames, 200},
-        {"at a time", at_time, 400},  // both frames are across by then
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -404,6 +431,33 @@ TEST(PtyGimbal, HangUpClosesTheLine) {
         EXPECT_TRUE(host.WaitHangUp());
         EXPECT_TRUE(Eventually([&] { return wire.hung_up(); }));
         EXPECT_EQ(wire.counters().to_host, c.bytes_before);
+    }
+    {
+        // At a time: the host gets what crossed the line by then, on the
+        // wire's clock (the device speaks when the wire thread first runs,
+        // which a loaded machine may delay).
+        SCOPED_TRACE("at a time");
+        constexpr Micros kAt{50'000};
+        WireFaults at_time;
+        at_time.hang_up_at = kAt;
+        ScriptedDevice device;
+        device.script.push_back({Micros(0), frame});
+        device.script.push_back({Micros(0), frame});
+        PtyGimbal wire(device, at_time);
+        ASSERT_TRUE(wire.Start());
+        Host host(wire.device_path());
+        const std::size_t got = host.Read(2 * frame.size()).size();
+        EXPECT_TRUE(host.WaitHangUp());
+        EXPECT_TRUE(Eventually([&] { return wire.hung_up(); }));
+        const auto c = wire.counters();
+        EXPECT_EQ(got, c.to_host);
+        std::int64_t carried = 0;  // queued at once, the bytes cross one byte time apart
+        if (c.first_due_to_host) {
+            EXPECT_LE(*c.last_due_to_host, kAt);
+            carried = std::min<std::int64_t>(std::ssize(frame) * 2,
+                                             (kAt - *c.first_due_to_host) / ByteTimes(1) + 1);
+        }
+        EXPECT_NEAR(static_cast<double>(c.to_host), static_cast<double>(carried), 1.0);
     }
 
     // Pulled by hand.

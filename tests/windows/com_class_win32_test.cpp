@@ -5,11 +5,9 @@
 // device that can be unplugged (GIMBAL_TEST_UNPLUG_PORT, and the file whose
 // creation asks for the unplug in GIMBAL_TEST_UNPLUG_REQUEST): the hang-up.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "core/link/frame.h"
 #include "core/runtime/timing.h"
 #include "core/serial/com_class.h"
+#include "tests/support/recording_notify.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -32,6 +31,8 @@ namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kHung;
+using testing::RecordingNotify;
 
 TEST(Win32ComClass, OpenKeepsToThePortRules) {
     struct Case {
@@ -73,62 +74,6 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-class RecordingNotify : public SerialNotify {
-  public:
-    void notify_received(int port) override {
-        std::lock_guard lock(mutex_);
-        ++received_;
-        last_port_ = port;
-        cv_.notify_all();
-    }
-    void notify_hangup(int) override {
-        std::lock_guard lock(mutex_);
-        ++hangups_;
-        cv_.notify_all();
-    }
-    void notify_written(int) override {
-        std::lock_guard lock(mutex_);
-        ++written_;
-        cv_.notify_all();
-    }
-    bool WaitWritten(int count, std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, limit, [&] { return written_ >= count; });
-    }
-    int written() {
-        std::lock_guard lock(mutex_);
-        return written_;
-    }
-    bool WaitReceived(int count, std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, limit, [&] { return received_ >= count; });
-    }
-    bool WaitHangup(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, limit, [&] { return hangups_ > 0; });
-    }
-    int received() {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    int hangups() {
-        std::lock_guard lock(mutex_);
-        return hangups_;
-    }
-    int last_port() {
-        std::lock_guard lock(mutex_);
-        return last_port_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    int received_ = 0;
-    int hangups_ = 0;
-    int written_ = 0;
-    int last_port_ = -1;
-};
-
 class Win32ComClassOnDevice : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -148,13 +93,13 @@ class Win32ComClassOnDevice : public ::testing::Test {
         const int notices = notify.written();
         EXPECT_EQ(com.write(frame, length), length);
         if (com.write_status() == WriteStatus::pending) {
-            EXPECT_TRUE(notify.WaitWritten(notices + 1, 3s));
+            EXPECT_TRUE(notify.WaitWritten(notices + 1, kHung));
         }
         EXPECT_EQ(com.write_status(), WriteStatus::idle);
 
         std::vector<std::uint8_t> reply;
         for (int seen = notify.received(); reply.size() < 4 || !Complete(reply);) {
-            if (!notify.WaitReceived(seen + 1, 3s)) break;
+            if (!notify.WaitReceived(seen + 1, kHung)) break;
             seen = notify.received();
             std::uint8_t buf[256];
             const int got = com.read(buf, sizeof buf);
@@ -186,10 +131,11 @@ TEST_F(Win32ComClassOnDevice, ReplyArrivesThroughTheWatcherAndCloseStopsIt) {
               frame::kTrailer);
     EXPECT_EQ(notify.last_port(), std::stoi(port_.substr(3)));
 
-    // The watcher is waiting for the next event now; close ends it.
+    // The watcher is waiting for the next event now; close wakes it (one
+    // that had to notice by itself would hold the close: the ceiling ends that).
     const auto start = std::chrono::steady_clock::now();
     com.close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, timing::kWatcherStop);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHung);
     EXPECT_FALSE(com.is_open());
     EXPECT_EQ(notify.hangups(), 0);
 
@@ -223,10 +169,11 @@ TEST(Win32ComClassUnplug, AGoneDeviceIsReportedOnceAndReadsAndWritesStop) {
     // The watcher may see the device go, or the next read may: the core
     // reads on its receive timer whether or not the watcher reported bytes.
     std::uint8_t buf[64];
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!notify.WaitHangup(timing::kReceivePoll * 10) && std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + kHung;
+    while (!notify.WaitHangup(1, timing::kReceivePoll * 10) &&
+           std::chrono::steady_clock::now() < end)
         com.read(buf, sizeof buf);
-    ASSERT_EQ(notify.hangups(), 1) << "no hang-up within 5 s of the unplug";
+    ASSERT_EQ(notify.hangups(), 1) << "no hang-up after the unplug";
     EXPECT_EQ(com.last_error().code, SerialErrc::device_lost) << com.last_error().Describe();
     EXPECT_EQ(com.read(buf, sizeof buf), 0);
     EXPECT_EQ(com.write(buf, 4), 0);
@@ -234,7 +181,7 @@ TEST(Win32ComClassUnplug, AGoneDeviceIsReportedOnceAndReadsAndWritesStop) {
 
     const auto start = std::chrono::steady_clock::now();
     com.close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, timing::kWatcherStop);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHung);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "apps/gimbal-tool-win/user_settings.h"
 #include "apps/gimbal-tool-win/win_text.h"
 #include "core/res/dialog_layout.h"
+#include "tests/support/attitude_box_cases.h"
 #include "tests/support/firmware_builder.h"
 
 namespace gimbal::win {
@@ -238,31 +239,23 @@ TEST_F(MainDialogTest, HelpPanelHoldsStepsOneToSixThePictureThenStepSeven) {
 }
 
 TEST_F(MainDialogTest, AttitudeBoxesAreColouredByTheirContents) {
-    struct Case {
-        const wchar_t* x;
-        const wchar_t* y;
-        const wchar_t* z;
-        bool x_green, y_green, z_green;
-    };
-    const Case cases[] = {
-        {L"0", L"0", L"1000", true, true, true},
-        {L"201", L"0", L"1000", false, true, true},
-        {L"0", L"0", L"1003", true, true, false},
-        {L"5", L"-5", L"5", false, false, false},
-    };
     const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
-    for (const Case& c : cases) {
-        SetWindowTextW(Item(Page::Setting, idc::AccX), c.x);
-        SetWindowTextW(Item(Page::Setting, idc::AccY), c.y);
-        SetWindowTextW(Item(Page::Setting, idc::AccZ), c.z);
-        EXPECT_EQ(BoxColour(idc::AccX), c.x_green ? green : red) << c.x;
-        EXPECT_EQ(BoxColour(idc::AccY), c.y_green ? green : red) << c.y;
-        EXPECT_EQ(BoxColour(idc::AccZ), c.z_green ? green : red) << c.z;
+    const int acc[] = {idc::AccX, idc::AccY, idc::AccZ};
+    const int gyro[] = {idc::GyroX, idc::GyroY, idc::GyroZ};
+    for (const testing::AttitudeBoxCase& c : testing::kAttitudeBoxCases) {
+        SCOPED_TRACE(c.Name());
+        for (std::size_t i = 0; i < 3; ++i) {
+            SetWindowTextW(Item(Page::Setting, acc[i]), Widen(c.acc[i]).c_str());
+            SetWindowTextW(Item(Page::Setting, gyro[i]), Widen(c.gyro[i]).c_str());
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(BoxColour(acc[i]), c.acc_colour[i] == gimbal::BoxColour::green ? green : red)
+                << "acc " << i;
+            EXPECT_EQ(BoxColour(gyro[i]),
+                      c.gyro_colour[i] == gimbal::BoxColour::green ? green : red)
+                << "gyro " << i;
+        }
     }
-    SetWindowTextW(Item(Page::Setting, idc::GyroX), L"7");
-    EXPECT_EQ(BoxColour(idc::GyroX), red);
-    SetWindowTextW(Item(Page::Setting, idc::GyroX), L"-6");
-    EXPECT_EQ(BoxColour(idc::GyroX), green);
 }
 
 TEST_F(MainDialogTest, StatusLinesAreSingleLineAndEmptiedByAClick) {
