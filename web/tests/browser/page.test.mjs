@@ -395,7 +395,10 @@ test('once loaded, the page works with the network cut and can be installed', as
   const page = await openPage(chromium.browser, own.url);
   try {
     const failed = [];
-    page.on('response', (res) => res.status() >= 400 && failed.push(`${res.status()} ${res.url()}`));
+    // The release list is optional beside the site: its absence is a 404 the page expects.
+    const optional = /\/catalogue\.(json|pub|json\.sig)$/;
+    page.on('response', (res) => res.status() >= 400 && !optional.test(new URL(res.url()).pathname) &&
+                                 failed.push(`${res.status()} ${res.url()}`));
     await page.reload();
     await page.waitForSelector('body[data-ready-ms]');
     assert.deepEqual(failed, []);
