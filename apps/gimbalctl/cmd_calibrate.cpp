@@ -8,25 +8,12 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/session_bench.h"
 #include "core/firmware/version_text.h"
 #include "core/ops/outcome_table.h"
 
 namespace gimbalctl {
 namespace {
-
-class SessionBench : public CalibrationBench {
-  public:
-    explicit SessionBench(Session& session) : session_(session) {}
-    gimbal::DeviceSession& device() override { return session_.device(); }
-    gimbal::Language language() const override { return session_.language(); }
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
-        return session_.RunUntil(done, timeout);
-    }
-    bool Lost() const override { return session_.hung_up(); }
-
-  private:
-    Session& session_;
-};
 
 // The same facts as the text: the status lines and the readings with their verdicts.
 nlohmann::ordered_json OutcomeJson(const std::string& name, const CommandOutcome& outcome) {

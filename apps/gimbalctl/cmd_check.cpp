@@ -10,26 +10,9 @@
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
+#include "apps/gimbalctl/session_bench.h"
 
 namespace gimbalctl {
-namespace {
-
-class CheckBench : public CalibrationBench {
-  public:
-    explicit CheckBench(Session& session) : session_(session) {}
-    gimbal::DeviceSession& device() override { return session_.device(); }
-    gimbal::Language language() const override { return session_.language(); }
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
-        return session_.RunUntil(done, timeout);
-    }
-    bool Lost() const override { return session_.hung_up(); }
-
-  private:
-    Session& session_;
-};
-
-}  // namespace
-
 int RunCheck(const CheckOptions& check, Io& io) {
     const CommonOptions& options = check.common;
     if (!check.operands.empty())
@@ -41,7 +24,7 @@ int RunCheck(const CheckOptions& check, Io& io) {
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     if (const int status = session.OpenPort(); status != kExitOk) return status;
-    CheckBench bench(session);
+    SessionBench bench(session);
     const CommandOutcome outcome =
         RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("read-version"));
     if (!outcome.replied || !outcome.reply) {

@@ -60,14 +60,8 @@ int RunFlashPorts(const FlashOptions& flash, Io& io) {
     const std::string& source = choice.catalogue.empty() ? operands.front() : choice.catalogue;
     if (!ReportPathAccepted(io, options.report, source, ports)) return kExitUsage;
 
-    std::optional<LoadedFirmware> firmware;
-    if (choice.catalogue.empty()) {
-        firmware = LoadFirmwareOnce(io, operands.front(), common.language);
-    } else {
-        options.chooser = OpenReleaseChooser(io, choice.catalogue, choice.trust, common.language,
-                                             choice.reinstall);
-        if (options.chooser) firmware.emplace();
-    }
+    const std::optional<LoadedFirmware> firmware =
+        FirmwareForRuns(io, choice, operands, common.language, options);
     if (!firmware) return kExitBadFile;
 
     options.language = common.language;

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "apps/gimbalctl/path_checks.h"
+#include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
 #include "core/firmware/firmware_loader.h"
 
@@ -34,6 +35,16 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     firmware.loaded = loaded.firmware;
     firmware.change = std::make_shared<FirmwareChangeCheck>(path, loaded.firmware);
     return firmware;
+}
+
+std::optional<LoadedFirmware> FirmwareForRuns(Io& io, const CatalogueChoiceOptions& choice,
+                                              const std::vector<std::string>& operands,
+                                              std::uint8_t language, FleetOptions& options) {
+    if (choice.catalogue.empty()) return LoadFirmwareOnce(io, operands.front(), language);
+    options.chooser =
+        OpenReleaseChooser(io, choice.catalogue, choice.trust, language, choice.reinstall);
+    if (!options.chooser) return std::nullopt;
+    return LoadedFirmware{};
 }
 
 bool CatalogueOperandsAccepted(Io& io, const std::string& command,

@@ -6,19 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files/file_type_name.h"
 #include "core/files/readable_file.h"
 
 namespace gimbal {
 namespace {
-
-std::string_view TypeName(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "a special file";
-}
 
 std::string SystemText(int error) {
     return std::generic_category().message(error);
@@ -26,7 +18,7 @@ std::string SystemText(int error) {
 
 std::string Refusal(mode_t mode) {
     if (S_ISDIR(mode)) return SystemText(EISDIR);
-    return "Is " + std::string(TypeName(mode)) + ", not a regular file";
+    return "Is " + std::string(FileTypeName(mode)) + ", not a regular file";
 }
 
 }  // namespace
@@ -34,7 +26,7 @@ std::string Refusal(mode_t mode) {
 std::string_view NonRegularFileType(const std::string& utf8_path) {
     struct stat info {};
     if (::stat(utf8_path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
-    return TypeName(info.st_mode);
+    return FileTypeName(info.st_mode);
 }
 
 ReadableFile::~ReadableFile() {

@@ -8,19 +8,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "core/files/file_type_name.h"
 #include "core/serial/terminal_device.h"
 
 namespace gimbal {
 namespace {
-
-std::string_view TypeName(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISREG(mode)) return "a regular file";
-    return "not a device";
-}
 
 // The controlling terminal's number, from field 7 of /proc/self/stat (0 when
 // there is none). The command name before it may hold spaces and brackets.
@@ -90,7 +82,7 @@ std::string NotATerminalDevice(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return {};
     if (!S_ISCHR(info.st_mode))
-        return path + " is " + std::string(TypeName(info.st_mode)) + ", not a serial port";
+        return path + " is " + std::string(FileTypeName(info.st_mode)) + ", not a serial port";
     const DeviceNumber number{::major(info.st_rdev), ::minor(info.st_rdev)};
     std::string_view own = UsersOwnTerminal(number, ControllingTerminal());
     if (own.empty()) own = OwnTerminalByName(path);
