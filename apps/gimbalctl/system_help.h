@@ -15,6 +15,8 @@ struct SystemHelp {
     std::string_view link;
     // `simulate` and `--port sim` work here (they need pseudo-terminals).
     bool simulator;
+    // The user's own terminals, never taken as ports; empty where there are none.
+    std::string_view never_ports;
 };
 
 const SystemHelp& ThisSystemHelp();

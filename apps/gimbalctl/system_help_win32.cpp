@@ -5,7 +5,7 @@
 namespace gimbalctl {
 
 const SystemHelp& ThisSystemHelp() {
-    static constexpr SystemHelp kHelp{"port name", "COM3", "COM4", "", false};
+    static constexpr SystemHelp kHelp{"port name", "COM3", "COM4", "", false, ""};
     return kHelp;
 }
 

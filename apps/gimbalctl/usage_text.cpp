@@ -130,8 +130,10 @@ void PrintUsage(std::ostream& out) {
            "             3 a release file that is not the listed one or a refused\n"
            "             catalogue; check: 0 up to date, 10 an update is available\n"
            "limits: an upgrade that goes no further for 60 s ends as no-progress (1);\n"
-           "        a firmware file over 807872 bytes is judged by its trailer, unread;\n"
-           "        /dev/tty, /dev/console and /dev/tty0-63 are never ports (4)\n"
+           "        a firmware file over 807872 bytes is judged by its trailer, unread";
+    if (!system.never_ports.empty())
+        out << ";\n        " << system.never_ports << " are never ports (4)";
+    out << "\n"
            "flash and station: a first interrupt, terminate or hang-up lets the running\n"
            "upgrades end, a second aborts them; a closed output stops no upgrade.\n"
            "\n"
