@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <glob.h>
@@ -69,14 +70,20 @@ class InotifyWatcher : public PortWatcher {
     // waited for by watching the nearest folder above it that does (again
     // each time something is created there).
     bool Arm(std::string* reason) {
-        for (const std::string& directory : directories_) {
+        for (const std::string& directory : directories_)
+            if (!ArmOne(directory, reason)) return false;
+        return true;
+    }
+
+    bool ArmOne(const std::string& directory, std::string* reason) {
+        for (;;) {
             constexpr std::uint32_t kEvents =
                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
             const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
             if (watch >= 0) {
                 // Names as the patterns' matches spell them.
                 prefixes_[watch] = directory == "." ? std::string() : directory + "/";
-                continue;
+                return true;
             }
             if (errno != ENOENT) {
                 reason->assign("cannot watch ")
@@ -97,8 +104,10 @@ class InotifyWatcher : public PortWatcher {
                     .append(std::strerror(errno));
                 return false;
             }
+            // Made before the watch above it took: no event will say so.
+            std::error_code missing;
+            if (!std::filesystem::is_directory(directory, missing)) return true;
         }
-        return true;
     }
 
     void Run() {
