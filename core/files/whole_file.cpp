@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
+#include <span>
 #include <system_error>
 
+#include "core/files/readable_file.h"
 #include "core/files/utf8_path.h"
 
 #ifdef _WIN32
@@ -23,20 +23,15 @@ namespace gimbal {
 namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const std::string& path, std::uintmax_t max_bytes, std::string& bytes) {
-    const fs::path system_path = PathFromUtf8(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(system_path, ec);
-    if (ec) return path + ": " + ec.message();
-    if (!fs::is_regular_file(status)) return path + ": not a regular file";
-    const std::uintmax_t size = fs::file_size(system_path, ec);
-    if (ec) return path + ": " + ec.message();
-    if (size > max_bytes)
-        return path + ": " + std::to_string(size) + " bytes, more than the " +
+    // The firmware files' open rule: a FIFO or a device is refused, never waited on.
+    ReadableFile file;
+    if (!file.Open(path)) return path + ": " + file.reason();
+    if (file.size() > max_bytes)
+        return path + ": " + std::to_string(file.size()) + " bytes, more than the " +
                std::to_string(max_bytes) + " such a file may have";
-    std::ifstream in(system_path, std::ios::binary);
-    if (!in) return path + ": " + std::generic_category().message(errno != 0 ? errno : EIO);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return path + ": read error";
+    bytes.resize(static_cast<std::size_t>(file.size()));
+    const std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    if (!file.ReadAt(0, out)) return path + ": " + file.reason();
     return {};
 }
 
