@@ -64,6 +64,17 @@ wait_for() {
   fail "waited 60 s for $what"
 }
 
+# The visible window titled exactly TITLE, waited for up to 60 s; empty when none came.
+window_titled() {
+  local id=''
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 # ------------------------------------------------------- what it ships
 for program in gimbal-tool.exe gimbalctl.exe; do
   size=$(stat -c %s "$stage/$program")
@@ -217,12 +228,7 @@ head -c 2048 /dev/zero >"$firmware"
 title="QUORVANTI Gimbal Tool for Windows V$version"
 # As Explorer opens a file: by its type, through the shell.
 timeout 60 wine start /unix "$firmware" >"$work/start.log" 2>&1 || fail "start: $(cat "$work/start.log")"
-window=
-for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
+window=$(window_titled "$title")
 [[ -n "$window" ]] || fail "opening a .tuvo file started no window titled '$title'"
 tool_pid=$(pgrep -f 'gimbal-tool\.exe' | head -1 || true)
 [[ -n "$tool_pid" ]] || fail "no gimbal-tool.exe process"
@@ -240,12 +246,7 @@ say "installed gimbalctl.exe says '$out'"
 # As a Chinese technician keeps it: from Program Files, in Chinese.
 wine "$program_dir/gimbal-tool.exe" --lang zh >"$work/tool.log" 2>&1 &
 tool_pid=$!
-window=
-for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
+window=$(window_titled "$title")
 [[ -n "$window" ]] || fail "the installed gimbal-tool.exe opened no window titled '$title'"
 if [[ -n "${WINDOWS_SHOTS_DIR:-}" ]]; then
   sleep 2
