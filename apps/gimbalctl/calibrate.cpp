@@ -40,7 +40,7 @@ bool Answers(const gimbal::CalibrationReply& reply, const gimbal::CalibrationCom
            (!command.echoes_parameter || reply.sub_command == command.parameter);
 }
 
-CommandOutcome RunCalibrationCommand(CalibrationBench& bench,
+CommandOutcome RunCalibrationCommand(DeviceBench& bench,
                                      const gimbal::CalibrationCommand& command) {
     gimbal::DeviceSession& device = bench.device();
     CommandListener listener(command);

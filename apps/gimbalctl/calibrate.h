@@ -1,33 +1,19 @@
 #pragma once
 // `gimbalctl calibrate`: one calibration command as the page that owns its
 // button would send it, or the guided joystick calibration. The logic runs
-// against a CalibrationBench so tests can drive it on a virtual clock; the
-// subcommand's bench is a Session on a real port.
-#include <chrono>
+// against a DeviceBench so tests can drive it on a virtual clock.
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/gimbalctl/device_bench.h"
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
 #include "core/device/device_session.h"
 
 namespace gimbalctl {
-
-// What a calibration run drives: a device session with its port open, and time.
-class CalibrationBench {
-  public:
-    virtual ~CalibrationBench() = default;
-    virtual gimbal::DeviceSession& device() = 0;
-    // The language of the texts shown.
-    virtual gimbal::Language language() const = 0;
-    // Runs the session until `done` or the time-out; true when `done` was met.
-    virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
-    // The device went away: waiting longer cannot bring a reply.
-    virtual bool Lost() const { return false; }
-};
 
 using Reading = gimbal::CalibrationReading;
 
@@ -44,7 +30,7 @@ struct CommandOutcome {
 // the reply with the command's code (for CMD_ACC also its sub-command). A
 // timed request that gets no reply waits on for the page's own time-out, so
 // its failure text is what the status shows.
-CommandOutcome RunCalibrationCommand(CalibrationBench& bench,
+CommandOutcome RunCalibrationCommand(DeviceBench& bench,
                                      const gimbal::CalibrationCommand& command);
 
 // True when `reply` answers `command`: its code, and for the accelerometer
@@ -61,7 +47,7 @@ std::string StatusLines(std::string_view status);
 // the save only when every position is in range or the user insists.
 // `read_line` returns the user's next line, or nothing at the end of input.
 // Returns kExitOk when saved, kExitFailed otherwise.
-int RunGuidedJoystick(CalibrationBench& bench,
+int RunGuidedJoystick(DeviceBench& bench,
                       const std::function<std::optional<std::string>()>& read_line,
                       std::ostream& out);
 

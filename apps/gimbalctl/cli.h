@@ -49,10 +49,7 @@ struct CheckOptions;
 
 int RunPorts(const PortsOptions& options, Io& io);
 int RunInfo(const InfoOptions& options, Io& io);
-// flash with one --port is RunFlash; with several, or versions to read, RunFlashPorts.
-int RunFlashCommand(const FlashOptions& options, Io& io);
 int RunFlash(const FlashOptions& options, Io& io);
-int RunFlashPorts(const FlashOptions& options, Io& io);
 int RunStation(const StationOptions& options, Io& io);
 int RunCalibrate(const CalibrateOptions& options, Io& io);
 int RunSimulate(const SimulateOptions& options, Io& io);

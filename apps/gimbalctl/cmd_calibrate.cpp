@@ -8,7 +8,6 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/session_bench.h"
 #include "core/firmware/version_text.h"
 #include "core/ops/outcome_table.h"
 
@@ -56,7 +55,6 @@ int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     if (const int status = session.OpenPort(); status != kExitOk) return status;
-    SessionBench bench(session);
 
     if (guided) {
         const auto read_line = [&io]() -> std::optional<std::string> {
@@ -66,10 +64,10 @@ int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
             if (!io.in_is_terminal) io.out << "\n";
             return line;
         };
-        return RunGuidedJoystick(bench, read_line, io.out);
+        return RunGuidedJoystick(session, read_line, io.out);
     }
 
-    const CommandOutcome outcome = RunCalibrationCommand(bench, *command);
+    const CommandOutcome outcome = RunCalibrationCommand(session, *command);
     if (json) {
         // The port's name is whatever bytes the user typed.
         io.out << OutcomeJson(name, outcome)
@@ -83,7 +81,7 @@ int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
     io.out << std::flush;
     const gimbal::CalibrationOutcome ended =
         outcome.replied     ? gimbal::CalibrationOutcome::reply
-        : session.hung_up() ? gimbal::CalibrationOutcome::device_lost
+        : session.Lost() ? gimbal::CalibrationOutcome::device_lost
         : outcome.failure   ? *outcome.failure
                             : gimbal::CalibrationOutcome::no_reply;
     const gimbal::CalibrationOutcomeRow& row = gimbal::OutcomeRowOf(ended);

@@ -10,7 +10,6 @@
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
-#include "apps/gimbalctl/session_bench.h"
 
 namespace gimbalctl {
 int RunCheck(const CheckOptions& check, Io& io) {
@@ -24,12 +23,11 @@ int RunCheck(const CheckOptions& check, Io& io) {
     Session session(io, options);
     if (const int status = session.Start(); status != kExitOk) return status;
     if (const int status = session.OpenPort(); status != kExitOk) return status;
-    SessionBench bench(session);
     const CommandOutcome outcome =
-        RunCalibrationCommand(bench, *gimbal::FindCalibrationCommand("read-version"));
+        RunCalibrationCommand(session, *gimbal::FindCalibrationCommand("read-version"));
     if (!outcome.replied || !outcome.reply) {
         io.err << "gimbalctl: "
-               << (session.hung_up() ? "the gimbal went away before it said its versions"
+               << (session.Lost() ? "the gimbal went away before it said its versions"
                                      : "no reply to read-version within 3 s")
                << "\n";
         return kExitFailed;

@@ -166,7 +166,7 @@ std::vector<Subcommand> Declare(CLI::App& app, CommandLine& line,
         DeclareCatalogueChoice(d, flash.choice);
         d.Operands(flash.operands, "FILE");
         subcommands.push_back(
-            {sub, [](const CommandLine& l, Io& io) { return RunFlashCommand(l.flash, io); }});
+            {sub, [](const CommandLine& l, Io& io) { return RunFlash(l.flash, io); }});
     }
     {
         CLI::App* sub = app.add_subcommand("station", "upgrade every port that appears");

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "apps/gimbalctl/outcome_table.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/release_chooser.h"
 #include "apps/gimbalctl/session.h"
@@ -12,7 +13,7 @@
 namespace gimbalctl {
 
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
-                                               std::uint8_t language) {
+                                               std::uint8_t language, bool one_port) {
     if (const std::string why = FirmwareFileRefusal(path); !why.empty()) {
         io.err << "gimbalctl: " << why << "\n";
         return std::nullopt;
@@ -27,6 +28,9 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     if (!loaded.ok()) {
         for (const std::string& line : session.log().lines()) io.out << line << "\n";
         io.out << std::flush;
+        if (const std::string reason = ReasonLeftToSay(loaded.AsUpgradeResult());
+            one_port && !reason.empty())
+            io.err << "gimbalctl: " << reason << "\n" << std::flush;
         return std::nullopt;
     }
     LoadedFirmware firmware;
@@ -40,7 +44,8 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
 std::optional<LoadedFirmware> FirmwareForRuns(Io& io, const CatalogueChoiceOptions& choice,
                                               const std::vector<std::string>& operands,
                                               std::uint8_t language, FleetOptions& options) {
-    if (choice.catalogue.empty()) return LoadFirmwareOnce(io, operands.front(), language);
+    if (choice.catalogue.empty())
+        return LoadFirmwareOnce(io, operands.front(), language, options.one_port);
     options.chooser =
         OpenReleaseChooser(io, choice.catalogue, choice.trust, language, choice.reinstall);
     if (!options.chooser) return std::nullopt;
@@ -125,7 +130,9 @@ FleetRunner::FleetRunner(Io& io, const FleetOptions& options, const LoadedFirmwa
     settings_.image_bytes = firmware_.image_bytes;
     settings_.chooser = options_.chooser;
     if (settings_.chooser) settings_.read_versions = true;
-    if (io_.err_is_terminal) {
+    if (options_.one_port) {
+        ShowOnePort();
+    } else if (io_.err_is_terminal) {
         table_ = std::make_unique<StatusTable>(io_.err);
         settings_.before_output = [this] { table_->Clear(); };
         settings_.after_output = [this] { DrawTable(true); };
@@ -182,6 +189,8 @@ std::size_t FleetRunner::Poll() {
         first_tries_.erase(it->unit);
         --running_;
         if (table_) table_->Clear();
+        if (options_.one_port && run.record().result == RunResult::aborted)
+            SayAborted(run.record());
         if (report_)
             AppendReportLine(io_, *report_, run.record(),
                              run.record().from_catalogue
@@ -192,7 +201,8 @@ std::size_t FleetRunner::Poll() {
         changed = true;
     }
     DrawTable(changed);
-    NoteLostOutput(io_);
+    // One port says it once it has ended, as the plain flash always has.
+    if (!options_.one_port) NoteLostOutput(io_);
     return running_;
 }
 
@@ -235,6 +245,43 @@ void FleetRunner::AbortAll(const std::string& reason) {
     retries_.clear();
     for (const Entry& entry : runs_) entry.run->Abort(reason);
     Poll();
+}
+
+void FleetRunner::ShowOnePort() {
+    settings_.prefix_lines = false;
+    settings_.ended = [this](const gimbal::UpgradeResult& result) {
+        if (bar_) {
+            bar_->Update(0, shown_.upper, shown_.position);
+            bar_->Redraw();
+            io_.err << "\n" << std::flush;
+            bar_.reset();
+        }
+        if (const std::string reason = ReasonLeftToSay(result); !reason.empty())
+            io_.err << "gimbalctl: " << reason << "\n" << std::flush;
+    };
+    if (!io_.err_is_terminal) return;
+    settings_.before_output = [this] {
+        if (bar_) bar_->Clear();
+    };
+    settings_.after_output = [this] {
+        if (bar_) bar_->Redraw();
+    };
+    settings_.started = [this](const gimbal::FirmwareSummary& summary) {
+        bar_ = std::make_unique<ProgressBar>(io_.err, ImageBytesAtFull(summary));
+        shown_.upper = summary.progress_upper;
+        bar_->Update(0, shown_.upper, 0);
+        bar_->Redraw();
+    };
+    settings_.progress = [this](const gimbal::UpgradeProgress& progress) {
+        shown_ = progress;
+        if (bar_) bar_->Update(0, progress.upper, progress.position);
+    };
+}
+
+void FleetRunner::SayAborted(const RunRecord& record) {
+    if (bar_) io_.err << "\n";
+    bar_.reset();
+    io_.err << "gimbalctl: " << record.reason << "\n" << std::flush;
 }
 
 void FleetRunner::DrawTable(bool force) {

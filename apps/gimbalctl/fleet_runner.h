@@ -1,7 +1,8 @@
 #pragma once
-// What `flash` with several ports and `station` share: the firmware file
-// loaded and checked once, upgrade runs launched on one event loop, the live
-// table, and the report line and the caller's notice as each run ends.
+// What `flash` and `station` share: the firmware file loaded and checked
+// once, upgrade runs launched on one event loop, the live table (or one
+// port's progress bar), and the report line and the caller's notice as each
+// run ends.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "apps/gimbalctl/firmware_change.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/port_run.h"
+#include "apps/gimbalctl/progress_bar.h"
 #include "apps/gimbalctl/report_file.h"
 #include "apps/gimbalctl/run_report.h"
 #include "apps/gimbalctl/status_table.h"
@@ -33,10 +35,10 @@ struct LoadedFirmware {
 };
 
 // Loads the file as Download would, touching no port. On an illegal or
-// unreadable file the texts Download would show are printed and nothing is
-// returned.
+// unreadable file the texts Download would show are printed (and for
+// `one_port` the reason too, as the upgrade's end) and nothing is returned.
 std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
-                                               std::uint8_t language);
+                                               std::uint8_t language, bool one_port);
 
 struct FleetOptions;
 
@@ -70,6 +72,10 @@ void AppendReportLine(Io& io, ReportFile& report, const RunRecord& record,
 std::string SummaryLine(const RunRecord& record);
 
 struct FleetOptions {
+    // A plain flash of one port: its log without the port in front, a
+    // progress bar in place of the table, and the reason of a failure in
+    // place of the summary line.
+    bool one_port = false;
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
     bool trace = false;
@@ -99,6 +105,8 @@ class FleetRunner {
 
     // Opens the report; false (having said why) when it cannot.
     bool OpenReport();
+    // Appends to a report the caller opened.
+    void UseReport(std::unique_ptr<ReportFile> report) { report_ = std::move(report); }
     void SetOnEnd(OnEnd on_end) { on_end_ = std::move(on_end); }
 
     gimbal::EventLoop& loop() { return loop_; }
@@ -123,6 +131,9 @@ class FleetRunner {
 
   private:
     void DrawTable(bool force);
+    // One port: the bar's steps and how the run ended, on standard error.
+    void ShowOnePort();
+    void SayAborted(const RunRecord& record);
     class RetryMember;
 
     Io& io_;
@@ -154,6 +165,8 @@ class FleetRunner {
     std::unique_ptr<RetryMember> retry_member_;
     int retry_slot_ = 0;
     std::unique_ptr<StatusTable> table_;
+    std::unique_ptr<ProgressBar> bar_;  // one port on a terminal, while it runs
+    gimbal::UpgradeProgress shown_;
     std::unique_ptr<ReportFile> report_;
     OnEnd on_end_;
 };

@@ -46,7 +46,7 @@ int Abort(std::ostream& out, std::string_view why) {
 
 }  // namespace
 
-int RunGuidedJoystick(CalibrationBench& bench,
+int RunGuidedJoystick(DeviceBench& bench,
                       const std::function<std::optional<std::string>()>& read_line,
                       std::ostream& out) {
     // The positions, each at the step that asks for it, and then Save.

@@ -43,4 +43,10 @@ std::string DescribeResult(const gimbal::UpgradeResult& result) {
     return text;
 }
 
+std::string ReasonLeftToSay(const gimbal::UpgradeResult& result) {
+    const bool told = result.outcome == gimbal::UpgradeOutcome::file_unreadable ||
+                      result.outcome == gimbal::UpgradeOutcome::port_failed;
+    return told ? std::string() : DescribeResult(result);
+}
+
 }  // namespace gimbalctl

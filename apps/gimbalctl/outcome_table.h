@@ -31,5 +31,9 @@ int ResultExitStatus(RunResult result);
 // The row's text, said as "gimbalctl: <text>", with the result's details;
 // empty for complete.
 std::string DescribeResult(const gimbal::UpgradeResult& result);
+// What a terminal still has to say of that end: DescribeResult, unless the
+// log's message box said it already (an unreadable file, a port that did
+// not open).
+std::string ReasonLeftToSay(const gimbal::UpgradeResult& result);
 
 }  // namespace gimbalctl

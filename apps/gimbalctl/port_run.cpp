@@ -10,14 +10,10 @@
 #include "core/calibration/commands.h"
 #include "core/firmware/firmware_loader.h"
 #include "core/firmware/version_text.h"
-#include "core/serial/com_class.h"
-#include "sim/simulated_gimbal.h"
 
 namespace gimbalctl {
 namespace {
 
-// A timer id of the run's own, above those the core uses.
-constexpr int kVersionTimer = PortFleet::kSlotSpan - 1;
 constexpr std::chrono::milliseconds kVersionAttempt{1000};
 constexpr std::chrono::milliseconds kBeforeWait{3000};
 constexpr std::chrono::milliseconds kAfterWait{10000};
@@ -25,16 +21,14 @@ constexpr std::chrono::milliseconds kAfterWait{10000};
 }  // namespace
 
 PortRun::PortRun(PortFleet& fleet, Io& io, std::string port, const RunSettings& settings)
-    : fleet_(fleet),
-      io_(io),
-      settings_(settings),
-      log_(io.out, io.err, gimbal::LanguageFromId(settings.language), port + ": ") {
+    : settings_(settings),
+      log_(io.out, io.err, gimbal::LanguageFromId(settings.language),
+           settings.prefix_lines ? port + ": " : std::string()),
+      port_(fleet, io.err) {
     record_.port = std::move(port);
     log_.SetPrintLog(settings_.print_log);
     log_.SetOutputHooks(settings_.before_output, settings_.after_output);
-    slot_ = fleet_.Register(this);
-    timers_ = std::make_unique<SlotTimers>(fleet_.loop(), slot_);
-    notify_ = std::make_unique<SlotNotify>(fleet_, slot_);
+    port_.OnOwnTimer([this] { OnVersionTimer(); });
 }
 
 PortRun::~PortRun() {
@@ -46,33 +40,23 @@ void PortRun::Start() {
     record_.started = UtcTimestamp(static_cast<std::int64_t>(std::time(nullptr)));
     started_ = true;
 
-    std::string path = device_path_.empty() ? record_.port : device_path_;
-    if (record_.port == kSimulatedPort) {
-        std::string reason;
-        simulated_ = gimbal::sim::SimulatedGimbal::Start(gimbal::sim::SimulationOptions{}, &reason);
-        if (!simulated_) {
-            io_.err << "gimbalctl: " << record_.port
-                    << ": cannot start the simulated gimbal: " << reason << "\n";
-            End(RunResult::open_failed, "cannot start the simulated gimbal: " + reason);
-            return;
-        }
-        path = simulated_->path();
-    } else {
+    if (record_.port != kSimulatedPort) {
         // By its device's own name: a link (/dev/serial/by-id/...) says nothing.
         std::error_code ec;
-        const std::filesystem::path device = std::filesystem::canonical(path, ec);
+        const std::filesystem::path device =
+            std::filesystem::canonical(device_path_.empty() ? record_.port : device_path_, ec);
         if (!ec) record_.device = gimbal::MakeSystemPortDiscovery()->IdentifyPort(device.string());
     }
-
-    std::unique_ptr<gimbal::SerialPort> serial;
-    if (settings_.trace)
-        serial = std::make_unique<TracingPort>(std::make_unique<gimbal::_thread_com>(), &io_.err);
-    device_ = std::make_unique<gimbal::DeviceSession>(
-        *timers_, std::move(serial), gimbal::DeviceOptions{.packet_pause = settings_.pace});
-    device_->SetSerialNotify(notify_.get());
-    device_->SetPortName(path);
-    device_->AddListener(&log_);
-    device_->AddListener(this);
+    std::string reason;
+    if (!port_.Start(record_.port, device_path_,
+                     PortSettings{.pace = settings_.pace, .trace = settings_.trace}, &reason)) {
+        log_.Error("cannot start the simulated gimbal: " + reason);
+        End(RunResult::open_failed, "cannot start the simulated gimbal: " + reason);
+        return;
+    }
+    device_ = port_.session();
+    port_.AddListener(&log_);
+    port_.AddListener(this);
 
     record_.from_catalogue = settings_.chooser != nullptr;
     // The bytes loaded once for every port: the file is not read again.
@@ -86,7 +70,12 @@ void PortRun::Start() {
         AskVersions();
         return;
     }
+    StartUpgrade();
+}
+
+void PortRun::StartUpgrade() {
     device_->Upgrade();
+    if (!result_ && settings_.started) settings_.started(device_->firmware()->summary());
 }
 
 void PortRun::AskVersions() {
@@ -96,7 +85,7 @@ void PortRun::AskVersions() {
         device_->SetReplyRoute(gimbal::ReplyRoute::calibration);
         device_->ReadVersions();
     }
-    fleet_.loop().SetTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer, kVersionAttempt);
+    port_.SetOwnTimer(kVersionAttempt);
 }
 
 void PortRun::OnCalibrationReply(const gimbal::CalibrationReply& reply,
@@ -165,13 +154,13 @@ void PortRun::OnVersionTimer() {
 }
 
 void PortRun::VersionsDone(GimbalVersions read) {
-    fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
+    port_.KillOwnTimer();
     if (phase_ == Phase::before) {
         record_.before = std::move(read);
         if (settings_.chooser && !ChooseFirmware(*record_.before)) return;
         phase_ = Phase::upgrade;
         device_->SetReplyRoute(gimbal::ReplyRoute::upgrade);
-        device_->Upgrade();
+        StartUpgrade();
         return;
     }
     record_.after = std::move(read);
@@ -190,6 +179,7 @@ bool PortRun::Poll() {
         return ended_;
     }
     if (!result_ || phase_ != Phase::upgrade) return ended_;
+    if (settings_.ended) settings_.ended(*result_);
     if (settings_.read_versions && result_->outcome != gimbal::UpgradeOutcome::port_failed &&
         result_->outcome != gimbal::UpgradeOutcome::device_lost) {
         // The gimbal restarts after an upgrade: asked again until it answers.
@@ -204,7 +194,6 @@ bool PortRun::Poll() {
 }
 
 void PortRun::End(RunResult result, std::string reason) {
-    if (slot_ != 0) fleet_.loop().KillTimer(slot_ * PortFleet::kSlotSpan + kVersionTimer);
     record_.result = result;
     record_.reason = std::move(reason);
     record_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -214,16 +203,8 @@ void PortRun::End(RunResult result, std::string reason) {
 }
 
 void PortRun::Release() {
-    if (device_) {
-        device_->RemoveListener(this);
-        device_->RemoveListener(&log_);
-    }
-    // The session first: it closes the port and stops the watcher.
-    device_.reset();
-    timers_.reset();
-    if (slot_ != 0) fleet_.Unregister(slot_);
-    slot_ = 0;
-    simulated_.reset();
+    device_ = nullptr;
+    port_.Release();
 }
 
 RunRow PortRun::Row(Clock::time_point now) const {
@@ -252,23 +233,6 @@ RunRow PortRun::Row(Clock::time_point now) const {
     return row;
 }
 
-void PortRun::OnFleetTimer(int id) {
-    if (id == kVersionTimer) return OnVersionTimer();
-    if (device_) device_->OnTimer(id);
-}
-
-void PortRun::OnFleetSerialData() {
-    if (device_) device_->OnSerialData();
-}
-
-void PortRun::OnFleetSerialHangUp() {
-    if (device_) device_->OnSerialHangUp();
-}
-
-void PortRun::OnFleetSerialWritten() {
-    if (device_) device_->OnSerialWritten();
-}
-
 void PortRun::OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) {
     if (!result.ok()) return;
     progress_upper_ = result.firmware->summary().progress_upper;
@@ -279,6 +243,7 @@ void PortRun::OnUpgradeProgress(const gimbal::UpgradeProgress& progress) {
     board_ = progress.board;
     progress_pos_ = progress.position;
     progress_upper_ = progress.upper;
+    if (settings_.progress) settings_.progress(progress);
 }
 
 void PortRun::OnUpgradeStateChanged(gimbal::UpgradeState state) {

@@ -11,18 +11,14 @@
 #include <vector>
 
 #include "apps/gimbalctl/cli.h"
+#include "apps/gimbalctl/port_device.h"
 #include "apps/gimbalctl/port_fleet.h"
 #include "apps/gimbalctl/run_report.h"
-#include "apps/gimbalctl/session.h"
 #include "apps/gimbalctl/terminal_log.h"
 #include "core/device/device_session.h"
 #include "core/firmware/firmware_summary.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/ops/outcomes.h"
-
-namespace gimbal::sim {
-class SimulatedGimbal;
-}  // namespace gimbal::sim
 
 namespace gimbalctl {
 
@@ -32,7 +28,8 @@ struct RunSettings {
     std::uint8_t language = gimbal::LANG_ENGLISH;
     std::chrono::milliseconds pace = gimbal::timing::kServedPacketPause;
     bool trace = false;
-    bool print_log = true;       // "PORT: line" on standard output
+    bool print_log = true;       // each log line on standard output
+    bool prefix_lines = true;    // "PORT: line"; a plain flash of one port has none
     bool read_versions = false;  // ask the gimbal's versions before and after the upgrade
     std::shared_ptr<const gimbal::LoadedFirmware> firmware;
     // Set: the firmware is chosen per gimbal from its versions, before the upgrade.
@@ -41,6 +38,12 @@ struct RunSettings {
     // Runs before and after anything is printed (the live table steps aside).
     std::function<void()> before_output;
     std::function<void()> after_output;
+    // The upgrade has started with the file of this summary.
+    std::function<void(const gimbal::FirmwareSummary&)> started;
+    std::function<void(const gimbal::UpgradeProgress&)> progress;
+    // The upgrade's result, once the event that brought it is over and
+    // before the run ends.
+    std::function<void(const gimbal::UpgradeResult&)> ended;
 };
 
 // A row of the live table.
@@ -53,7 +56,7 @@ struct RunRow {
     std::optional<double> seconds_left;
 };
 
-class PortRun : public FleetMember, public gimbal::DeviceListener {
+class PortRun : public gimbal::DeviceListener {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -79,12 +82,6 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     const RunRecord& record() const { return record_; }
     RunRow Row(Clock::time_point now) const;
 
-    // ---- FleetMember
-    void OnFleetTimer(int id) override;
-    void OnFleetSerialData() override;
-    void OnFleetSerialHangUp() override;
-    void OnFleetSerialWritten() override;
-
     // ---- gimbal::DeviceListener
     void OnFirmwareLoaded(const gimbal::FirmwareLoadResult& result) override;
     void OnUpgradeStateChanged(gimbal::UpgradeState state) override;
@@ -95,6 +92,7 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
 
   private:
     void End(RunResult result, std::string reason);
+    void StartUpgrade();
     // The read-version command: sent, answered or given up.
     void AskVersions();
     void OnVersionTimer();
@@ -110,12 +108,9 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     std::optional<GimbalVersions> versions_;
     void Release();
 
-    PortFleet& fleet_;
-    Io& io_;
     RunSettings settings_;
     RunRecord record_;
     std::string device_path_;
-    int slot_ = 0;
     Clock::time_point start_;
     bool started_ = false;
     bool ended_ = false;
@@ -125,12 +120,10 @@ class PortRun : public FleetMember, public gimbal::DeviceListener {
     int progress_pos_ = 0;
     int progress_upper_ = 0;
 
-    std::unique_ptr<gimbal::sim::SimulatedGimbal> simulated_;
     TerminalLog log_;
-    std::unique_ptr<SlotTimers> timers_;
-    std::unique_ptr<SlotNotify> notify_;
     // Last: destroyed first, which closes the port and stops its watcher.
-    std::unique_ptr<gimbal::DeviceSession> device_;
+    PortDevice port_;
+    gimbal::DeviceSession* device_ = nullptr;  // the port's session while the run has one
 };
 
 // The image bytes a full progress bar stands for in a file of that summary.

@@ -24,7 +24,7 @@ using gimbal::sim::CalibrationReadings;
 using gimbal::testing::CalibrationEndpoint;
 using gimbal::testing::VirtualBench;
 
-class VirtualCalibrationBench : public CalibrationBench {
+class VirtualCalibrationBench : public DeviceBench {
   public:
     VirtualCalibrationBench() {
         bench.Attach(endpoint);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "apps/gimbalctl/cli.h"
-#include "apps/gimbalctl/flash.h"
 #include "apps/gimbalctl/outcome_table.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
@@ -25,6 +24,7 @@ using namespace std::chrono_literals;
 using gimbal::UpgradeOutcome;
 using gimbal::sim::Micros;
 using gimbal::testing::Bytes;
+using gimbal::testing::FlashOnVirtualClock;
 using gimbal::testing::TempDir;
 using gimbal::testing::VirtualBench;
 using gimbal::testing::VirtualFlashBench;
@@ -191,7 +191,7 @@ TEST(FlashExitStatus, EachResultOnTheVirtualClock) {
         if (c.prepare) c.prepare(bench);
         const std::string path = c.file ? c.file(dir) : Sample(dir, 3);
         std::ostringstream err;
-        const int status = RunFlashProcedure(bench, path, err);
+        const int status = FlashOnVirtualClock(bench, path, err);
         EXPECT_EQ(status, c.status) << err.str();
         // A file that cannot be sent never starts a run: its result is the load's.
         if (status == kExitBadFile)

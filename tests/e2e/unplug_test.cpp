@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/cli.h"
 #include "sim/pty_wire.h"
 #include "sim/sample_firmware.h"
@@ -42,7 +43,7 @@ std::string Sample(TempDir& dir, int kind) {
 Micros FullRun(const std::string& path) {
     VirtualFlashBench bench;
     std::ostringstream err;
-    EXPECT_EQ(gimbalctl::RunFlashProcedure(bench, path, err), gimbalctl::kExitOk) << err.str();
+    EXPECT_EQ(gimbal::testing::FlashOnVirtualClock(bench, path, err), gimbalctl::kExitOk) << err.str();
     return bench.ended_at;
 }
 
@@ -61,7 +62,7 @@ TEST(Unplug, AtRandomMomentsOfUpgradesOnTheVirtualClock) {
             VirtualFlashBench bench;
             bench.unplug_at = at;
             std::ostringstream err;
-            const int status = gimbalctl::RunFlashProcedure(bench, path, err);
+            const int status = gimbal::testing::FlashOnVirtualClock(bench, path, err);
             ASSERT_TRUE(bench.unplugged_at);
             EXPECT_EQ(status, gimbalctl::kExitFailed);
             EXPECT_EQ(bench.listener.Outcome(), UpgradeOutcome::device_lost);

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 
-#include "apps/gimbalctl/calibrate.h"
-#include "apps/gimbalctl/flash.h"
+#include "apps/gimbalctl/device_bench.h"
+#include "apps/gimbalctl/outcome_table.h"
 #include "sim/gimbal_device.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/virtual_bench.h"
@@ -44,7 +46,7 @@ class UnpluggableBench {
     sim::Micros ended_at{0};
 };
 
-class VirtualFlashBench : public UnpluggableBench, public gimbalctl::FlashBench {
+class VirtualFlashBench : public UnpluggableBench, public gimbalctl::DeviceBench {
   public:
     // gimbalctl names the port to flash, as the window's port list does.
     explicit VirtualFlashBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
@@ -52,12 +54,36 @@ class VirtualFlashBench : public UnpluggableBench, public gimbalctl::FlashBench 
         bench.core->device().SetPortName(bench.view.SelectedPort().value_or(""));
     }
     DeviceSession& device() override { return bench.core->device(); }
+    Language language() const override { return bench.core->language(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
 };
 
-class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::CalibrationBench {
+// A one-port flash of `path` on the virtual clock: the file loaded, the
+// upgrade started, and its end made the exit status, with what a terminal
+// still has to say on `err` (the core's message boxes have said the rest).
+inline int FlashOnVirtualClock(VirtualFlashBench& bench, const std::string& path,
+                               std::ostream& err) {
+    // The upgrade ends itself within its time-outs; this only ends a hung test.
+    constexpr std::chrono::hours kCeiling{4};
+    DeviceSession& device = bench.device();
+    const FirmwareLoadResult loaded = device.LoadFirmware(path);
+    UpgradeResult result = loaded.AsUpgradeResult();
+    if (loaded.ok()) {
+        device.Upgrade();
+        if (!bench.RunUntil([&] { return !bench.listener.results.empty(); }, kCeiling)) {
+            err << "the upgrade did not end\n";
+            return gimbalctl::kExitFailed;
+        }
+        result = bench.listener.results.front();
+    }
+    if (const std::string reason = gimbalctl::ReasonLeftToSay(result); !reason.empty())
+        err << "gimbalctl: " << reason << "\n";
+    return gimbalctl::RowOf(result.outcome).exit_status;
+}
+
+class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::DeviceBench {
   public:
     explicit VirtualCalibrateBench(sim::DeviceConfig config = {}) : UnpluggableBench(config) {
         bench.core->OnBnClickedOpenSerial();
