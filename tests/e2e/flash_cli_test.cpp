@@ -3,6 +3,7 @@
 // pseudo-terminal (`--port sim`, or one this test holds so it can read what
 // the boards stored and make the gimbal refuse, fall silent or fail).
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
@@ -26,6 +28,7 @@ using gimbal::testing::HeldGimbal;
 using gimbal::testing::Lines;
 using gimbal::testing::ProcessRun;
 using gimbal::testing::SampleFile;
+using gimbal::testing::Slurp;
 using gimbal::testing::TempDir;
 
 const char* const kVersionLines[] = {"", "Hardware Ver.:1.005   ", "Firmware Ver.:2.010", "",
@@ -197,6 +200,107 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
             const auto at = run.err.find(c.err);
             EXPECT_TRUE(c.err_first ? at == 0 : at != std::string::npos) << run.err;
         }
+    }
+}
+
+// One port, as a plain flash has always shown it: each end said once on
+// standard error, in full, with no port in front of a line and no summary
+// line; the report gets the run's line, or stays empty when the file was
+// refused before any port was touched.
+TEST(FlashCli, OnePortSaysHowItEndedExactlyOnce) {
+    struct Case {
+        const char* label;
+        std::function<void(gimbal::sim::SimulationOptions&)> gimbal;  // null: no gimbal held
+        const char* port;  // "{gimbal}", or a path under the test's folder
+        const char* file;  // "good", "bad" or "missing"
+        int status;
+        const char* err;     // all of standard error; "{port}" is the port given
+        const char* result;  // the report line's result; null: no line
+    };
+    const Case cases[] = {
+        {"complete", [](auto&) {}, "{gimbal}", "good", 0, "", "complete"},
+        {"refused",
+         [](auto& o) { o.refuse = 2; },
+         "{gimbal}",
+         "good",
+         1,
+         "gimbalctl: the gimbal refused the upgrade (answer 2)\n",
+         "refused"},
+        {"erase failure",
+         [](auto& o) { o.erase_fail_board = 2; },
+         "{gimbal}",
+         "good",
+         1,
+         "gimbalctl: board ID2 could not erase its flash\n",
+         "erase-failure"},
+        {"device lost",
+         [](auto& o) { o.hangup_after = 3000; },
+         "{gimbal}",
+         "good",
+         1,
+         "gimbalctl: the gimbal was disconnected during the upgrade: {port}: the device went "
+         "away (unplugged or switched off): No such device or address (system error 6)\n",
+         "device-lost"},
+        {"missing port",
+         nullptr,
+         "ttyNONE",
+         "good",
+         4,
+         "gimbalctl: -----Open serial fail-----\n  {port}: No such file or directory\n  the "
+         "device is not connected; press Search Serial to refresh the list\n",
+         "open-failed"},
+        {"illegal file",
+         nullptr,
+         "ttyNONE",
+         "bad",
+         3,
+         "gimbalctl: the file is not a firmware file for this gimbal\n",
+         nullptr},
+        {"missing file",
+         nullptr,
+         "ttyNONE",
+         "missing",
+         3,
+         "gimbalctl: File Open Error!\n  No such file or directory\n",
+         nullptr},
+    };
+    TempDir dir;
+    const Bytes good = gimbal::sim::MakeSampleFirmware(3);
+    const std::map<std::string, std::string> files = {
+        {"good", dir.Write("fw.tuvo", good)},
+        {"bad", dir.Write("bad.tuvo", Bytes(good.begin(), good.end() - 1))},
+        {"missing", (dir.path() / "missing.bin").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<HeldGimbal> held;
+        if (c.gimbal) {
+            gimbal::sim::SimulationOptions options;
+            c.gimbal(options);
+            held.emplace(options);
+        }
+        const std::string port = held ? held->path() : (dir.path() / c.port).string();
+        const std::string report = (dir.path() / (std::string(c.label) + ".jsonl")).string();
+        const ProcessRun run = Gimbalctl(dir, {"flash", "--port", port, "--pace", "0", "--report",
+                                               report, files.at(c.file)});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::string err = c.err;
+        if (const std::size_t at = err.find("{port}"); at != std::string::npos)
+            err.replace(at, 6, port);
+        EXPECT_EQ(run.err, err);
+        for (const std::string& line : Lines(run.out))
+            EXPECT_NE(line.rfind(port, 0), 0u) << "no port in front: " << line;
+        const std::vector<std::string> lines = Lines(Slurp(report));
+        EXPECT_TRUE(std::filesystem::exists(report)) << "opened before the file was read";
+        if (c.result == nullptr) {
+            EXPECT_TRUE(lines.empty()) << Slurp(report);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << Slurp(report);
+        const auto line = nlohmann::json::parse(lines.front());
+        EXPECT_EQ(line["port"], port);
+        EXPECT_EQ(line["result"], c.result);
+        EXPECT_EQ(line["exit"], c.status);
     }
 }
 

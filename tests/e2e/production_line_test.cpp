@@ -411,12 +411,14 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
                                   "request aborts them\n"),
                   std::string::npos)
             << line.err();
+        // One port: the two notices and nothing else (no summary line).
         if (c.mode == Mode::flash_one) {
-            if (c.signals == 2) {
-                EXPECT_NE(line.err().find("gimbalctl: stopped by a second interrupt request\n"),
-                          std::string::npos)
-                    << line.err();
-            }
+            EXPECT_EQ(line.err(), c.signals == 1
+                                      ? "gimbalctl: stopping once the running upgrades end; a "
+                                        "second request aborts them\n"
+                                      : "gimbalctl: stopping once the running upgrades end; a "
+                                        "second request aborts them\ngimbalctl: stopped by a "
+                                        "second interrupt request\n");
             continue;
         }
         // A summary line per unit: the station's on standard output, flash's on standard error.
