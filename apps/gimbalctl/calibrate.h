@@ -30,8 +30,7 @@ struct CommandOutcome {
 // the reply with the command's code (for CMD_ACC also its sub-command). A
 // timed request that gets no reply waits on for the page's own time-out, so
 // its failure text is what the status shows.
-CommandOutcome RunCalibrationCommand(DeviceBench& bench,
-                                     const gimbal::CalibrationCommand& command);
+CommandOutcome RunCalibrationCommand(DeviceBench& bench, const gimbal::CalibrationCommand& command);
 
 // True when `reply` answers `command`: its code, and for the accelerometer
 // the sub-command that was asked.

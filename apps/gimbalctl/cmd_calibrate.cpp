@@ -80,10 +80,10 @@ int RunCalibrate(const CalibrateOptions& calibrate, Io& io) {
     }
     io.out << std::flush;
     const gimbal::CalibrationOutcome ended =
-        outcome.replied     ? gimbal::CalibrationOutcome::reply
-        : session.Lost() ? gimbal::CalibrationOutcome::device_lost
-        : outcome.failure   ? *outcome.failure
-                            : gimbal::CalibrationOutcome::no_reply;
+        outcome.replied   ? gimbal::CalibrationOutcome::reply
+        : session.Lost()  ? gimbal::CalibrationOutcome::device_lost
+        : outcome.failure ? *outcome.failure
+                          : gimbal::CalibrationOutcome::no_reply;
     const gimbal::CalibrationOutcomeRow& row = gimbal::OutcomeRowOf(ended);
     if (!row.text.empty()) {
         std::string text(row.text);

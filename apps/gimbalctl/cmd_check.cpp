@@ -28,7 +28,7 @@ int RunCheck(const CheckOptions& check, Io& io) {
     if (!outcome.replied || !outcome.reply) {
         io.err << "gimbalctl: "
                << (session.Lost() ? "the gimbal went away before it said its versions"
-                                     : "no reply to read-version within 3 s")
+                                  : "no reply to read-version within 3 s")
                << "\n";
         return kExitFailed;
     }

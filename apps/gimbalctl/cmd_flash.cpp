@@ -113,7 +113,8 @@ int RunFlash(const FlashOptions& flash, Io& io) {
     loop.RunUntil([&runner] { return runner.Poll() == 0; }, kSafetyLimit);
     if (runner.running() != 0) {
         const std::string limit = std::to_string(kSafetyLimit.count()) + " hours";
-        if (!options.one_port) io.err << "gimbalctl: the upgrades did not end within " << limit << "\n";
+        if (!options.one_port)
+            io.err << "gimbalctl: the upgrades did not end within " << limit << "\n";
         runner.AbortAll("the upgrade did not end within " + limit);
     }
     runner.FinishTable();

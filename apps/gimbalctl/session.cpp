@@ -49,8 +49,8 @@ Session::Session(Io& io, CommonOptions options)
 
 int Session::Start() {
     std::string reason;
-    if (!port_.Start(options_.port, {}, PortSettings{.pace = options_.pace, .trace = options_.trace},
-                     &reason)) {
+    if (!port_.Start(options_.port, {},
+                     PortSettings{.pace = options_.pace, .trace = options_.trace}, &reason)) {
         io_.err << "gimbalctl: cannot start the simulated gimbal: " << reason << "\n";
         return kExitPortError;
     }

@@ -54,9 +54,7 @@ class Session : public DeviceBench {
 
     // ---- DeviceBench
     gimbal::DeviceSession& device() override { return *port_.session(); }
-    gimbal::Language language() const override {
-        return gimbal::LanguageFromId(options_.language);
-    }
+    gimbal::Language language() const override { return gimbal::LanguageFromId(options_.language); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override;
     // The device went away while the port was open.
     bool Lost() const override { return port_.session() && port_.session()->hung_up(); }

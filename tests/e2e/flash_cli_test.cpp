@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "sim/sample_firmware.h"
 #include "sim/simulated_gimbal.h"
@@ -219,50 +219,22 @@ TEST(FlashCli, OnePortSaysHowItEndedExactlyOnce) {
     };
     const Case cases[] = {
         {"complete", [](auto&) {}, "{gimbal}", "good", 0, "", "complete"},
-        {"refused",
-         [](auto& o) { o.refuse = 2; },
-         "{gimbal}",
-         "good",
-         1,
-         "gimbalctl: the gimbal refused the upgrade (answer 2)\n",
-         "refused"},
-        {"erase failure",
-         [](auto& o) { o.erase_fail_board = 2; },
-         "{gimbal}",
-         "good",
-         1,
-         "gimbalctl: board ID2 could not erase its flash\n",
-         "erase-failure"},
-        {"device lost",
-         [](auto& o) { o.hangup_after = 3000; },
-         "{gimbal}",
-         "good",
-         1,
+        {"refused", [](auto& o) { o.refuse = 2; }, "{gimbal}", "good", 1,
+         "gimbalctl: the gimbal refused the upgrade (answer 2)\n", "refused"},
+        {"erase failure", [](auto& o) { o.erase_fail_board = 2; }, "{gimbal}", "good", 1,
+         "gimbalctl: board ID2 could not erase its flash\n", "erase-failure"},
+        {"device lost", [](auto& o) { o.hangup_after = 3000; }, "{gimbal}", "good", 1,
          "gimbalctl: the gimbal was disconnected during the upgrade: {port}: the device went "
          "away (unplugged or switched off): No such device or address (system error 6)\n",
          "device-lost"},
-        {"missing port",
-         nullptr,
-         "ttyNONE",
-         "good",
-         4,
+        {"missing port", nullptr, "ttyNONE", "good", 4,
          "gimbalctl: -----Open serial fail-----\n  {port}: No such file or directory\n  the "
          "device is not connected; press Search Serial to refresh the list\n",
          "open-failed"},
-        {"illegal file",
-         nullptr,
-         "ttyNONE",
-         "bad",
-         3,
-         "gimbalctl: the file is not a firmware file for this gimbal\n",
-         nullptr},
-        {"missing file",
-         nullptr,
-         "ttyNONE",
-         "missing",
-         3,
-         "gimbalctl: File Open Error!\n  No such file or directory\n",
-         nullptr},
+        {"illegal file", nullptr, "ttyNONE", "bad", 3,
+         "gimbalctl: the file is not a firmware file for this gimbal\n", nullptr},
+        {"missing file", nullptr, "ttyNONE", "missing", 3,
+         "gimbalctl: File Open Error!\n  No such file or directory\n", nullptr},
     };
     TempDir dir;
     const Bytes good = gimbal::sim::MakeSampleFirmware(3);
@@ -281,8 +253,8 @@ TEST(FlashCli, OnePortSaysHowItEndedExactlyOnce) {
         }
         const std::string port = held ? held->path() : (dir.path() / c.port).string();
         const std::string report = (dir.path() / (std::string(c.label) + ".jsonl")).string();
-        const ProcessRun run = Gimbalctl(dir, {"flash", "--port", port, "--pace", "0", "--report",
-                                               report, files.at(c.file)});
+        const ProcessRun run = Gimbalctl(
+            dir, {"flash", "--port", port, "--pace", "0", "--report", report, files.at(c.file)});
         EXPECT_EQ(run.status, c.status) << run.err;
         std::string err = c.err;
         if (const std::size_t at = err.find("{port}"); at != std::string::npos)

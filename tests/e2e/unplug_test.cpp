@@ -43,7 +43,8 @@ std::string Sample(TempDir& dir, int kind) {
 Micros FullRun(const std::string& path) {
     VirtualFlashBench bench;
     std::ostringstream err;
-    EXPECT_EQ(gimbal::testing::FlashOnVirtualClock(bench, path, err), gimbalctl::kExitOk) << err.str();
+    EXPECT_EQ(gimbal::testing::FlashOnVirtualClock(bench, path, err), gimbalctl::kExitOk)
+        << err.str();
     return bench.ended_at;
 }
 
