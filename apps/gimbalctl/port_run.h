@@ -1,7 +1,8 @@
 #pragma once
-// One port's upgrade among many: its own core, port, receive ring, parser,
-// timers and state on the fleet's shared loop. Its log lines are kept for the
-// report and, when asked, printed with the port in front ("PORT: line").
+// One port's upgrade, alone or among many: its own core, port, receive ring,
+// parser, timers and state on the fleet's shared loop. Its log lines are kept
+// for the report and, when asked, printed (among several with the port in
+// front: "PORT: line").
 #include <chrono>
 #include <cstdint>
 #include <functional>
