@@ -125,12 +125,6 @@ std::optional<int> ParseVersionText(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string KindText(int kind) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(kind));
-    return text;
-}
-
 CatalogueParse ParseCatalogue(std::string_view text) {
     CatalogueParse result;
     const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);

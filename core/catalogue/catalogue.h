@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/firmware/kind_facts.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/res/string_table.h"
 
@@ -69,8 +70,5 @@ std::string CatalogueText(const Catalogue& catalogue);
 CatalogueRelease ReleaseOf(std::string file, const LoadedFirmware& firmware);
 // Adds `release`, replacing one with the same file name in its place.
 void AddRelease(Catalogue& catalogue, CatalogueRelease release);
-
-// "0x13"
-std::string KindText(int kind);
 
 }  // namespace gimbal
