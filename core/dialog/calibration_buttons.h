@@ -37,7 +37,7 @@ const CalibrationButton* ButtonOf(const CalibrationCommand& command);
 // The command of button `id` on calibration page `page`, or null.
 const CalibrationCommand* FindCalibrationButton(Page page, int id);
 
-// Message 2032 carries a command as its row of CalibrationCommands(): a
+// WM_SEND_COMMAND carries a command as its row of CalibrationCommands(): a
 // number stays meaningful to any sender, where an address would not.
 std::uintptr_t CommandRow(const CalibrationCommand& command);
 // The command of row `row`, or null for a number that names no row.
