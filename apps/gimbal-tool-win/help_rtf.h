@@ -1,8 +1,9 @@
 #pragma once
-// The help panel's content as one rich-text stream: string 167, the picture,
-// string 168. The picture goes in as an enhanced metafile inside the stream,
-// which the rich edit control turns into its own picture object; the program
-// itself needs no object embedding for it.
+// The help panel's content as one rich-text stream: StringId::joystick_help,
+// the picture, StringId::joystick_help_save. The picture goes in as an
+// enhanced metafile inside the stream, which the rich edit control turns
+// into its own picture object; the program itself needs no object embedding
+// for it.
 #include <cstdint>
 #include <span>
 #include <string>

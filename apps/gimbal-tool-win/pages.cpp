@@ -28,7 +28,7 @@ void NotifyMainWindow(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
     SendNotifyMessageW(main, message, wparam, lparam);
 }
 
-// A calibration button: message 2032 takes its row of the command table to
+// A calibration button: WM_SEND_COMMAND takes its row of the command table to
 // the main window.
 INT_PTR ClickCalibrationButton(HWND page, Page which, int id) {
     const CalibrationCommand* command = FindCalibrationButton(which, id);

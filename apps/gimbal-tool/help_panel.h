@@ -1,7 +1,7 @@
 #pragma once
-// The help panel (rich edit 1035 of the main window): the joystick
-// calibration steps 1 to 6 (string 167), the picture of bitmap 140, then
-// step 7 (string 168).
+// The help panel (idc::HelpPanel of the main window): the joystick
+// calibration steps 1 to 6 (StringId::joystick_help), the picture of
+// layout::kHelpBitmap, then step 7 (StringId::joystick_help_save).
 #include <QImage>
 
 #include "core/res/string_table.h"

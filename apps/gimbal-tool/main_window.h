@@ -76,7 +76,8 @@ class CZevraFirewareupdateDlg : public QDialog,
     void OnAccelerator(unsigned command);
     void SetLanguage(std::uint8_t language);
 
-    // ---- MainWindowMessages: the pages' messages 2024, 2026, 2032 and 2035.
+    // ---- MainWindowMessages: the pages' WM_DOWNLOAD_FIRMWARE,
+    // WM_OPEN_FIRMWARE_FILE, WM_SEND_COMMAND and WM_SHOW_HELP.
     long SendNotifyMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
     // ---- View.
@@ -108,13 +109,13 @@ class CZevraFirewareupdateDlg : public QDialog,
     MainWindowCore& core() { return *core_; }
     const QtTimers& timers() const { return timers_; }
     const DialogUnits& units() const { return units_; }
-    // A control of the main window by id (1000, 1002, ...), or nullptr.
+    // A control of the main window by id (idc::PortList, ...), or nullptr.
     QWidget* Control(int id) const;
     // A control of any window by page and id, or nullptr.
     QWidget* ControlOf(Page page, int id) const;
     // Client size of the wide window; empty until the first ShowHelpPanel.
     QSize WideSize() const { return g_rectWide.size(); }
-    // The text of the system-menu stand-in's About item (string 101).
+    // The text of the system-menu stand-in's About item (StringId::about_menu).
     QString AboutMenuText() const { return strAboutMenu; }
 
     // The controls and pages, for the application and tests to look at.

@@ -1,5 +1,5 @@
 #pragma once
-// Tab control 1013: a row of tab headers over a framed pane. The pages are
+// idc::TabControl: a row of tab headers over a framed pane. The pages are
 // its children and are placed by the main window, as in a dialog; the
 // control does not manage them the way QTabWidget would.
 #include <QTabBar>

@@ -1,27 +1,24 @@
 // gimbalctl info [--json] FILE: loads the file as the Open File button does (its log
 // lines on standard output, "File Open Error!" on standard error) and then
 // says what the file holds and how it would travel.
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/command_line.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "apps/gimbalctl/session.h"
+#include "core/firmware/firmware_json.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/firmware/kind_facts.h"
 #include "core/firmware/version_text.h"
 #include "core/ops/outcome_table.h"
 
 namespace gimbalctl {
 namespace {
-
-std::string KindName(int kind) {
-    char number[16];
-    std::snprintf(number, sizeof number, kind >= 0x10 ? "0x%02x" : "%d", kind);
-    return std::string(number) + " (" + std::string(gimbal::KindDescription(kind)) + ")";
-}
 
 std::string PlanText(const gimbal::PacketPlan& plan) {
     std::string text = std::to_string(plan.size) + " bytes, " + std::to_string(plan.count()) +
@@ -33,26 +30,31 @@ std::string PlanText(const gimbal::PacketPlan& plan) {
     return text;
 }
 
+std::string BoardList(std::span<const std::string_view> boards, std::string_view between) {
+    std::string text;
+    for (const std::string_view board : boards) {
+        if (!text.empty()) text += between;
+        text += board;
+    }
+    return text;
+}
+
 void PrintSummary(std::ostream& out, const std::string& path, const gimbal::FirmwareSummary& s) {
     const std::string versions = "hardware " + gimbal::VersionText(s.hardware_version()) +
                                  ", firmware " + gimbal::VersionText(s.firmware_version());
     out << "file:       " << path << "\n"
-        << "kind:       " << KindName(s.kind) << "\n"
+        << "kind:       " << gimbal::KindLabel(s.kind) << "\n"
         << "brand:      " << s.brand << "\n"
         << "versions:   " << versions << "\n"
         << "image area: " << s.trailer_offset << " bytes\n";
     if (gimbal::IsSingleImageKind(s.kind)) {
-        out << "image:      " << PlanText(s.single) << ", to "
-            << (s.kind == gimbal::kKindThreeBoards ? "ID3 (relayed to ID2, ID1)"
-                                                   : "ID2 (relayed to ID1)")
-            << "\n";
+        out << "image:      " << PlanText(s.single) << ", to " << gimbal::SingleImageTarget(s.kind)
+            << " (relayed to " << BoardList(gimbal::SingleImageRelays(s.kind), ", ") << ")\n";
     } else {
-        static constexpr const char* kNames[] = {"ID1", "ID2", "ID3"};
         for (int board = 0; board < 3; ++board)
-            out << kNames[board] << ":        " << PlanText(s.board[board]) << " from offset "
-                << s.board_offset[board] << "\n";
-        out << "fetched by: "
-            << (s.kind == gimbal::kKindImages1 ? "ID3" : "ID3, then ID2, then ID1") << "\n";
+            out << gimbal::kImageBoards[board] << ":        " << PlanText(s.board[board])
+                << " from offset " << s.board_offset[board] << "\n";
+        out << "fetched by: " << BoardList(gimbal::FetchingBoards(s.kind), ", then ") << "\n";
     }
     out << "packets:    " << s.total_packets << " in all, progress 0 to " << s.progress_upper
         << "\n";
@@ -69,51 +71,6 @@ std::string ErrorText(std::string_view text) {
         out.push_back(c);
     }
     return out;
-}
-
-nlohmann::ordered_json PlanJson(const gimbal::PacketPlan& plan) {
-    return {{"size", plan.size},
-            {"packets", plan.count()},
-            {"full_packets", plan.full},
-            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)},
-            {"fits_one_byte_index", plan.count() <= gimbal::kMaxDataPackets}};
-}
-
-// The same facts as PrintSummary, as one document.
-nlohmann::ordered_json SummaryJson(const std::string& path, const gimbal::FirmwareSummary& s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(s.kind));
-    nlohmann::ordered_json doc = {
-        {"file", path}, {"kind", text}, {"kind_text", KindName(s.kind)}, {"brand", s.brand}};
-    doc["hardware"] = gimbal::VersionText(s.hardware_version());
-    doc["firmware"] = gimbal::VersionText(s.firmware_version());
-    doc["image_area"] = s.trailer_offset;
-    nlohmann::ordered_json images = nlohmann::ordered_json::array();
-    if (gimbal::IsSingleImageKind(s.kind)) {
-        nlohmann::ordered_json image = {{"board", "all"}, {"offset", 0}};
-        image.update(PlanJson(s.single));
-        image["to"] = s.kind == gimbal::kKindThreeBoards ? "ID3" : "ID2";
-        image["relayed_to"] = s.kind == gimbal::kKindThreeBoards
-                                  ? nlohmann::ordered_json{"ID2", "ID1"}
-                                  : nlohmann::ordered_json{"ID1"};
-        images.push_back(image);
-    } else {
-        static constexpr const char* kNames[] = {"ID1", "ID2", "ID3"};
-        for (int board = 0; board < 3; ++board) {
-            nlohmann::ordered_json image = {{"board", kNames[board]},
-                                            {"offset", s.board_offset[board]}};
-            image.update(PlanJson(s.board[board]));
-            images.push_back(image);
-        }
-    }
-    doc["images"] = images;
-    doc["plan"] = {{"fetched_by",
-                    gimbal::IsSingleImageKind(s.kind) ? nlohmann::ordered_json::array()
-                    : s.kind == gimbal::kKindImages1  ? nlohmann::ordered_json{"ID3"}
-                                                     : nlohmann::ordered_json{"ID3", "ID2", "ID1"}},
-                   {"packets", s.total_packets},
-                   {"progress_upper", s.progress_upper}};
-    return doc;
 }
 
 }  // namespace
@@ -146,7 +103,9 @@ int RunInfo(const InfoOptions& options, Io& io) {
             doc = {{"file", path}, {"legal", false}, {"error", ErrorText(error)}};
             if (!loaded.reason.empty()) doc["reason"] = loaded.reason;
         } else {
-            doc = SummaryJson(path, loaded.firmware->summary());
+            doc = {{"file", path}};
+            gimbal::AppendFirmwareJson(doc, loaded.firmware->summary(),
+                                       gimbal::FirmwareJsonShape::info);
             doc["legal"] = loaded.ok();
             if (!error.empty()) doc["error"] = ErrorText(error);
         }

@@ -7,6 +7,7 @@
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/path_checks.h"
 #include "core/firmware/firmware_loader.h"
+#include "core/firmware/kind_facts.h"
 #include "core/firmware/version_text.h"
 
 namespace gimbalctl {
@@ -16,9 +17,7 @@ FirmwareFacts DescribeFirmware(const std::string& path, const gimbal::LoadedFirm
     FirmwareFacts facts;
     facts.path = AbsolutePath(path);
     if (firmware.sha256()) facts.sha256 = gimbal::ToHex(*firmware.sha256());
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(summary.kind));
-    facts.kind = text;
+    facts.kind = gimbal::KindText(summary.kind);
     facts.hardware = gimbal::VersionText(summary.hardware_version());
     facts.firmware = gimbal::VersionText(summary.firmware_version());
     return facts;

@@ -29,7 +29,7 @@ struct DecodedCalibrationReply {
 std::optional<DecodedCalibrationReply> DecodeCalibrationReply(const std::uint8_t* frame);
 
 // The text a reply puts in its page's status line, in `language`: the
-// status string, or string 143 formatted with the versions. Empty when the
+// status string, or StringId::versions formatted with the versions. Empty when the
 // reply shows no text.
 std::string CalibrationStatusText(const CalibrationReply& reply, Language language);
 

@@ -49,7 +49,7 @@ std::string CalibrationStatusText(const CalibrationReply& reply, Language langua
     const std::string_view text = LoadString(reply.status_string, language);
     const CalibrationCommand* layout = ReplyLayout(reply.code);
     if (layout == nullptr || layout->data != ReplyData::versions) return std::string(text);
-    // String 143 is a literal of the table, so its view is terminated.
+    // StringId::versions is a literal of the table, so its view is terminated.
     char s_TempBuf[64];
     std::snprintf(s_TempBuf, sizeof s_TempBuf, text.data(), reply.hardware_version,
                   reply.firmware_version);

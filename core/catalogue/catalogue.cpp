@@ -1,6 +1,5 @@
 #include "core/catalogue/catalogue.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "core/firmware/firmware_summary.h"
@@ -96,40 +95,6 @@ std::string ReadRelease(const Json& entry, CatalogueRelease& release) {
 }
 
 }  // namespace
-
-int VersionFromBytes(int whole, int thousandths) {
-    return whole * 1000 + thousandths;
-}
-
-std::string VersionText(int thousandths) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", thousandths / 1000.0);
-    return text;
-}
-
-std::optional<int> ParseVersionText(std::string_view text) {
-    bool negative = false;
-    if (text.starts_with('-')) {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    if (point == std::string_view::npos || point == 0 || point > 6 || text.size() != point + 4)
-        return std::nullopt;
-    int value = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == point) continue;
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
-
-std::string KindText(int kind) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(kind));
-    return text;
-}
 
 CatalogueParse ParseCatalogue(std::string_view text) {
     CatalogueParse result;

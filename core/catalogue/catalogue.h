@@ -18,20 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/firmware/kind_facts.h"
 #include "core/firmware/loaded_firmware.h"
+#include "core/firmware/version_text.h"
 #include "core/res/string_table.h"
 
 namespace gimbal {
 
 inline constexpr int kCatalogueFormat = 1;
-
-// Versions in thousandths, as the file's bytes and the gimbal's reply give
-// them: 1.005 is 1005, whole -1 with thousandths 5 is -995.
-int VersionFromBytes(int whole, int thousandths);
-// The text the log shows ("%.3f" of the version): "1.005", "-0.995".
-std::string VersionText(int thousandths);
-// "1.005", "-1.000": digits, a point, exactly three digits.
-std::optional<int> ParseVersionText(std::string_view text);
 
 struct CatalogueRelease {
     std::string file;  // relative to the catalogue
@@ -69,8 +63,5 @@ std::string CatalogueText(const Catalogue& catalogue);
 CatalogueRelease ReleaseOf(std::string file, const LoadedFirmware& firmware);
 // Adds `release`, replacing one with the same file name in its place.
 void AddRelease(Catalogue& catalogue, CatalogueRelease release);
-
-// "0x13"
-std::string KindText(int kind);
 
 }  // namespace gimbal

@@ -1,7 +1,5 @@
 #include "core/catalogue/catalogue_choice.h"
 
-#include <cmath>
-
 #include "core/crypto/sha256.h"
 
 namespace gimbal {
@@ -21,10 +19,6 @@ ReleaseChoice ChooseRelease(const Catalogue& catalogue, int hardware, int firmwa
                          ? ReleaseChoiceOutcome::up_to_date
                          : ReleaseChoiceOutcome::update;
     return choice;
-}
-
-int VersionFromReply(double version) {
-    return static_cast<int>(std::lround(version * 1000.0));
 }
 
 std::string ReleaseBytesFault(const CatalogueRelease& release,

@@ -25,9 +25,6 @@ struct ReleaseChoice {
 ReleaseChoice ChooseRelease(const Catalogue& catalogue, int hardware, int firmware,
                             bool reinstall = false);
 
-// The version a reply's double stands for, in thousandths.
-int VersionFromReply(double version);
-
 // Empty when `bytes` are the release's (its size and SHA-256); else why not.
 std::string ReleaseBytesFault(const CatalogueRelease& release, std::span<const std::uint8_t> bytes);
 

@@ -9,12 +9,12 @@
 namespace gimbal {
 
 struct AttitudeBoxTexts {
-    std::array<std::string_view, 3> acc;   // edits 1012, 1013, 1014
-    std::array<std::string_view, 3> gyro;  // edits 1015, 1016, 1017
+    std::array<std::string_view, 3> acc;   // idc::AccX, AccY, AccZ
+    std::array<std::string_view, 3> gyro;  // idc::GyroX, GyroY, GyroZ
 };
 
 // The colour of control `control_id` from the boxes' texts at this moment;
-// nothing for controls other than 1012 to 1017.
+// nothing for controls other than idc::AccX to idc::GyroZ.
 std::optional<BoxColour> AttitudeBoxColour(int control_id, const AttitudeBoxTexts& texts);
 
 }  // namespace gimbal

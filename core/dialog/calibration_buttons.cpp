@@ -68,6 +68,18 @@ const CalibrationCommand* FindCalibrationButton(Page page, int id) {
     return nullptr;
 }
 
+std::vector<int> ReadingBoxes(Page page) {
+    std::vector<int> boxes;
+    for (const CalibrationButton& b : kButtons) {
+        if (b.page != page) continue;
+        for (const int box : b.boxes)
+            if (box != 0) boxes.push_back(box);
+    }
+    std::sort(boxes.begin(), boxes.end());
+    boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+    return boxes;
+}
+
 std::uintptr_t CommandRow(const CalibrationCommand& command) {
     return static_cast<std::uintptr_t>(&command - CalibrationCommands().data());
 }

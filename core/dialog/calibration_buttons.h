@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/calibration/commands.h"
 #include "core/dialog/messages.h"
@@ -36,8 +37,11 @@ const CalibrationCommand* CommandOf(const CalibrationButton& button);
 const CalibrationButton* ButtonOf(const CalibrationCommand& command);
 // The command of button `id` on calibration page `page`, or null.
 const CalibrationCommand* FindCalibrationButton(Page page, int id);
+// The edit boxes the replies of `page`'s buttons fill, each once, in control
+// id order: the page makes one for each.
+std::vector<int> ReadingBoxes(Page page);
 
-// Message 2032 carries a command as its row of CalibrationCommands(): a
+// WM_SEND_COMMAND carries a command as its row of CalibrationCommands(): a
 // number stays meaningful to any sender, where an address would not.
 std::uintptr_t CommandRow(const CalibrationCommand& command);
 // The command of row `row`, or null for a number that names no row.

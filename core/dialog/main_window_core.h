@@ -96,7 +96,7 @@ class MainWindowCore : private DeviceListener {
     bool MayClose();
     std::string_view LoadText(StringId id) const { return LoadString(id, language_); }
 
-    // ---- Firmware page (messages 2026 and 2024).
+    // ---- Firmware page (WM_OPEN_FIRMWARE_FILE and WM_DOWNLOAD_FIRMWARE).
     // Open File: the file dialog, then LoadFirmware with the chosen path.
     void OpenFirmwareFile();
     // A file named outside the file dialog (the command line, a file dropped
@@ -114,7 +114,7 @@ class MainWindowCore : private DeviceListener {
     // Download of the file LoadFirmware just loaded, without reading it again.
     void StartUpgrade();
 
-    // ---- Calibration pages (message 2032): a button's click with its row
+    // ---- Calibration pages (WM_SEND_COMMAND): a button's click with its row
     // of the command table.
     void Click(const CalibrationCommand& command);
     // A click on the status line of page `page` empties it.

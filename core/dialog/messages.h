@@ -22,6 +22,8 @@ inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no
 enum class Page { Main, Download, Setting, CalibrBotton };
 
 namespace idc {
+// About box, template 100: the system's own OK id.
+inline constexpr int Ok = 1;
 // Main window, template 102.
 inline constexpr int PortList = 1000;
 inline constexpr int SearchSerial = 1002;

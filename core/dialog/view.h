@@ -24,13 +24,13 @@ class View {
   public:
     virtual ~View() = default;
 
-    // Log box (edit 1008 of the firmware page). `text` is the box's whole new
+    // Log box (idc::LogText of the firmware page). `text` is the box's whole new
     // text, every line ended by "\n" (a box that needs other line ends makes
     // them); `entry` the entry just appended (empty when the box was cleared).
     // The box scrolls so that its last line is in view.
     virtual void ShowLog(std::string_view text, std::string_view entry) = 0;
 
-    // Firmware page: progress bar 1006 and path display 1003.
+    // Firmware page: idc::Progress and idc::PathDisplay.
     virtual void SetProgressRange(int lower, int upper) = 0;
     virtual void SetProgressPos(int pos) = 0;
     virtual void SetPathText(std::string_view path) = 0;
@@ -47,21 +47,21 @@ class View {
     // `question` with Yes and No, No the default; true for Yes.
     virtual bool AskYesNo(std::string_view question) = 0;
 
-    // Tab control 1013: item `index` reads `text`.
+    // idc::TabControl: item `index` reads `text`.
     virtual void SetTabText(int index, std::string_view text) = 0;
     // The page of tab `index` is shown, the other two hidden.
     virtual void ShowPage(int index) = 0;
     // Wide: the whole window with the help panel on the right; narrow: cut at
-    // separator 1036. The first call fixes both widths from the window's size
+    // idc::Separator. The first call fixes both widths from the window's size
     // then; later calls change only the size, never the position.
     virtual void ShowHelpPanel(bool wide) = 0;
-    // Help panel 1035: the joystick steps in `language`, picture included.
+    // idc::HelpPanel: the joystick steps in `language`, picture included.
     virtual void WriteHelpText(Language language) = 0;
-    // The language selector 1024 (and any menu that switches the language)
+    // idc::Language (and any menu that switches the language)
     // marks `language` without switching again.
     virtual void ShowLanguage(Language language) = 0;
 
-    // Port list (combo box 1000): the names in the order given, entry
+    // idc::PortList: the names in the order given, entry
     // `selected` selected (-1: none).
     virtual void SetPortList(const std::vector<std::string>& names, int selected) = 0;
     virtual std::optional<std::string> SelectedPort() const = 0;

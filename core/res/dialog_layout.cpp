@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/dialog/messages.h"
+
 namespace gimbal::layout {
 namespace {
 
@@ -9,68 +11,70 @@ constexpr Control kAbout[] = {
     {-1, Kind::Icon, "128", 14, 14, 21, 20, 0},
     {-1, Kind::Text, "Zevra Fireware update，1.0 版", 42, 14, 114, 8, kNoPrefix},
     {-1, Kind::Text, "Firmware upgrade and calibration", 42, 26, 114, 8, kNoPrefix},
-    {1, Kind::DefPushButton, "确定", 113, 41, 50, 14, kTabStop},
+    {idc::Ok, Kind::DefPushButton, "确定", 113, 41, 50, 14, kTabStop},
 };
 
 constexpr Control kMain[] = {
-    {1000, Kind::ComboBox, "", 21, 19, 51, 67, kDropDownList | kSort | kVScroll | kTabStop},
-    {1002, Kind::PushButton, "Search Serial", 99, 18, 45, 14, kTabStop},
-    {1014, Kind::PushButton, "Open Serial", 171, 18, 45, 14, kTabStop},
-    {1020, Kind::GroupBox, "Serial", 7, 7, 221, 30, 0},
-    {1024, Kind::ComboBox, "", 7, 170, 40, 59, kDropDownList | kVScroll | kTabStop},
-    {1013, Kind::Tab, "", 7, 40, 222, 127, kMultiLineTabs | kRaggedRight | kTabStop},
-    {1029, Kind::ComboBox, "", 177, 170, 51, 67, kDropDownList | kVScroll | kTabStop},
-    {1036, Kind::Frame, "", 235, 7, 1, 173, kBlackFrame | kSunken},
-    {1035, Kind::RichEdit, "", 243, 7, 225, 173,
+    {idc::PortList, Kind::ComboBox, "", 21, 19, 51, 67,
+     kDropDownList | kSort | kVScroll | kTabStop},
+    {idc::SearchSerial, Kind::PushButton, "Search Serial", 99, 18, 45, 14, kTabStop},
+    {idc::OpenSerial, Kind::PushButton, "Open Serial", 171, 18, 45, 14, kTabStop},
+    {idc::SerialGroup, Kind::GroupBox, "Serial", 7, 7, 221, 30, 0},
+    {idc::Language, Kind::ComboBox, "", 7, 170, 40, 59, kDropDownList | kVScroll | kTabStop},
+    {idc::TabControl, Kind::Tab, "", 7, 40, 222, 127, kMultiLineTabs | kRaggedRight | kTabStop},
+    {idc::Axis, Kind::ComboBox, "", 177, 170, 51, 67, kDropDownList | kVScroll | kTabStop},
+    {idc::Separator, Kind::Frame, "", 235, 7, 1, 173, kBlackFrame | kSunken},
+    {idc::HelpPanel, Kind::RichEdit, "", 243, 7, 225, 173,
      kMultiLine | kReadOnly | kAutoVScroll | kWantReturn | kVScroll | kTabStop},
 };
 
 // A template's order is its Tab order: left to right, top to bottom.
 constexpr Control kDownload[] = {
-    {1008, Kind::Edit, "", 0, 0, 217, 71,
+    {idc::LogText, Kind::Edit, "", 0, 0, 217, 71,
      kBorder | kVScroll | kTabStop | kMultiLine | kReadOnly | kAutoVScroll},
-    {1003, Kind::Edit, "", 0, 77, 163, 14, kBorder | kTabStop | kReadOnly | kAutoHScroll},
-    {1004, Kind::PushButton, "Open File", 167, 77, 50, 14, kTabStop},
-    {1006, Kind::Progress, "", 0, 96, 163, 12, kBorder | kSmooth},
-    {1005, Kind::PushButton, "Download", 167, 95, 50, 14, kTabStop},
+    {idc::PathDisplay, Kind::Edit, "", 0, 77, 163, 14,
+     kBorder | kTabStop | kReadOnly | kAutoHScroll},
+    {idc::OpenFile, Kind::PushButton, "Open File", 167, 77, 50, 14, kTabStop},
+    {idc::Progress, Kind::Progress, "", 0, 96, 163, 12, kBorder | kSmooth},
+    {idc::Download, Kind::PushButton, "Download", 167, 95, 50, 14, kTabStop},
 };
 
 constexpr std::uint32_t kValueBox = kBorder | kTabStop | kAutoHScroll;
 constexpr std::uint32_t kStatusLine = kCentre | kBorder | kCentreImage | kNotify;
 
 constexpr Control kSetting[] = {
-    {1023, Kind::GroupBox, "Gyro Acc", 0, 0, 219, 85, 0},
-    {1021, Kind::Text, "Gyro:", 4, 20, 29, 8, 0},
-    {1015, Kind::Edit, "", 33, 18, 38, 14, kValueBox},
-    {1016, Kind::Edit, "", 75, 18, 38, 14, kValueBox},
-    {1017, Kind::Edit, "", 117, 18, 38, 14, kValueBox},
-    {1002, Kind::PushButton, "Init Gyro", 160, 18, 53, 14, kTabStop},
-    {1022, Kind::Text, "Acc :", 4, 43, 29, 8, 0},
-    {1012, Kind::Edit, "", 33, 40, 38, 14, kValueBox},
-    {1013, Kind::Edit, "", 75, 40, 38, 14, kValueBox},
-    {1014, Kind::Edit, "", 117, 40, 38, 14, kValueBox},
-    {1003, Kind::PushButton, "Calibr Acc", 160, 40, 53, 14, kTabStop},
-    {1018, Kind::PushButton, "Read Ver.", 8, 61, 44, 14, kTabStop},
-    {1005, Kind::PushButton, "Reset Para", 59, 61, 44, 14, kTabStop},
-    {1004, Kind::PushButton, "Read Acc", 110, 61, 44, 14, kTabStop},
-    {1019, Kind::PushButton, "Save All", 160, 61, 53, 14, kTabStop},
-    {1008, Kind::Text, "Static", 0, 91, 219, 15, kStatusLine},
+    {idc::GyroAccGroup, Kind::GroupBox, "Gyro Acc", 0, 0, 219, 85, 0},
+    {idc::GyroLabel, Kind::Text, "Gyro:", 4, 20, 29, 8, 0},
+    {idc::GyroX, Kind::Edit, "", 33, 18, 38, 14, kValueBox},
+    {idc::GyroY, Kind::Edit, "", 75, 18, 38, 14, kValueBox},
+    {idc::GyroZ, Kind::Edit, "", 117, 18, 38, 14, kValueBox},
+    {idc::InitGyro, Kind::PushButton, "Init Gyro", 160, 18, 53, 14, kTabStop},
+    {idc::AccLabel, Kind::Text, "Acc :", 4, 43, 29, 8, 0},
+    {idc::AccX, Kind::Edit, "", 33, 40, 38, 14, kValueBox},
+    {idc::AccY, Kind::Edit, "", 75, 40, 38, 14, kValueBox},
+    {idc::AccZ, Kind::Edit, "", 117, 40, 38, 14, kValueBox},
+    {idc::CalibrAcc, Kind::PushButton, "Calibr Acc", 160, 40, 53, 14, kTabStop},
+    {idc::ReadVer, Kind::PushButton, "Read Ver.", 8, 61, 44, 14, kTabStop},
+    {idc::ResetPara, Kind::PushButton, "Reset Para", 59, 61, 44, 14, kTabStop},
+    {idc::ReadAcc, Kind::PushButton, "Read Acc", 110, 61, 44, 14, kTabStop},
+    {idc::SaveAll, Kind::PushButton, "Save All", 160, 61, 53, 14, kTabStop},
+    {idc::Status, Kind::Text, "Static", 0, 91, 219, 15, kStatusLine},
 };
 
 constexpr Control kCalibrBotton[] = {
-    {1032, Kind::GroupBox, "五向键校准", 0, 0, 219, 85, 0},
-    {1002, Kind::PushButton, "上", 49, 17, 33, 14, kTabStop},
-    {1033, Kind::Text, "Value1:", 136, 27, 24, 8, 0},
-    {1034, Kind::Text, "Value2:", 177, 27, 24, 8, 0},
-    {1005, Kind::PushButton, "左", 10, 40, 33, 14, kTabStop},
-    {1003, Kind::PushButton, "中", 49, 40, 33, 14, kTabStop},
-    {1007, Kind::PushButton, "右", 88, 40, 33, 14, kTabStop},
-    {1030, Kind::Edit, "", 136, 40, 33, 14, kValueBox},
-    {1031, Kind::Edit, "", 177, 40, 33, 14, kValueBox},
-    {1004, Kind::PushButton, "下", 49, 63, 33, 14, kTabStop},
-    {1006, Kind::PushButton, "保存", 136, 63, 33, 14, kTabStop},
-    {1028, Kind::PushButton, "帮助<<", 177, 63, 33, 14, kTabStop},
-    {1008, Kind::Text, "Static", 0, 91, 219, 15, kStatusLine},
+    {idc::JoystickGroup, Kind::GroupBox, "五向键校准", 0, 0, 219, 85, 0},
+    {idc::Up, Kind::PushButton, "上", 49, 17, 33, 14, kTabStop},
+    {idc::Value1Label, Kind::Text, "Value1:", 136, 27, 24, 8, 0},
+    {idc::Value2Label, Kind::Text, "Value2:", 177, 27, 24, 8, 0},
+    {idc::Left, Kind::PushButton, "左", 10, 40, 33, 14, kTabStop},
+    {idc::Middle, Kind::PushButton, "中", 49, 40, 33, 14, kTabStop},
+    {idc::Right, Kind::PushButton, "右", 88, 40, 33, 14, kTabStop},
+    {idc::Value1, Kind::Edit, "", 136, 40, 33, 14, kValueBox},
+    {idc::Value2, Kind::Edit, "", 177, 40, 33, 14, kValueBox},
+    {idc::Down, Kind::PushButton, "下", 49, 63, 33, 14, kTabStop},
+    {idc::Save, Kind::PushButton, "保存", 136, 63, 33, 14, kTabStop},
+    {idc::Help, Kind::PushButton, "帮助<<", 177, 63, 33, 14, kTabStop},
+    {idc::Status, Kind::Text, "Static", 0, 91, 219, 15, kStatusLine},
 };
 
 constexpr Dialog kDialogs[] = {

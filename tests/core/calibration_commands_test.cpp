@@ -80,6 +80,15 @@ TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
     EXPECT_EQ(FindCalibrationCommand("joystick"), nullptr);
 }
 
+// The pages make their reading boxes from the table: each box once, none for
+// the empty slots, and none on a page without calibration buttons.
+TEST(CalibrationButtonTable, ReadingBoxesAreThoseTheRepliesFill) {
+    EXPECT_EQ(ReadingBoxes(Page::Setting), (std::vector<int>{idc::AccX, idc::AccY, idc::AccZ,
+                                                             idc::GyroX, idc::GyroY, idc::GyroZ}));
+    EXPECT_EQ(ReadingBoxes(Page::CalibrBotton), (std::vector<int>{idc::Value1, idc::Value2}));
+    EXPECT_TRUE(ReadingBoxes(Page::Download).empty());
+}
+
 // Rows of one code describe one reply; the timed rows name their failure
 // text.
 TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {

@@ -30,7 +30,7 @@ struct ReplyCase {
     Bytes frame;
     Texts texts;     // every control text the reply sets
     Ints ints;       // every edit box the reply sets
-    bool ends_wait;  // enables 1002 and 1003 and stops timer 3
+    bool ends_wait;  // enables InitGyro and CalibrAcc, stops TIMER_CALIBRATION
     std::uint8_t language = LANG_ENGLISH;
 };
 

@@ -138,7 +138,7 @@ TEST_F(MainWindowCoreTest, LanguageSwitchRelabelsTabsAndHelpAndKeepsTheState) {
 }
 
 TEST_F(MainWindowCoreTest, CommandRowsNameEachCommandAndNothingElse) {
-    // Message 2032's wParam: a button's row, read back by the main window.
+    // WM_SEND_COMMAND's wParam: a button's row, read back by the main window.
     const auto commands = CalibrationCommands();
     for (const CalibrationCommand& command : commands)
         EXPECT_EQ(CommandAtRow(CommandRow(command)), &command) << command.name;

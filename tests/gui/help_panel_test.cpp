@@ -1,6 +1,6 @@
-// The help panel's content: string 167, exactly one picture of bitmap 140,
-// string 168, in each language, written on its own and as the window fills
-// it; and the bitmap itself.
+// The help panel's content: StringId::joystick_help, exactly one picture of
+// layout::kHelpBitmap, StringId::joystick_help_save, in each language,
+// written on its own and as the window fills it; and the bitmap itself.
 #include "apps/gimbal-tool/help_panel.h"
 
 #include <memory>

@@ -109,7 +109,7 @@ class MainWindowTest : public QObject {
 
         QCOMPARE(w.windowTitle(), QStringLiteral("QUORVANTI Gimbal Tool for Windows V3.0.8"));
         QVERIFY(!w.windowIcon().isNull());
-        // Narrow: the right edge is that of separator 1036; the help panel is cut off.
+        // Narrow: the right edge is that of idc::Separator; the help panel is cut off.
         const QRect separator = w.separator()->geometry();
         QCOMPARE(separator, w.units().Rect(235, 7, 1, 173));
         QCOMPARE(w.size(), QSize(separator.x() + separator.width(), w.units().Y(185)));

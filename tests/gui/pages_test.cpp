@@ -214,7 +214,7 @@ class PagesTest : public QObject {
             joystick ? static_cast<gimbal::gui::DialogPage&>(*joystick_) : *setting_;
         auto& port = bench_->bench.port();
         QVERIFY(port.is_open());
-        // Message 2032 carries the button's row; the window hands it to the core.
+        // WM_SEND_COMMAND carries the button's row; the window hands it to the core.
         FakeMainWindow window;
         QWidget tab(&window);
         page.setParent(&tab);

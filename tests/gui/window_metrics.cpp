@@ -1,6 +1,6 @@
 // Measures the window on the display it runs on, for the screenshot test.
 // With no argument: prints the main window's narrow size in pixels, "WIDTH
-// HEIGHT", as the template gives it: the right edge of separator 1036 (x 235,
+// HEIGHT", as the template gives it: the right edge of idc::Separator (x 235,
 // width 1) and the height of 185 dialog units, in the dialog font of this
 // display.
 // With --frames: opens the window in each language on each tab, runs the

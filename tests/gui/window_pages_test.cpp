@@ -25,7 +25,8 @@ QString TextOf(const QWidget* w) {
     return QStringLiteral("<no text>");
 }
 
-// Every control the language switch labels; tab items are {Main, 1013, index}.
+// Every control the language switch labels; tab items are {Main, idc::TabControl,
+// index}.
 struct Label {
     Page page;
     int id;
@@ -124,7 +125,7 @@ class WindowPagesTest : public QObject {
 
     void widthFollowsHelpAndTabs() {
         // Sizes from the template, not from the window: 475 x 185 dialog
-        // units wide, cut at the right edge of separator 1036 when narrow.
+        // units wide, cut at the right edge of idc::Separator when narrow.
         const gimbal::gui::DialogUnits& u = dlg_->units();
         const QSize wide(u.X(475), u.Y(185));
         const QSize narrow(u.X(235) + u.X(1), u.Y(185));

@@ -118,7 +118,7 @@ function showEnd(e) {
   document.body.classList.remove('running');
   if (e.outcome === 'complete') setProgress(1);
   clearFigures();
-  const words = texts().result[e.outcome] ?? e.outcome;
+  const words = state.core.outcomeText(e.outcome, languageId()) || e.outcome;
   $('result').textContent = e.reason ? `${words}: ${e.reason}` : words;
   $('result').className = e.outcome === 'complete' ? 'good' : 'bad';
   $('result').dataset.outcome = e.outcome;

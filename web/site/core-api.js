@@ -22,6 +22,10 @@ export class CoreApi {
   text(id, language) {
     return this.m.UTF8ToString(this.m._gimbal_text(id, language));
   }
+  // The headline of an upgrade's outcome (an ended event's name); '' for none.
+  outcomeText(name, language) {
+    return this.m.ccall('gimbal_outcome_text', 'string', ['string', 'number'], [name, language]);
+  }
   openPort() {
     return this.m._gimbal_open_port() === 1;
   }

@@ -1,12 +1,12 @@
 #include "web/wasm/event_json.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
 #include "core/calibration/joystick_steps.h"
 #include "core/calibration/reply_readings.h"
+#include "core/firmware/firmware_json.h"
 #include "core/firmware/loaded_firmware.h"
 #include "core/firmware/version_text.h"
 #include "core/ops/outcome_table.h"
@@ -15,20 +15,6 @@ namespace gimbal::web {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Hex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(value));
-    return text;
-}
-
-Json PlanJson(const PacketPlan& plan) {
-    return {{"size", plan.size},
-            {"packets", plan.count()},
-            {"full_packets", plan.full},
-            {"last_packet", plan.count() == 0 ? 0u : plan.length(plan.count() - 1)},
-            {"fits_one_byte_index", plan.count() <= kMaxDataPackets}};
-}
 
 // The event documents carry the texts as the core wrote them; the page
 // decides how to break lines.
@@ -106,35 +92,9 @@ std::string LoadResultJson(const std::string& path, const FirmwareLoadResult& lo
         doc["error"] = LoadString(StringId::illegal_file, language);
         return Dump(doc);
     }
-    const FirmwareSummary& s = loaded.firmware->summary();
     if (loaded.outcome == LoadOutcome::too_large)
         doc["error"] = LoadString(StringId::file_too_large, language);
-    doc["kind"] = Hex(s.kind);
-    doc["kind_text"] = KindDescription(s.kind);
-    doc["brand"] = s.brand;
-    doc["hardware"] = VersionText(s.hardware_version());
-    doc["firmware"] = VersionText(s.firmware_version());
-    doc["image_area"] = s.trailer_offset;
-    Json images = Json::array();
-    if (IsSingleImageKind(s.kind)) {
-        Json image = {{"board", s.kind == kKindThreeBoards ? "ID3" : "ID2"}, {"offset", 0}};
-        image.update(PlanJson(s.single));
-        image["relayed_to"] = s.kind == kKindThreeBoards ? Json{"ID2", "ID1"} : Json{"ID1"};
-        images.push_back(image);
-    } else {
-        static constexpr const char* kNames[] = {"ID1", "ID2", "ID3"};
-        for (int board = 0; board < 3; ++board) {
-            Json image = {{"board", kNames[board]}, {"offset", s.board_offset[board]}};
-            image.update(PlanJson(s.board[board]));
-            images.push_back(image);
-        }
-    }
-    doc["images"] = images;
-    doc["fetched_by"] = IsSingleImageKind(s.kind) ? Json::array()
-                        : s.kind == kKindImages1  ? Json{"ID3"}
-                                                  : Json{"ID3", "ID2", "ID1"};
-    doc["packets"] = s.total_packets;
-    doc["progress_upper"] = s.progress_upper;
+    AppendFirmwareJson(doc, loaded.firmware->summary(), FirmwareJsonShape::page);
     return Dump(doc);
 }
 

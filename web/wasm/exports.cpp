@@ -6,6 +6,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include "core/ops/outcome_headline.h"
+#include "core/ops/outcome_table.h"
 #include "core/res/string_table.h"
 #include "web/wasm/catalogue_json.h"
 #include "web/wasm/event_json.h"
@@ -46,6 +48,15 @@ EMSCRIPTEN_KEEPALIVE const char* gimbal_text(int id, int language) {
     return Text(std::string(
         gimbal::LoadString(gimbal::StringIdFromNumber(id),
                            gimbal::LanguageFromId(static_cast<std::uint8_t>(language)))));
+}
+
+// The headline of an upgrade that ended with outcome `name` (an ended
+// event's "outcome") in `language`; empty for a name that is no outcome.
+EMSCRIPTEN_KEEPALIVE const char* gimbal_outcome_text(const char* name, int language) {
+    const gimbal::Language lang = gimbal::LanguageFromId(static_cast<std::uint8_t>(language));
+    for (const gimbal::UpgradeOutcomeRow& row : gimbal::OutcomeRows())
+        if (row.name == name) return Text(std::string(gimbal::OutcomeHeadline(row.outcome, lang)));
+    return Text({});
 }
 
 EMSCRIPTEN_KEEPALIVE int gimbal_open_port() {

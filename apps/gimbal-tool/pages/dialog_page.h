@@ -48,7 +48,7 @@ class DialogPage : public QWidget {
     }
 
     // The calibration buttons the command table puts on `page`, with their
-    // template texts; a click sends message 2032 with the button's row of
+    // template texts; a click sends WM_SEND_COMMAND with the button's row of
     // the command table to the main window, or `view` says there is none.
     void PlaceCalibrationButtons(View& view, Page page, int dialog, const DialogUnits& units);
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
@@ -27,8 +28,8 @@ CPropCalibrBotton::CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* 
           layout::kCalibrBottonPage, idc::Value1Label, u);
     Place(new QLabel(TemplateText(layout::kCalibrBottonPage, idc::Value2Label), this),
           layout::kCalibrBottonPage, idc::Value2Label, u);
-    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value1, u);
-    Place(new QLineEdit(this), layout::kCalibrBottonPage, idc::Value2, u);
+    for (const int id : ReadingBoxes(Page::CalibrBotton))
+        Place(new QLineEdit(this), layout::kCalibrBottonPage, id, u);
 
     auto* help = Place(new QPushButton(TemplateText(layout::kCalibrBottonPage, idc::Help), this),
                        layout::kCalibrBottonPage, idc::Help, u);

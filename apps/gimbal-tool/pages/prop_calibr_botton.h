@@ -21,7 +21,7 @@ class CPropCalibrBotton : public DialogPage {
     // `view` shows the message box when the page sits in no main window.
     CPropCalibrBotton(MainWindowCore& core, View& view, QWidget* parent = nullptr);
 
-    // Message 2035 to the main window, whose presenter flips the help panel.
+    // WM_SHOW_HELP to the main window, whose presenter flips the help panel.
     void OnBnClickedHelp();
     void OnStnClickedStatus();
 

@@ -1,8 +1,9 @@
 #pragma once
 // The Firmware Upgrade page (template 107): the log box, the path of the
 // chosen file, the progress bar and the Open File and Download buttons. The
-// page holds no upgrade logic; its buttons send messages 2026 and 2024 to the
-// main window, which drives the page's controls through the View.
+// page holds no upgrade logic; its buttons send WM_OPEN_FIRMWARE_FILE and
+// WM_DOWNLOAD_FIRMWARE to the main window, which drives the page's controls
+// through the View.
 #include <string_view>
 
 #include <QLineEdit>
@@ -41,7 +42,7 @@ class CPropDownload : public DialogPage {
     QPushButton* m_btnOpenFile;
     QPlainTextEdit* m_log;
 
-    // Message 2026 or 2024 to the main window.
+    // WM_OPEN_FIRMWARE_FILE or WM_DOWNLOAD_FIRMWARE to the main window.
     void NotifyMainWindow(unsigned message);
 
     DialogPresenter& presenter_;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/dialog/attitude_boxes.h"
+#include "core/dialog/calibration_buttons.h"
 #include "core/dialog/main_window_core.h"
 #include "core/dialog/messages.h"
 #include "core/res/dialog_layout.h"
@@ -38,8 +39,10 @@ CPropSetting::CPropSetting(MainWindowCore& core, View& view, QWidget* parent)
     Place(new QLabel(TemplateText(layout::kSettingPage, idc::AccLabel), this), layout::kSettingPage,
           idc::AccLabel, u);
 
-    for (int id : {idc::AccX, idc::AccY, idc::AccZ, idc::GyroX, idc::GyroY, idc::GyroZ}) {
+    for (const int id : ReadingBoxes(Page::Setting)) {
         auto* edit = Place(new QLineEdit(this), layout::kSettingPage, id, u);
+        // Only the six sensor boxes take the plausibility colours.
+        if (id < idc::AccX || id > idc::GyroZ) continue;
         boxes_[BoxIndex(id)] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this] { ColourBoxes(); });
     }

@@ -42,7 +42,7 @@ class CPropSetting : public DialogPage {
 
     MainWindowCore& core_;
     StatusLine* m_status = nullptr;
-    std::array<QLineEdit*, 6> boxes_{};  // ids 1012 .. 1017
+    std::array<QLineEdit*, 6> boxes_{};  // idc::AccX .. idc::GyroZ
 };
 
 }  // namespace gimbal::gui

@@ -1,5 +1,5 @@
 #pragma once
-// The status line of a calibration page (control 1008): a centred, bordered,
+// The status line of a calibration page (idc::Status): a centred, bordered,
 // vertically centred static text that reports clicks, so the page can empty
 // it. Such a static draws one line: the line breaks a text holds (the version
 // reply has two) do not start new lines. text() keeps the text as set.

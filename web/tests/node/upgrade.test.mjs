@@ -73,6 +73,20 @@ test('a hang-up mid-transfer ends the upgrade at once as device lost', async () 
   assert.equal(bench.core.running(), false);
 });
 
+test('an ended event names an outcome the binding has a headline for in both languages', async () => {
+  const bench = await benchWith(0);
+  const cases = [
+    ['complete', 'Upgrade complete', '升级完成'],
+    ['device-lost', 'The gimbal went away during the upgrade', '升级过程中云台已断开'],
+    ['no-progress', 'The upgrade stopped: the gimbal went no further for 60 s', '升级停止：云台 60 秒无进展'],
+    ['no-such-outcome', '', ''],
+  ];
+  for (const [name, english, chinese] of cases) {
+    assert.equal(bench.core.outcomeText(name, LANG_ENGLISH), english, name);
+    assert.equal(bench.core.outcomeText(name, LANG_CHINESE), chinese, name);
+  }
+});
+
 test('an illegal file is refused before a byte is sent', async () => {
   const bench = await benchWith(150);
   bench.core.load('junk.bin', new Uint8Array(64));
