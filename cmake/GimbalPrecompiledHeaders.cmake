@@ -20,7 +20,16 @@ endfunction()
 # gimbal_precompile_like(TARGET DONOR): TARGET, built with DONOR's flags,
 # takes DONOR's precompiled headers instead of making its own.
 function(gimbal_precompile_like target donor)
-  if(GIMBAL_PCH AND NOT EMSCRIPTEN)
+  if(GIMBAL_PCH AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
+endfunction()
+
+# The tests take theirs from clang alone: g++ 12 loses the system-header
+# exemption for what comes from a precompiled header, and then reports its own
+# std::string inlines in test tables as -Warray-bounds faults.
+function(gimbal_precompile_tests target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    gimbal_precompile(${target} ${ARGN})
   endif()
 endfunction()
