@@ -392,8 +392,9 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
         // second follow (signals of one kind are not queued) or a new unit
         // come, which the station must not take.
         line.Signal(c.signo);
-        ASSERT_TRUE(WaitFor([&line] { return line.err().find(kStopping) != std::string::npos; }))
-            << line.err();
+        ASSERT_TRUE(WaitFor([&line, &kStopping] {
+            return line.err().find(kStopping) != std::string::npos;
+        })) << line.err();
         if (c.signals == 2) line.Signal(c.signo);
         if (station) other = PlugIn(healthy);
         EXPECT_EQ(line.Wait(20s), c.signals == 1 ? 0 : 1) << line.err();
