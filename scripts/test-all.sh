@@ -58,7 +58,7 @@ build_and_test() {
 
 fuzz() {
   cmake --preset fuzz >/dev/null &&
-    cmake --build --preset fuzz -j "$jobs" &&
+    cmake --build --preset fuzz -j "$jobs" --target fuzzers &&
     scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds"
 }
 

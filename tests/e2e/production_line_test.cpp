@@ -349,6 +349,8 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
         {Mode::flash_one, SIGINT, 1},   {Mode::flash_one, SIGTERM, 2},
         {Mode::flash_one, SIGHUP, 2},
     };
+    const std::string kStopping =
+        "gimbalctl: stopping once the running upgrades end; a second request aborts them\n";
     for (const Case& c : cases) {
         const char* names[] = {"station", "flash with two ports", "flash with one port"};
         SCOPED_TRACE(std::string(names[static_cast<int>(c.mode)]) + ", " + strsignal(c.signo) +
@@ -386,14 +388,14 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
             ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
                 << line.err();
         }
-        for (int i = 0; i < c.signals; ++i) {
-            // Signals of one kind are not queued: one at a time.
-            if (i > 0) std::this_thread::sleep_for(200ms);
-            line.Signal(c.signo);
-        }
-        // Not a new unit: the station takes none after the first signal (given
-        // a moment to arrive; the two reach the station on different paths).
-        std::this_thread::sleep_for(200ms);
+        // The first request is taken once the tool says so; only then may a
+        // second follow (signals of one kind are not queued) or a new unit
+        // come, which the station must not take.
+        line.Signal(c.signo);
+        ASSERT_TRUE(WaitFor([&line, &kStopping] {
+            return line.err().find(kStopping) != std::string::npos;
+        })) << line.err();
+        if (c.signals == 2) line.Signal(c.signo);
         if (station) other = PlugIn(healthy);
         EXPECT_EQ(line.Wait(20s), c.signals == 1 ? 0 : 1) << line.err();
         std::map<std::string, std::string> results;
@@ -407,18 +409,12 @@ TEST(ProductionLine, FirstSignalLetsTheRunningUnitFinishASecondAbortsIt) {
             {stalled, c.signals == 1 ? "complete" : "aborted"}};
         if (c.mode == Mode::flash_ports) expected[healthy] = "complete";
         EXPECT_EQ(results, expected);
-        EXPECT_NE(line.err().find("gimbalctl: stopping once the running upgrades end; a second "
-                                  "request aborts them\n"),
-                  std::string::npos)
-            << line.err();
         // One port: the two notices and nothing else (no summary line).
         if (c.mode == Mode::flash_one) {
-            EXPECT_EQ(line.err(), c.signals == 1
-                                      ? "gimbalctl: stopping once the running upgrades end; a "
-                                        "second request aborts them\n"
-                                      : "gimbalctl: stopping once the running upgrades end; a "
-                                        "second request aborts them\ngimbalctl: stopped by a "
-                                        "second interrupt request\n");
+            EXPECT_EQ(line.err(),
+                      c.signals == 1
+                          ? kStopping
+                          : kStopping + "gimbalctl: stopped by a second interrupt request\n");
             continue;
         }
         // A summary line per unit: the station's on standard output, flash's on standard error.
@@ -490,7 +486,12 @@ TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
             "--report", report,    SampleFile(dir, kKind)};
         if (!settle) args.insert(args.begin() + 1, {"--settle", "0"});
         Background station(dir, args);
-        std::this_thread::sleep_for(1s);
+        if (settle) {
+            std::this_thread::sleep_for(1s);  // the hold the station is to wait out
+        } else {
+            ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
+                << station.err();
+        }
         close(held);
         EXPECT_EQ(station.Wait(20s), settle ? 0 : 1) << station.err();
         const std::vector<json> lines = ReportLines(report);
