@@ -73,7 +73,9 @@ class CataloguePanelTest : public ::testing::Test {
         std::ofstream(catalogue_path_, std::ios::binary | std::ios::trunc)
             << CatalogueText(catalogue_);
     }
-    std::string PathOf(const std::string& name) const { return (dir_.path() / name).string(); }
+    std::string PathOf(const std::string& name) const {
+        return (dir_.path() / name).make_preferred().string();
+    }
     void GimbalSays(std::uint8_t hw, std::uint8_t fw) {
         device.calibration().readings.hardware_version[1] = hw;
         device.calibration().readings.firmware_version[1] = fw;
