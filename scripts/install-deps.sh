@@ -24,8 +24,12 @@ for group in "$@"; do
   case "$group" in
     # nsis builds the installer; the installer test reads resources with
     # icoutils, makes a Chinese locale from locales, and an earlier release's
-    # Windows Installer package with wixl.
-    windows) packages+=(mingw-w64 wine wine64 nsis icoutils locales wixl) ;;
+    # Windows Installer package with wixl. Ed25519 of catalogues comes from
+    # libgcrypt there (no Ed25519 in the system API, no nettle for mingw-w64).
+    windows)
+      packages+=(mingw-w64 wine wine64 nsis icoutils locales wixl)
+      packages+=(libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
+      ;;
     web)
       with_web=1
       packages+=(emscripten chromium)

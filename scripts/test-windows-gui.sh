@@ -13,7 +13,11 @@
 #   4. starts it again at 120 dpi with the firmware file on its command line
 #      (it opens, in the language chosen last), and at 144 dpi with an
 #      illegal file and --lang (refused; --lang wins): frames checked and
-#      every page photographed at each scale, in both languages.
+#      every page photographed at each scale, in both languages;
+#   5. opens a signed release catalogue from the system menu with the port
+#      to a simulated gimbal open, and then from the command line (the key
+#      trusted in the window's setting), downloads the release the window
+#      chose, and checks the boards hold it.
 # Called by scripts/test-windows.sh after its cross build. Environment:
 #   WINDOWS_BUILD_DIR  cross build directory (build/windows)
 #   NATIVE_BUILD_DIR   Linux build with gimbalctl and make-sample-firmware (build/release)
@@ -141,6 +145,45 @@ say "starting gimbal-tool.exe again at 144 dpi with --lang zh and an illegal fil
 set_dpi 144
 run_tool 144dpi again zh "$(windows_path "$illegal")" illegal "$(windows_path "$work/shots")" \
   -- --lang zh "$(windows_path "$illegal")"
+
+# ------------------------------------------------------ a release catalogue
+# A gimbal of hardware 1.005 with firmware 2.010; the catalogue lists its
+# hardware in two firmware versions and a newer one for hardware 1.004. The
+# list is signed and the window trusts the key (its registry setting): the
+# newest release for 1.005 is the file put into the page and downloaded.
+say "opening a signed catalogue from the system menu and the command line at 96 dpi"
+set_dpi 96
+native_ctl="$native_dir/apps/gimbalctl/gimbalctl"
+releases="$work/发布"
+mkdir -p "$releases"
+for versions in 1.005,2.010 1.005,2.020 1.004,2.030; do
+  "$native_dir/sim/make-sample-firmware" --versions "$versions" 3 "$releases/gimbal-${versions/,/-}.tuvo"
+done
+"$native_ctl" catalogue add "$releases/catalogue.json" "$releases"/gimbal-1.005-2.010.tuvo \
+  --notes-en "The first release." >/dev/null || fail "catalogue add"
+"$native_ctl" catalogue add "$releases/catalogue.json" "$releases"/gimbal-1.005-2.020.tuvo \
+  --notes-en "Steadier yaw hold." --notes-zh "航向保持更稳。" >/dev/null || fail "catalogue add"
+"$native_ctl" catalogue add "$releases/catalogue.json" "$releases"/gimbal-1.004-2.030.tuvo \
+  --notes-en "For the older hardware." >/dev/null || fail "catalogue add"
+"$native_ctl" catalogue keygen "$work/release-key" >/dev/null || fail "catalogue keygen"
+"$native_ctl" catalogue sign "$releases/catalogue.json" --key "$work/release-key" >/dev/null ||
+  fail "catalogue sign"
+timeout 60 wine reg add 'HKCU\Software\QUORVANTI\Gimbal Tool' /v TrustedKey /t REG_SZ \
+  /d "$(windows_path "$work/release-key.pub")" /f >/dev/null 2>&1 || fail "reg add TrustedKey"
+chosen="$releases/gimbal-1.005-2.020.tuvo"
+# run_catalogue HOW [TOOL ARGS...]: a gimbal of 1.005 with 2.010 each time.
+run_catalogue() {
+  start_simulator "$native_ctl" "$work" --versions 1.005,2.010
+  ln -sfn "$(readlink -f "$work/gimbal")" "$WINEPREFIX/dosdevices/com$com_port"
+  run_tool "catalogue-$1" catalogue "$1" "COM$com_port" "$(windows_path "$releases/catalogue.json")" \
+    "$(windows_path "$chosen")" "Steadier yaw hold." "$(windows_path "$work/shots")" \
+    -- --lang en --add-port "COM$com_port" "${@:2}"
+  stop_simulator
+  check_boards_hold "$chosen" "$work/sim.out" || fail "a board does not hold the chosen release ($1)"
+}
+run_catalogue menu
+run_catalogue command-line --catalogue "$(windows_path "$releases/catalogue.json")"
+say "every board holds the release the catalogue chose"
 
 if [[ -n "${WINDOWS_SHOTS_DIR:-}" ]]; then
   mkdir -p "$WINDOWS_SHOTS_DIR"

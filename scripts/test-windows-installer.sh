@@ -10,7 +10,8 @@
 #   3. the firmware file types open with the window: the registry says so,
 #      and a .tuvo file opened as Explorer opens it starts gimbal-tool.exe
 #      with the file;
-#   4. the installed programs run (gimbalctl.exe --version, the window);
+#   4. the installed programs run (gimbalctl.exe --version and a signing
+#      key, the window);
 #   5. the installer built a second time, same version, run with its pages
 #      under a Chinese system, keys only: the pages speak Chinese, one entry;
 #   6. a newer version, with its pages in English, replaces it in place; the
@@ -243,6 +244,12 @@ say "a .tuvo file opens the window: $arguments"
 out=$(timeout 60 wine "$program_dir/gimbalctl.exe" --version | tr -d '\r')
 [[ "$out" == "gimbalctl $version" ]] || fail "installed gimbalctl.exe --version says '$out'"
 say "installed gimbalctl.exe says '$out'"
+# Signatures need nothing beside the programs: the library is linked in.
+(cd "$work" && timeout 60 wine "$program_dir/gimbalctl.exe" catalogue keygen installed-key \
+  >"$work/keygen.log" 2>&1) || fail "installed gimbalctl.exe catalogue keygen: $(cat "$work/keygen.log")"
+grep -qE '^ed25519-public-key [0-9a-f]{64}$' "$work/installed-key.pub" ||
+  fail "installed gimbalctl.exe made no public key"
+say "installed gimbalctl.exe makes a signing key"
 # As a Chinese technician keeps it: from Program Files, in Chinese.
 wine "$program_dir/gimbal-tool.exe" --lang zh >"$work/tool.log" 2>&1 &
 tool_pid=$!

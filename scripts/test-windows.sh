@@ -6,6 +6,8 @@
 #      with gimbalctl.exe through a Wine COM port linked to that terminal,
 #      from a file in a folder named in Chinese, with its report in another,
 #      and checks that every board stored the file's image;
+#   3b. signs a catalogue with gimbalctl.exe and checks it with the Linux
+#      build, and the reverse; a changed catalogue or another key is refused;
 #   4. runs scripts/test-windows-gui.sh: the window, gimbal-tool.exe, on a
 #      virtual display of its own;
 #   5. runs scripts/test-windows-installer.sh: the installer run silently
@@ -154,6 +156,46 @@ sim_pid=
 sed 's/^/  simulator: /' "$work/gimbal.out" >&2
 
 check_boards_hold "$firmware" "$work/gimbal.out" || fail "a board does not hold the file's image"
+
+# ------------------------------------------------------ signed catalogues
+# Keys and signatures made on one system are good on the other: a catalogue
+# signed by gimbalctl.exe verifies under the Linux build and the reverse, and
+# a changed catalogue is refused where a key is trusted.
+say "signing catalogues under Wine and on Linux, checking each on the other"
+catalogues="$work/发布"
+mkdir -p "$catalogues"
+cp "$firmware" "$catalogues/"
+native_ctl="$native_dir/apps/gimbalctl/gimbalctl"
+win_ctl() {
+  wine_run 120 "$win_dir/apps/gimbalctl/gimbalctl.exe" "$@" >"$work/ctl.out" 2>"$work/ctl.err"
+}
+"$native_ctl" catalogue add "$catalogues/catalogue.json" "$catalogues/云台 固件.tuvo" \
+  --notes-zh "签名测试" >/dev/null || fail "gimbalctl catalogue add"
+win_ctl catalogue keygen "$(windows_path "$work/windows-key")" ||
+  fail "gimbalctl.exe catalogue keygen: $(cat "$work/ctl.err")"
+grep -qE '^ed25519-public-key [0-9a-f]{64}$' "$work/windows-key.pub" ||
+  fail "gimbalctl.exe wrote no public key: $(cat "$work/windows-key.pub")"
+win_ctl catalogue sign "$(windows_path "$catalogues/catalogue.json")" \
+  --key "$(windows_path "$work/windows-key")" || fail "gimbalctl.exe catalogue sign: $(cat "$work/ctl.err")"
+"$native_ctl" catalogue check "$catalogues/catalogue.json" --trust "$work/windows-key.pub" \
+  >"$work/check.out" 2>&1 || fail "Linux refused the Windows signature: $(cat "$work/check.out")"
+"$native_ctl" catalogue keygen "$work/linux-key" >/dev/null || fail "gimbalctl catalogue keygen"
+"$native_ctl" catalogue sign "$catalogues/catalogue.json" --key "$work/linux-key" >/dev/null ||
+  fail "gimbalctl catalogue sign"
+win_ctl catalogue check "$(windows_path "$catalogues/catalogue.json")" \
+  --trust "$(windows_path "$work/linux-key.pub")" ||
+  fail "gimbalctl.exe refused the Linux signature: $(cat "$work/ctl.err")"
+grep -q "signature verified" "$work/ctl.out" || fail "gimbalctl.exe check said: $(cat "$work/ctl.out")"
+win_ctl catalogue check "$(windows_path "$catalogues/catalogue.json")" \
+  --trust "$(windows_path "$work/windows-key.pub")" &&
+  fail "gimbalctl.exe took the Linux signature for the Windows key"
+grep -q "does not verify" "$work/ctl.err" || fail "a wrong key was refused as: $(cat "$work/ctl.err")"
+sed -i 's/签名测试/签名测验/' "$catalogues/catalogue.json"
+win_ctl catalogue check "$(windows_path "$catalogues/catalogue.json")" \
+  --trust "$(windows_path "$work/linux-key.pub")" &&
+  fail "gimbalctl.exe took a changed catalogue"
+grep -q "does not verify" "$work/ctl.err" || fail "a changed catalogue was refused as: $(cat "$work/ctl.err")"
+say "each system verifies the other's signature and refuses a changed catalogue or another key"
 
 # ------------------------------------------------------------- the window
 WINDOWS_BUILD_DIR="$win_dir" NATIVE_BUILD_DIR="$native_dir" scripts/test-windows-gui.sh ||

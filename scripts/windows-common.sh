@@ -53,11 +53,12 @@ start_display_and_wine() {
   wine_window_settings "$dir" || fail "regedit failed"
 }
 
-# Starts `gimbalctl simulate` with its device linked at DIR/gimbal, logging to
-# DIR/sim.out and DIR/sim.err; sets sim_pid and sim_dir.
+# start_simulator GIMBALCTL DIR [OPTION...]: starts `gimbalctl simulate` with
+# its device linked at DIR/gimbal and the further simulate options, logging
+# to DIR/sim.out and DIR/sim.err; sets sim_pid and sim_dir.
 start_simulator() {
   sim_dir=$2
-  "$1" simulate --link "$sim_dir/gimbal" >"$sim_dir/sim.out" 2>"$sim_dir/sim.err" &
+  "$1" simulate --link "$sim_dir/gimbal" "${@:3}" >"$sim_dir/sim.out" 2>"$sim_dir/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do
     [[ -e "$sim_dir/gimbal" ]] && break

@@ -120,6 +120,9 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 case IDM_LANGUAGE_CHINESE:
                     OnLanguageChosen(wparam & 0xFFF0);
                     return TRUE;
+                case IDM_OPEN_CATALOGUE:
+                    core_->OpenCatalogueFile();
+                    return TRUE;
                 default:
                     return FALSE;
             }
@@ -213,7 +216,7 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return TRUE;
         case WM_DESTROY:
             for (int id : {TIMER_UPGRADE, TIMER_RECEIVE, TIMER_CONNECT, TIMER_PACKET_PAUSE,
-                           TIMER_NO_PROGRESS})
+                           TIMER_NO_PROGRESS, TIMER_CATALOGUE})
                 ::KillTimer(hwnd_, static_cast<UINT_PTR>(id));
             PostQuitMessage(0);
             return TRUE;
@@ -231,6 +234,8 @@ void MainDialog::OnInitDialog() {
                                              ? Language::Chinese
                                              : Language::English;
         const std::wstring about = Widen(LoadString(StringId::about_menu, system_language));
+        const std::wstring open_catalogue =
+            Widen(LoadString(StringId::open_catalogue_menu, system_language));
         // The language switch, reachable though the selector stays hidden.
         language_menu_ = CreatePopupMenu();
         AppendMenuW(language_menu_, MF_STRING, IDM_LANGUAGE_ENGLISH,
@@ -238,6 +243,7 @@ void MainDialog::OnInitDialog() {
         AppendMenuW(language_menu_, MF_STRING, IDM_LANGUAGE_CHINESE,
                     Widen(fixed_text::kChineseItem).c_str());
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, IDM_OPEN_CATALOGUE, open_catalogue.c_str());
         AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(language_menu_),
                     Widen(fixed_text::kLanguageMenu).c_str());
         if (!about.empty()) {
@@ -254,6 +260,8 @@ void MainDialog::OnInitDialog() {
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     accel_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(layout::kAccelerators));
+    // The key a catalogue's signature must verify with, as the user keeps it.
+    core_->SetTrustedKeyPath(SavedTrustedKey());
 
     // InitMainWindow.
     InitPages();
@@ -494,6 +502,10 @@ void MainDialog::OnDropFiles(HDROP drop) {
 
 void MainDialog::OpenFirmwarePath(const std::string& path) {
     core_->OpenFirmwarePath(path);
+}
+
+void MainDialog::OpenCataloguePath(const std::string& path) {
+    core_->OpenCatalogue(path);
 }
 
 void MainDialog::OnSysCommand(WPARAM) {

@@ -66,6 +66,9 @@ class MainDialog : public View, public Timers, public SerialNotify {
     // A firmware file named from outside the window's file dialog (the
     // command line), opened as Open File opens the one chosen.
     void OpenFirmwarePath(const std::string& path);
+    // A release catalogue named on the command line, opened as the system
+    // menu's Open Catalogue opens the one chosen.
+    void OpenCataloguePath(const std::string& path);
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

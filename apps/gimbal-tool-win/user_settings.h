@@ -4,6 +4,7 @@
 // installer keeps the machine's under the same name in HKEY_LOCAL_MACHINE).
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace gimbal::win {
 
@@ -12,5 +13,11 @@ namespace gimbal::win {
 std::optional<std::uint8_t> SavedLanguage();
 // Keeps `language` for the next start; false when the registry refused it.
 bool SaveLanguage(std::uint8_t language);
+
+// The public key file a catalogue's signature must verify with (UTF-8);
+// empty when none is set: catalogues are then used unsigned.
+std::string SavedTrustedKey();
+// Keeps `path` (empty: no trusted key); false when the registry refused it.
+bool SaveTrustedKey(const std::string& path);
 
 }  // namespace gimbal::win

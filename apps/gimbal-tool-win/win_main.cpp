@@ -1,11 +1,15 @@
 // gimbal-tool.exe: the tool's window on Windows.
-//   gimbal-tool.exe [--lang en|zh] [--add-port COMn]... [FIRMWARE-FILE]
+//   gimbal-tool.exe [--lang en|zh] [--add-port COMn]... [--catalogue PATH]
+//                   [--trust KEY.pub] [FIRMWARE-FILE]
 //   gimbal-tool.exe --version
 // The port list comes from the registry; --add-port puts a further name in
 // front of the user (a port the registry does not list, such as one that a
 // test links to a simulated gimbal). The language is --lang's, else the one
 // the user last chose in the window, else English. A firmware file (the
-// file manager's "open with") is opened as Open File opens one.
+// file manager's "open with") is opened as Open File opens one; a release
+// catalogue as the system menu's Open Catalogue opens one. Its signature
+// must verify with --trust's key, else with the key the user's setting
+// names; with neither it is used unsigned.
 
 #include <optional>
 #include <string>
@@ -69,6 +73,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::vector<std::string> extra;
     std::optional<std::uint8_t> language;
     std::wstring firmware;
+    std::wstring catalogue;
+    std::optional<std::wstring> trust;
     bool usage_error = false;
     bool version = false;
     int argc = 0;
@@ -77,7 +83,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             const std::wstring_view argument(argv[i]);
             if (argument == L"--version") {
                 version = true;
-            } else if (argument == L"--add-port" || argument == L"--lang") {
+            } else if (argument == L"--add-port" || argument == L"--lang" ||
+                       argument == L"--catalogue" || argument == L"--trust") {
                 if (i + 1 >= argc) {
                     usage_error = true;
                     break;
@@ -85,6 +92,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 const std::wstring_view value(argv[++i]);
                 if (argument == L"--add-port") {
                     extra.push_back(gimbal::win::Narrow(value));
+                } else if (argument == L"--catalogue") {
+                    usage_error = usage_error || !catalogue.empty() || value.empty();
+                    catalogue = value;
+                } else if (argument == L"--trust") {
+                    usage_error = usage_error || trust.has_value() || value.empty();
+                    trust = std::wstring(value);
                 } else {
                     usage_error = usage_error || (value != L"en" && value != L"zh");
                     language = value == L"zh" ? LANG_CHINESE : LANG_ENGLISH;
@@ -102,8 +115,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     if (usage_error) {
         MessageBoxW(nullptr,
-                    L"--lang takes en or zh, and one firmware file at most.\n\n"
-                    L"gimbal-tool.exe [--lang en|zh] [FIRMWARE-FILE]",
+                    L"--lang takes en or zh, --catalogue and --trust one file each, and "
+                    L"one firmware file at most.\n\n"
+                    L"gimbal-tool.exe [--lang en|zh] [--catalogue PATH] [--trust KEY.pub] "
+                    L"[FIRMWARE-FILE]",
                     L"gimbal-tool", MB_OK | MB_ICONERROR);
         return 2;
     }
@@ -114,6 +129,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         language.value_or(gimbal::win::SavedLanguage().value_or(LANG_ENGLISH)));
     HWND window = dialog.Create();
     if (window == nullptr) return 1;
+    if (trust) dialog.core().SetTrustedKeyPath(gimbal::win::Narrow(FullPath(*trust)));
+    if (!catalogue.empty()) dialog.OpenCataloguePath(gimbal::win::Narrow(FullPath(catalogue)));
     if (!firmware.empty()) dialog.OpenFirmwarePath(gimbal::win::Narrow(FullPath(firmware)));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -1,17 +1,14 @@
 #pragma once
-// A release catalogue as flash, station and check use it: read once per
-// command (its signature checked where --trust names a key), then per gimbal
-// the release for the versions it reports, its file read and checked against
-// the catalogue before any port may send it.
-#include <map>
+// The device layer's release chooser as flash, station and check use it:
+// opened once per command with --trust, and per gimbal the pick with the
+// line, notes and file facts that gimbalctl prints and reports.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "apps/gimbalctl/cli.h"
 #include "apps/gimbalctl/run_report.h"
-#include "core/catalogue/catalogue_choice.h"
-#include "core/catalogue/catalogue_file.h"
+#include "core/catalogue/release_chooser.h"
 
 namespace gimbalctl {
 
@@ -27,21 +24,17 @@ struct ReleasePick {
 
 class ReleaseChooser {
   public:
-    ReleaseChooser(std::string catalogue_path, gimbal::Catalogue catalogue, std::uint8_t language,
-                   bool reinstall);
+    // Each release's file is read and checked once per command: every unit
+    // of a station gets the bytes that were checked.
+    ReleaseChooser(std::unique_ptr<gimbal::ReleaseChooser> chooser, std::uint8_t language);
 
     // Versions in thousandths, as the gimbal reported them.
     ReleasePick Pick(int hardware, int firmware);
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return chooser_->path(); }
 
   private:
-    std::string path_;
-    gimbal::Catalogue catalogue_;
+    std::unique_ptr<gimbal::ReleaseChooser> chooser_;
     std::uint8_t language_;
-    bool reinstall_;
-    // Each release's file is read and checked once per command: every unit
-    // of a station gets the bytes that were checked.
-    std::map<std::string, gimbal::ReleaseLoad> loads_;
 };
 
 // Reads the catalogue at `path` for a command; `trust` is a public key file

@@ -1,7 +1,8 @@
 #pragma once
-// Ed25519 signatures behind three functions. Linux uses nettle; where no
-// library provides them (Windows, the browser's synchronous core) available()
-// is false and every call refuses, so a front end can say why.
+// Ed25519 signatures behind a few functions. Linux uses nettle, Windows
+// libgcrypt; where no library provides them (the browser's synchronous core)
+// Ed25519Available() is false and every call refuses, so a front end can say
+// why.
 #include <array>
 #include <cstdint>
 #include <optional>

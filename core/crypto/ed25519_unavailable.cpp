@@ -1,5 +1,6 @@
-// No Ed25519 in this build's system libraries (BCrypt has none): every
-// caller is told so and refuses a signed catalogue rather than trusting it.
+// No Ed25519 in this build (the page's core; the browser verifies with its
+// own): every caller is told so and refuses a signed catalogue rather than
+// trusting it.
 #include "core/crypto/ed25519.h"
 
 namespace gimbal {

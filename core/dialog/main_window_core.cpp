@@ -27,7 +27,8 @@ MainWindowCore::MainWindowCore(View& view, Timers& timers, PortDiscovery& discov
       discovery_(discovery),
       log_(view, language_),
       session_(timers, std::move(port),
-               DeviceOptions{.packet_pause = options.packet_pause, .clock = options.clock}) {
+               DeviceOptions{.packet_pause = options.packet_pause, .clock = options.clock}),
+      catalogue_(*this, timers) {
     session_.AddListener(this);
 }
 
@@ -51,13 +52,26 @@ void MainWindowCore::InitMainWindow(std::uint8_t language) {
 void MainWindowCore::OpenFirmwareFile() {
     std::string path;
     if (!view_.ChooseFirmwareFile(fixed_text::kFirmwareFilter, &path)) return;
-    LoadFirmware(std::move(path));
+    catalogue_.OnFileOpenedByHand(LoadFirmware(std::move(path)));
 }
 
 void MainWindowCore::OpenFirmwarePath(std::string path) {
     // The running upgrade sends from the file loaded last.
     if (session_.RefusedWhileUpgrading(StringId::open_refused_upgrading)) return;
-    LoadFirmware(std::move(path));
+    catalogue_.OnFileOpenedByHand(LoadFirmware(std::move(path)));
+}
+
+void MainWindowCore::OpenCatalogueFile() {
+    std::string path;
+    if (!view_.ChooseFirmwareFile(fixed_text::kCatalogueFilter, &path)) return;
+    OpenCatalogue(path);
+}
+
+void MainWindowCore::OnTimer(int id) {
+    if (id == TIMER_CATALOGUE)
+        catalogue_.OnTimer();
+    else
+        session_.OnTimer(id);
 }
 
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
@@ -79,14 +93,30 @@ void MainWindowCore::DownloadFirmware() {
     if (session_.RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
     const std::string path = view_.PathText();
     if (path.empty()) Show(MakeNotice(NoticeId::no_file_chosen, language_));
-    session_.SetPortName(view_.SelectedPort().value_or(std::string()));
-    session_.Download(path);
+    BeginUpgrade(path, false);
 }
 
 void MainWindowCore::StartUpgrade() {
     if (session_.RefusedWhileUpgrading(StringId::download_refused_upgrading)) return;
+    BeginUpgrade({}, true);
+}
+
+void MainWindowCore::BeginUpgrade(const std::string& path, bool loaded) {
     session_.SetPortName(view_.SelectedPort().value_or(std::string()));
-    session_.Upgrade();
+    catalogue_.SetUpgradeStarting(true);
+    if (!loaded && catalogue_.IsChosenFile(path)) {
+        // The catalogue's file is sent as checked against it now, not as
+        // it was when it was chosen.
+        if (std::shared_ptr<const LoadedFirmware> checked = catalogue_.CheckChosenFile()) {
+            session_.UseFirmware(std::move(checked));
+            session_.Upgrade();
+        }
+    } else if (loaded) {
+        session_.Upgrade();
+    } else {
+        session_.Download(path);
+    }
+    catalogue_.SetUpgradeStarting(false);
 }
 
 void MainWindowCore::OnFirmwareLoaded(const FirmwareLoadResult& result) {
@@ -271,12 +301,17 @@ void MainWindowCore::OnDeviceLost(std::string_view) {
 
 void MainWindowCore::OnTcnSelchangeTab(int tab) {
     current_tab_ = tab;
-    // The selected page is the one a reply acts on.
-    session_.SetReplyRoute(tab == 0 ? ReplyRoute::upgrade : ReplyRoute::calibration);
+    RouteReplies();
     if (tab < 0 || tab > kJoystickTab) return;
     // The Help button lives on the joystick page: no other page shows the panel.
     if (tab != kJoystickTab) HideHelpPanel();
     view_.ShowPage(tab);
+}
+
+void MainWindowCore::RouteReplies() {
+    // The selected page is the one a reply acts on.
+    const bool upgrade = current_tab_ == 0 && !catalogue_.awaiting_versions();
+    session_.SetReplyRoute(upgrade ? ReplyRoute::upgrade : ReplyRoute::calibration);
 }
 
 void MainWindowCore::OnBnClickedHelp() {

@@ -15,6 +15,7 @@
 #include "core/calibration/commands.h"
 #include "core/device/device_session.h"
 #include "core/dialog/calibration_buttons.h"
+#include "core/dialog/catalogue_panel.h"
 #include "core/dialog/log_console.h"
 #include "core/dialog/view.h"
 #include "core/ops/notices.h"
@@ -76,7 +77,7 @@ class MainWindowCore : private DeviceListener {
     void OnSerialData() { session_.OnSerialData(); }
     void OnSerialHangUp() { session_.OnSerialHangUp(); }
     void OnSerialWritten() { session_.OnSerialWritten(); }
-    void OnTimer(int id) { session_.OnTimer(id); }
+    void OnTimer(int id);
 
     // ---- Tabs, help panel and language.
     // The tab control's selection changed to `tab`: its page is shown, and
@@ -114,6 +115,17 @@ class MainWindowCore : private DeviceListener {
     // Download of the file LoadFirmware just loaded, without reading it again.
     void StartUpgrade();
 
+    // ---- Release catalogue (the system menu's Open Catalogue item).
+    // The item: the file dialog for a catalogue, then OpenCatalogue.
+    void OpenCatalogueFile();
+    // Opens the catalogue at `path` (the command line, the item): refused
+    // with a message box, else said in the log and, with the port open, the
+    // gimbal's versions read and its release chosen.
+    bool OpenCatalogue(const std::string& path) { return catalogue_.Open(path); }
+    // The public key file a catalogue's signature must verify with; empty: none.
+    void SetTrustedKeyPath(std::string path) { catalogue_.SetTrustedKeyPath(std::move(path)); }
+    const CataloguePanel& catalogue() const { return catalogue_; }
+
     // ---- Calibration pages (WM_SEND_COMMAND): a button's click with its row
     // of the command table.
     void Click(const CalibrationCommand& command);
@@ -132,6 +144,14 @@ class MainWindowCore : private DeviceListener {
     bool hung_up() const { return session_.hung_up(); }
 
   private:
+    friend class CataloguePanel;
+
+    // Replies go where the selected page says, unless the catalogue waits
+    // for the gimbal's versions.
+    void RouteReplies();
+    // Starts the upgrade of `path` (Download) or of the file loaded last
+    // (empty `path` with `loaded`).
+    void BeginUpgrade(const std::string& path, bool loaded);
     // A message-box notice of the core's table.
     void Show(const Notice& notice);
     // ---- DeviceListener: the session's events painted into the controls.
@@ -169,6 +189,7 @@ class MainWindowCore : private DeviceListener {
     // device lost meanwhile is said on its page, where the user looks.
     const CalibrationButton* awaiting_reply_ = nullptr;
     DeviceSession session_;
+    CataloguePanel catalogue_;  // after the session: it listens to it
 };
 
 }  // namespace gimbal

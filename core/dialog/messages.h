@@ -16,6 +16,8 @@ inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 // The system menu's "Language / 语言" items.
 inline constexpr unsigned IDM_LANGUAGE_ENGLISH = 0x0020;
 inline constexpr unsigned IDM_LANGUAGE_CHINESE = 0x0030;
+// The system menu's "Open Catalogue..." item.
+inline constexpr unsigned IDM_OPEN_CATALOGUE = 0x0040;
 inline constexpr unsigned ID_ACCEL_CTRL_A = 32772;  // accelerator table 131, no action
 
 // The windows whose controls the presenter addresses by id.

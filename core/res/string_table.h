@@ -110,6 +110,21 @@ enum class StringId : int {
     joystick_step_left = 204,
     joystick_step_right = 205,
     joystick_step_save = 206,
+    // The release catalogue in the windows, from 210 on. "{}" marks where a
+    // value goes, in order.
+    open_catalogue_menu = 210,
+    catalogue_refused = 211,
+    trusted_key_refused = 212,
+    catalogue_opened = 213,
+    catalogue_verified = 214,
+    catalogue_unsigned = 215,
+    choice_update = 216,
+    choice_up_to_date = 217,
+    choice_no_release = 218,
+    release_notes = 219,
+    release_refused = 220,
+    hardware_mismatch = 221,
+    versions_unanswered = 222,
 };
 
 // The text of string `id` in `language`; empty when the table has no such id.
@@ -140,6 +155,8 @@ inline constexpr std::string_view kEnglishItem = "English";
 inline constexpr std::string_view kChineseItem = "中文";
 inline constexpr std::string_view kWindowTitle =
     "QUORVANTI Gimbal Tool for Windows V" GIMBAL_VERSION_STRING;
+inline constexpr std::string_view kCatalogueFilter =
+    "Catalogue (*.json)|*.json|All Files (*.*)|*.*||";
 inline constexpr std::string_view kFirmwareFilter =
     "Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin)|*.bin;*.tuvo;*.1tuvo;*.2tuvo;*.3tuvo|"
     "All Files (*.*)|*.*||";

@@ -15,6 +15,9 @@ enum TimerId : int {
     TIMER_PACKET_PAUSE = 6,
     // Ours: the overall limit of an upgrade that goes on without progress.
     TIMER_NO_PROGRESS = 7,
+    // Ours: the window's release catalogue takes its next step (a question
+    // to the gimbal, a choice) after the event that called for it.
+    TIMER_CATALOGUE = 8,
 };
 
 class Timers {

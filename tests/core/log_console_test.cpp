@@ -117,6 +117,7 @@ TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
     for (int number = 149; number <= 165; ++number) used.push_back(number);
     used.insert(used.end(), {167, 168, 180, 181, 182, 183, 190});
     for (int number = 200; number <= 206; ++number) used.push_back(number);
+    for (int number = 210; number <= 222; ++number) used.push_back(number);
     ASSERT_EQ(StringIds().size(), used.size()) << "no id beside these";
     for (const int number : used) {
         SCOPED_TRACE(number);
@@ -134,7 +135,7 @@ TEST(StringTable, EveryIdTheToolUsesExistsInBothLanguages) {
         }
     }
     for (const int number :
-         {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 179, 184, 199, 207, 1000}) {
+         {0, 100, 105, 106, 120, 123, 147, 148, 166, 169, 179, 184, 199, 207, 209, 223, 1000}) {
         EXPECT_EQ(StringIdFromNumber(number), StringId::none) << number;
         EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::English), "") << number;
         EXPECT_EQ(LoadString(static_cast<StringId>(number), Language::Chinese), "") << number;

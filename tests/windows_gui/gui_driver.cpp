@@ -10,9 +10,13 @@
 // accelerometer, opens and closes the help panel, opens About and picks the
 // languages from the system menu, and photographs each page. A later start
 // ("again") checks the language it starts in and the file of its command
-// line, and photographs each page in both languages at that scale.
+// line, and photographs each page in both languages at that scale. A
+// catalogue run opens a release catalogue from the system menu (or finds the
+// one of the command line) and downloads the file the tool chose for the
+// gimbal.
 //   gimbal-gui-driver.exe full PORT FIRMWARE SHOT_DIR
 //   gimbal-gui-driver.exe again en|zh FIRMWARE legal|illegal SHOT_DIR
+//   gimbal-gui-driver.exe catalogue menu|command-line PORT CATALOGUE CHOSEN NOTES SHOT_DIR
 // Prints one line per check; exits 1 at the first failure.
 #include <algorithm>
 #include <cstdarg>
@@ -994,11 +998,76 @@ int FullRun(const Units& units, const std::string& port, const std::string& firm
     return 0;
 }
 
+// A release catalogue, opened on the command line (before the port opens)
+// or from the system menu ("Open Catalogue...", the item above "Language /
+// 语言") through its file dialog with the port open: the tool reads the
+// gimbal's versions, shows the release chosen with its notes and puts its
+// file into the Firmware Upgrade page, and Download upgrades the gimbal
+// with it.
+int CatalogueRun(const Units& units, bool from_menu, const std::string& port,
+                 const std::string& catalogue, const std::string& chosen, const std::string& notes,
+                 const std::string& shots) {
+    FindTheWindow(units, gimbal::Language::English);
+    HWND ports = Item(g_main, 1000);
+    const LRESULT entry = SendMessageW(ports, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(Widen(port).c_str()));
+    if (entry == CB_ERR) Fail("%s is not in the port list", port.c_str());
+    SendMessageW(ports, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    EnterOn(g_main, 1014);
+    ExpectText(Item(g_main, 1014), "Close Serial", 5, "Open Serial button");
+    NoMessageBox("Open Serial");
+
+    if (from_menu) {
+        OpenSystemMenu(MenuOpen::alt_space);
+        Type(VK_END);
+        Type(VK_UP);
+        Type(VK_UP);
+        Type(VK_RETURN);
+        ExpectMenus(0, "Enter on \"Open Catalogue...\"");
+        HWND open = nullptr;
+        if (!WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 20))
+            Fail("Open Catalogue showed no file dialog");
+        Pass("file dialog \"%s\" open from the system menu", Text(open).c_str());
+        Wait(500);
+        HWND name = GetDlgItem(open, 1148);  // the file name box
+        if (name == nullptr) name = GetDlgItem(open, 1152);
+        if (name == nullptr) Fail("the file dialog has no file name box");
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(catalogue).c_str()));
+        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (!WaitFor([&] { return !IsWindow(open); }, 20)) Fail("the file dialog did not close");
+    }
+
+    HWND log = Item(Page(107), 1008);
+    ExpectText(Item(Page(107), 1003), chosen, 20, "path display after the catalogue's choice");
+    if (!WaitFor([&] { return Text(log).find(notes) != std::string::npos; }, 10))
+        Fail("the log lacks the release's notes \"%s\": %s", notes.c_str(), Text(log).c_str());
+    NoMessageBox("the catalogue's choice");
+    Pass("the chosen release's file is in the page, its notes in the log");
+    const std::string how = from_menu ? "menu" : "command-line";
+    Shoot(shots, ("win-catalogue-" + how + "-chosen-en").c_str());
+
+    EnterOn(Page(107), 1005);
+    if (!WaitFor(
+            [&] {
+                return Text(log).find("Firmware upgrade Complete") != std::string::npos ||
+                       OwnedDialog() != nullptr;
+            },
+            240))
+        Fail("no completion in the log: %s", Text(log).c_str());
+    NoMessageBox("Download");
+    Pass("Download upgraded the gimbal with the chosen file");
+    Shoot(shots, ("win-catalogue-" + how + "-done-en").c_str());
+    CloseByEscape();
+    std::printf("%d passed, 0 failed\n", g_checks);
+    return 0;
+}
+
 }  // namespace
 
 // wmain: the firmware's folder may be named in Chinese.
 //   gimbal-gui-driver full PORT FIRMWARE SHOT_DIR
 //   gimbal-gui-driver again en|zh FIRMWARE legal|illegal SHOT_DIR
+//   gimbal-gui-driver catalogue menu|command-line PORT CATALOGUE CHOSEN NOTES SHOT_DIR
 int wmain(int argc, wchar_t** argv) {
     // The tool is aware of the screen's scale; so must its measurer be, or
     // the system would scale every place it reads.
@@ -1016,8 +1085,15 @@ int wmain(int argc, wchar_t** argv) {
         return StartedAgain(units, language, Narrow(argv[3]),
                             std::wstring_view(argv[4]) == L"legal", Narrow(argv[5]));
     }
+    if (mode == L"catalogue" && argc == 8) {
+        const Units units;
+        return CatalogueRun(units, std::wstring_view(argv[2]) == L"menu", Narrow(argv[3]),
+                            Narrow(argv[4]), Narrow(argv[5]), Narrow(argv[6]), Narrow(argv[7]));
+    }
     std::fprintf(stderr,
                  "usage: gimbal-gui-driver full PORT FIRMWARE SHOT_DIR\n"
-                 "       gimbal-gui-driver again en|zh FIRMWARE legal|illegal SHOT_DIR\n");
+                 "       gimbal-gui-driver again en|zh FIRMWARE legal|illegal SHOT_DIR\n"
+                 "       gimbal-gui-driver catalogue menu|command-line PORT CATALOGUE CHOSEN NOTES "
+                 "SHOT_DIR\n");
     return 2;
 }

@@ -16,6 +16,8 @@
 #include "apps/gimbal-tool-win/help_rtf.h"
 #include "apps/gimbal-tool-win/user_settings.h"
 #include "apps/gimbal-tool-win/win_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/catalogue_keys.h"
 #include "core/res/dialog_layout.h"
 #include "tests/support/attitude_box_cases.h"
 #include "tests/support/firmware_builder.h"
@@ -514,6 +516,62 @@ TEST_F(MainDialogTest, ADroppedFileOpensAsOpenFileOpensIt) {
     }
     EXPECT_TRUE(GetWindowLongW(main_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
         << "the window takes files from the file manager";
+}
+
+// "Open Catalogue..." sits in the system menu above "Language / 语言"; a
+// catalogue opened by the window honours the trusted key the user keeps:
+// used unsigned without one, its signature verified with one.
+TEST(MainDialogCatalogue, SystemMenuItemAndTheKeptTrustedKey) {
+    gimbal::testing::TempDir dir;
+    const std::string text = CatalogueText(Catalogue{});
+    const std::string catalogue =
+        dir.Write("releases.json", gimbal::testing::Bytes(text.begin(), text.end()));
+    const Ed25519Seed seed = *ParseSecretKey(
+        "ed25519-secret-key 4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+    const std::string signature = SignatureText(*Ed25519Sign(
+        seed, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    dir.Write("releases.json.sig", gimbal::testing::Bytes(signature.begin(), signature.end()));
+    const std::string key_text = PublicKeyText(*Ed25519PublicOf(seed));
+    const std::string key =
+        dir.Write("release-key.pub", gimbal::testing::Bytes(key_text.begin(), key_text.end()));
+
+    const struct {
+        std::string kept_key;
+        const wchar_t* log;
+    } cases[] = {
+        {"", L"No trusted key is set: the catalogue "},
+        {key, L"The catalogue's signature verifies with the trusted key."},
+    };
+    FixedPorts ports({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept_key);
+        ASSERT_TRUE(SaveTrustedKey(c.kept_key));
+        MainDialog dialog(GetModuleHandleW(nullptr), ports);
+        HWND main = dialog.Create();
+        ASSERT_NE(main, nullptr);
+        HMENU system = GetSystemMenu(main, FALSE);
+        const int count = GetMenuItemCount(system);
+        int item = -1, language = -1;
+        for (int i = 0; i < count; ++i) {
+            wchar_t label[64] = {};
+            GetMenuStringW(system, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+            if (GetMenuItemID(system, i) == IDM_OPEN_CATALOGUE) {
+                item = i;
+                EXPECT_EQ(std::wstring_view(label), L"Open Catalogue...");
+            }
+            if (std::wstring_view(label) == L"Language / \x8BED\x8A00") language = i;
+        }
+        EXPECT_NE(item, -1) << "no Open Catalogue in the system menu";
+        EXPECT_EQ(item + 1, language) << "Open Catalogue is not right above the language";
+
+        dialog.OpenCataloguePath(catalogue);
+        const std::wstring log = TextOf(GetDlgItem(dialog.page(Page::Download), idc::LogText));
+        EXPECT_NE(log.find(c.log), std::wstring::npos) << Narrow(log);
+        DestroyWindow(main);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\QUORVANTI\\Gimbal Tool", L"TrustedKey");
 }
 
 TEST(ExtraPortsTest, AddsNamesTheSystemLacksOnce) {
