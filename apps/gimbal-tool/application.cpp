@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QSettings>
 
 #include "apps/gimbal-tool/main_window.h"
 #include "apps/gimbal-tool/res/app_icon.h"
@@ -47,6 +48,15 @@ class SimulatedGimbalPorts : public PortDiscovery {
 
 }  // namespace
 
+std::string TrustedKeySetting() {
+    // Named in full: an application without an organisation name would
+    // have its settings under "Unknown Organization".
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope,
+                             QStringLiteral("gimbal-tool"), QStringLiteral("gimbal-tool"));
+    return QFile::encodeName(settings.value(QStringLiteral("catalogue/trustedKey")).toString())
+        .toStdString();
+}
+
 CZevraFirewareupdateApp::CZevraFirewareupdateApp(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("gimbal-tool"));
@@ -78,6 +88,14 @@ int CZevraFirewareupdateApp::InitInstance() {
     MainWindowSetup setup;
     setup.language = options.language;
     CZevraFirewareupdateDlg dlg(*discovery, std::move(setup));
+    dlg.core().SetTrustedKeyPath(options.trust ? *options.trust : TrustedKeySetting());
+    if (options.catalogue)
+        QMetaObject::invokeMethod(
+            &dlg,
+            [&dlg, &options] {
+                dlg.OpenCatalogueAt(QFile::decodeName(options.catalogue->c_str()));
+            },
+            Qt::QueuedConnection);
     // Opened once the window shows, so a box it may bring has its window.
     if (options.file)
         QMetaObject::invokeMethod(

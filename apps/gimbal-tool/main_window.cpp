@@ -208,6 +208,19 @@ bool CZevraFirewareupdateDlg::OpenFirmwareFileAt(const QString& path) {
     return true;
 }
 
+bool CZevraFirewareupdateDlg::OpenCatalogueAt(const QString& path) {
+    // The release it chooses goes into the Firmware Upgrade page, shown
+    // there as a file opened by hand is.
+    if (!m_pageDownload->btnOpenFile()->isEnabled()) return false;
+    m_tab->bar()->setCurrentIndex(0);
+    if (path.isEmpty()) {
+        core_->OpenCatalogueFile();
+        return true;
+    }
+    return core_->OpenCatalogue(
+        QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
 std::optional<QString> CZevraFirewareupdateDlg::DraggedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
@@ -299,6 +312,9 @@ void CZevraFirewareupdateDlg::OnSysCommand(unsigned command) {
             break;
         case IDM_LANGUAGE_CHINESE:
             SetLanguage(LANG_CHINESE);
+            break;
+        case IDM_OPEN_CATALOGUE:
+            OpenCatalogueAt({});
             break;
         default:
             break;
@@ -562,6 +578,8 @@ void CZevraFirewareupdateDlg::contextMenuEvent(QContextMenuEvent* event) {
         item->setCheckable(true);
         item->setChecked(current);
     }
+    menu.addAction(Utf8(core_->LoadText(StringId::open_catalogue_menu)), this,
+                   [this] { OnSysCommand(IDM_OPEN_CATALOGUE); });
     if (!strAboutMenu.isEmpty()) {
         menu.addSeparator();
         menu.addAction(strAboutMenu, this, [this] { OnSysCommand(IDM_ABOUTBOX); });

@@ -66,6 +66,10 @@ class CZevraFirewareupdateDlg : public QDialog,
     // page; false, and nothing done, while Open File cannot be clicked (an
     // upgrade runs).
     bool OpenFirmwareFileAt(const QString& path);
+    // Opens the release catalogue at `path` (empty: the one the file dialog
+    // gives) on the Firmware Upgrade page; false while an upgrade runs, or
+    // when the catalogue is refused (a message box says why).
+    bool OpenCatalogueAt(const QString& path);
     // The one local file a drag carries, or nothing.
     static std::optional<QString> DraggedFile(const QMimeData* data);
 

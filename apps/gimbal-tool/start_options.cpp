@@ -24,6 +24,25 @@ bool SetLanguage(std::string_view value, StartOptions* options) {
     return true;
 }
 
+// --NAME VALUE or --NAME=VALUE into `value`; an error text when the value is
+// missing or given twice, empty when `arg` is not --NAME at all or was taken.
+std::string TakeValue(std::string_view name, const std::vector<std::string_view>& args,
+                      std::size_t& i, std::optional<std::string>& value, bool& matched) {
+    const std::string_view arg = args[i];
+    const std::string option = "--" + std::string(name);
+    matched = arg == option || arg.starts_with(option + "=");
+    if (!matched) return {};
+    if (value) return option + " is given twice";
+    if (arg == option) {
+        if (i + 1 == args.size()) return option + " needs a file";
+        value = std::string(args[++i]);
+    } else {
+        value = std::string(arg.substr(option.size() + 1));
+    }
+    if (value->empty()) return option + " needs a file";
+    return {};
+}
+
 }  // namespace
 
 StartOptions ParseStartOptions(const std::vector<std::string_view>& args) {
@@ -40,6 +59,14 @@ StartOptions ParseStartOptions(const std::vector<std::string_view>& args) {
             options.file = std::string(arg);
             continue;
         }
+        bool matched = false;
+        for (auto [name, value] :
+             {std::pair{"catalogue", &options.catalogue}, std::pair{"trust", &options.trust}}) {
+            if (std::string error = TakeValue(name, args, i, *value, matched); !error.empty())
+                return UsageError(std::move(error));
+            if (matched) break;
+        }
+        if (matched) continue;
         if (arg == "--") {
             options_ended = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -79,7 +106,8 @@ bool HasToolkitOption(const std::vector<std::string_view>& args) {
 }
 
 std::string StartUsage() {
-    return "usage: gimbal-tool [--lang en|zh] [--simulate] [FILE]\n"
+    return "usage: gimbal-tool [--lang en|zh] [--simulate] [--catalogue CATALOGUE] "
+           "[--trust KEY.pub] [FILE]\n"
            "       gimbal-tool -h | --help | -v | --version\n"
            "Firmware upgrade and calibration of the gimbal.\n"
            "\n"
@@ -87,6 +115,14 @@ std::string StartUsage() {
            "  --lang en|zh    interface language: en (default) or zh\n"
            "  --simulate      add a simulated gimbal to the port list, to try the tool\n"
            "                  without hardware\n"
+           "  --catalogue CATALOGUE\n"
+           "                  a release catalogue to open at start, as the window menu's\n"
+           "                  Open Catalogue item opens it: with the port open, the\n"
+           "                  gimbal's release is chosen and put into the Firmware\n"
+           "                  Upgrade page\n"
+           "  --trust KEY.pub a catalogue must carry a signature that verifies with this\n"
+           "                  public key (else the setting catalogue/trustedKey names it;\n"
+           "                  with neither, catalogues are used unsigned)\n"
            "  -h, --help      print this help and exit\n"
            "  -v, --version   print the version and exit\n";
 }

@@ -18,6 +18,11 @@ struct StartOptions {
     bool simulate = false;
     // A firmware file to open at start, as Open File would open it.
     std::optional<std::string> file;
+    // A release catalogue to open at start, as Open Catalogue would open it.
+    std::optional<std::string> catalogue;
+    // The public key file a catalogue's signature must verify with; without,
+    // the setting (TrustedKeySetting) names it.
+    std::optional<std::string> trust;
     // For usage_error: one line saying what is wrong.
     std::string error;
 };

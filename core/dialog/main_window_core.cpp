@@ -52,13 +52,13 @@ void MainWindowCore::InitMainWindow(std::uint8_t language) {
 void MainWindowCore::OpenFirmwareFile() {
     std::string path;
     if (!view_.ChooseFirmwareFile(fixed_text::kFirmwareFilter, &path)) return;
-    catalogue_.OnFileOpenedByHand(LoadFirmware(std::move(path)));
+    LoadFirmware(std::move(path));
 }
 
 void MainWindowCore::OpenFirmwarePath(std::string path) {
     // The running upgrade sends from the file loaded last.
     if (session_.RefusedWhileUpgrading(StringId::open_refused_upgrading)) return;
-    catalogue_.OnFileOpenedByHand(LoadFirmware(std::move(path)));
+    LoadFirmware(std::move(path));
 }
 
 void MainWindowCore::OpenCatalogueFile() {
@@ -76,7 +76,9 @@ void MainWindowCore::OnTimer(int id) {
 
 FirmwareLoadResult MainWindowCore::LoadFirmware(std::string path) {
     view_.SetPathText(path);
-    return session_.LoadFirmware(std::move(path));
+    FirmwareLoadResult result = session_.LoadFirmware(std::move(path));
+    catalogue_.OnFileOpenedByHand(result);
+    return result;
 }
 
 FirmwareLoadResult MainWindowCore::UseFirmware(std::shared_ptr<const LoadedFirmware> firmware) {

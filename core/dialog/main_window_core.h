@@ -104,8 +104,9 @@ class MainWindowCore : private DeviceListener {
     // on the window), opened as Open File opens the one chosen; refused with
     // a log line while an upgrade runs.
     void OpenFirmwarePath(std::string path);
-    // Loads `path`: the path display shows it, the log its version line (or
-    // why it cannot be sent).
+    // Loads `path`, a file the user chose: the path display shows it, the
+    // log its version line (or why it cannot be sent) and a warning when it
+    // is for other hardware than the gimbal last reported.
     FirmwareLoadResult LoadFirmware(std::string path);
     // A firmware read earlier, taken as LoadFirmware takes a file.
     FirmwareLoadResult UseFirmware(std::shared_ptr<const LoadedFirmware> firmware);

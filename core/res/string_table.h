@@ -156,7 +156,7 @@ inline constexpr std::string_view kChineseItem = "中文";
 inline constexpr std::string_view kWindowTitle =
     "QUORVANTI Gimbal Tool for Windows V" GIMBAL_VERSION_STRING;
 inline constexpr std::string_view kCatalogueFilter =
-    "Catalogue (*.json)|*.json|All Files (*.*)|*.*||";
+    "Release Catalogue|*.json|All Files (*.*)|*.*||";
 inline constexpr std::string_view kFirmwareFilter =
     "Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin)|*.bin;*.tuvo;*.1tuvo;*.2tuvo;*.3tuvo|"
     "All Files (*.*)|*.*||";

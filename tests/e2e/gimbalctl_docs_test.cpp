@@ -104,7 +104,8 @@ TEST(GimbalctlDocs, ManPageSynopsisShowsEveryWayToRunIt) {
 
 TEST(GimbalToolDocs, ManPageNamesEveryOption) {
     const std::string man = Slurp(GIMBAL_TOOL_MAN);
-    for (const char* option : {"\\-\\-simulate", "\\-\\-lang", "\\-\\-help", "\\-\\-version"})
+    for (const char* option : {"\\-\\-simulate", "\\-\\-lang", "\\-\\-help", "\\-\\-version",
+                               "\\-\\-catalogue", "\\-\\-trust", "Open Catalogue..."})
         EXPECT_NE(man.find(option), std::string::npos) << option;
 }
 
