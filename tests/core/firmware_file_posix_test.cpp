@@ -13,7 +13,7 @@
 
 #include "core/firmware/firmware_loader.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
@@ -22,7 +22,7 @@ using testing::Bytes;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
@@ -96,7 +96,7 @@ TEST(FirmwareFileOnDisk, WindowRefusesWhatIsNoRegularFileAtOnce) {
         {"/dev/null", "Is a character device, not a regular file"},
         {dir.path().string(), "Is a directory"},
     };
-    VirtualBench bench;
+    PresenterBench bench;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         bench.view.boxes.clear();

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "core/link/frame.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::VirtualBench;
+using testing::PresenterBench;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kVersionReply = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
@@ -41,7 +41,7 @@ class ReceivePathTest : public ::testing::Test {
     std::string Status() const { return bench.view.Text(Page::Setting, idc::Status); }
     int PacketsDone() { return bench.core->upgrade().packets_done(); }
 
-    VirtualBench bench;
+    PresenterBench bench;
 };
 
 TEST_F(ReceivePathTest, TheSelectedTabChoosesTheHandler) {

@@ -13,7 +13,7 @@
 #include "core/link/frame.h"
 #include "tests/support/calibrate_cases.h"
 #include "tests/support/calibration_endpoint.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbalctl {
 namespace {
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using gimbal::Page;
 using gimbal::sim::CalibrationReadings;
 using gimbal::testing::CalibrationEndpoint;
-using gimbal::testing::VirtualBench;
+using gimbal::testing::PresenterBench;
 
 class VirtualCalibrationBench : public CalibrationBench {
   public:
@@ -54,7 +54,7 @@ class VirtualCalibrationBench : public CalibrationBench {
     }
 
     CalibrationEndpoint endpoint;
-    VirtualBench bench;
+    PresenterBench bench;
 };
 
 TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {

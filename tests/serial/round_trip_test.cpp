@@ -16,7 +16,7 @@
 #include "sim/calibration_responder.h"
 #include "sim/pty_wire.h"
 #include "tests/support/recording_view.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {

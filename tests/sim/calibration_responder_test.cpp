@@ -12,14 +12,14 @@
 #include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 constexpr Page kAtt = Page::Setting;
 constexpr Page kJoy = Page::CalibrBotton;
@@ -62,7 +62,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         ASSERT_NE(command, nullptr);
         CalibrationEndpoint device;
         device.responder.readings = r;
-        VirtualBench bench;
+        PresenterBench bench;
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
@@ -109,7 +109,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         const auto short_reply = frame::Encode(cut);
         EXPECT_FALSE(DecodeCalibrationReply(short_reply.data()));
 
-        VirtualBench bench;
+        PresenterBench bench;
         bench.core->InitMainWindow();
         bench.core->OnTcnSelchangeTab(button->tab);
         bench.core->Click(

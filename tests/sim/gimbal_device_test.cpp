@@ -16,7 +16,7 @@
 
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using sim::GimbalDevice;
 using sim::Micros;
-using testing::VirtualBench;
+using testing::PresenterBench;
 using Bytes = std::vector<std::uint8_t>;
 using S = StringId;
 
@@ -118,7 +118,7 @@ struct Flash {
     int state() { return static_cast<int>(bench.core->upgrade().state()); }
 
     int kind;
-    VirtualBench bench;
+    PresenterBench bench;
     GimbalDevice device;
     FaultyLine line;
     Bytes file;

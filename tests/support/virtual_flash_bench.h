@@ -9,7 +9,7 @@
 #include "apps/gimbalctl/flash.h"
 #include "sim/gimbal_device.h"
 #include "tests/support/recording_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal::testing {
 
@@ -36,7 +36,7 @@ class UnpluggableBench {
         return met;
     }
 
-    VirtualBench bench;
+    PresenterBench bench;
     sim::GimbalDevice device;
     RecordingListener listener;
     std::optional<sim::Micros> unplug_at;  // virtual time of the unplug
