@@ -28,10 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bytes;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::PresenterBench;
 
 constexpr const char* kStarted = "\nStart download firmware……";
 constexpr const char* kId1Done = "-----ID1 Upgrade successfully！-----";
@@ -493,8 +493,8 @@ TEST_P(ProgressPerLayout, ShowsTheSamePositionsAsItAlwaysHas) {
     bench.session.Upgrade();
     bench.Advance(50ms);
     const auto gimbal = [&](int board, std::uint8_t code, int argument) {
-        bench.port().Deliver(frame::Encode({static_cast<std::uint8_t>(board), code,
-                                            static_cast<std::uint8_t>(argument)}));
+        bench.port().Deliver(frame::Encode(
+            {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
         bench.Advance(200ms);
     };
     gimbal(0, kStart, 0xFF);
@@ -519,23 +519,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "fw.tuvo",
                    SingleImageFile(40 * 1056 - 7),
                    {3, 2, 1},
-                   {{0, 0}, {2, 3}, {3, 3}, {4, 5}, {7, 7}, {8, 9}, {15, 15}, {16, 17}, {31, 31},
+                   {{0, 0},
+                    {2, 3},
+                    {3, 3},
+                    {4, 5},
+                    {7, 7},
+                    {8, 9},
+                    {15, 15},
+                    {16, 17},
+                    {31, 31},
                     {32, 33}},
                    123},
-        LayoutCase{"ThreeBoards255", "fw.tuvo", SingleImageFile(255 * 1056), {3, 2, 1},
-                   {{0, 1}}, 768},
-        LayoutCase{"TwoBoards41", "fw.tuvo", SingleImageFile(41 * 1056 - 300, {.tag = 0x12}),
-                   {2, 1}, {{0, 1}}, 84},
-        LayoutCase{"TwoBoards255", "fw.tuvo", SingleImageFile(255 * 1056, {.tag = 0x12}), {2, 1},
-                   {{0, 1}}, 512},
-        LayoutCase{"Images1", "fw.bin", ThreeImageFile({5000, 9000, 3 * 1056}, {.selector = 1}),
-                   {3}, {{0, 1}}, 4},
-        LayoutCase{"Images2", "fw.bin", ThreeImageFile({7 * 1056, 1, 20000}, {.selector = 2}),
-                   {3, 2, 1}, {{0, 1}, {20, 20}}, 30},
-        LayoutCase{"Images3", "fw.bin",
-                   ThreeImageFile({255 * 1056, 17 * 1056 + 5, 100}, {.selector = 3}), {3, 2, 1},
-                   {{0, 1}}, 277}),
-    [](const ::testing::TestParamInfo<LayoutCase>& layout) { return std::string(layout.param.name); });
+        LayoutCase{
+            "ThreeBoards255", "fw.tuvo", SingleImageFile(255 * 1056), {3, 2, 1}, {{0, 1}}, 768},
+        LayoutCase{"TwoBoards41",
+                   "fw.tuvo",
+                   SingleImageFile(41 * 1056 - 300, {.tag = 0x12}),
+                   {2, 1},
+                   {{0, 1}},
+                   84},
+        LayoutCase{"TwoBoards255",
+                   "fw.tuvo",
+                   SingleImageFile(255 * 1056, {.tag = 0x12}),
+                   {2, 1},
+                   {{0, 1}},
+                   512},
+        LayoutCase{"Images1",
+                   "fw.bin",
+                   ThreeImageFile({5000, 9000, 3 * 1056}, {.selector = 1}),
+                   {3},
+                   {{0, 1}},
+                   4},
+        LayoutCase{"Images2",
+                   "fw.bin",
+                   ThreeImageFile({7 * 1056, 1, 20000}, {.selector = 2}),
+                   {3, 2, 1},
+                   {{0, 1}, {20, 20}},
+                   30},
+        LayoutCase{"Images3",
+                   "fw.bin",
+                   ThreeImageFile({255 * 1056, 17 * 1056 + 5, 100}, {.selector = 3}),
+                   {3, 2, 1},
+                   {{0, 1}},
+                   277}),
+    [](const ::testing::TestParamInfo<LayoutCase>& layout) {
+        return std::string(layout.param.name);
+    });
 
 // ------------------------------------------------------------- requests
 
