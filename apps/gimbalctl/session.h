@@ -16,6 +16,7 @@
 #include "apps/gimbalctl/terminal_log.h"
 #include "core/device/device_session.h"
 #include "core/runtime/event_loop.h"
+#include "core/serial/posting_notify.h"
 #include "core/serial/serial_port.h"
 
 namespace gimbal::sim {

@@ -34,8 +34,10 @@ class UpgradePlan {
     int Position(int stage, int packets_done) const;
     // `packets_done` finish the board of `stage`.
     bool BoardDone(int stage, int packets_done) const;
-    // The run ends with the board of this stage.
-    int last_stage() const { return last_stage_; }
+    // `packets_done` finish the board of `stage`, and it is the run's last.
+    bool RunDone(int stage, int packets_done) const {
+        return stage == last_stage_ && BoardDone(stage, packets_done);
+    }
 
   private:
     // The bar in single precision, as the gimbal's own display has it:

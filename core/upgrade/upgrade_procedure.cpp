@@ -107,10 +107,14 @@ void UpgradeProcedure::NoteProgress() {
 
 void UpgradeProcedure::UpgradeTick() {
     // A served packet or a relay report shows on the tick after it, once its
-    // pause is over; the step that finishes the last board ends the run.
-    if (ShowStep()) {
-        FinishUpgrade();
-        return;
+    // pause is over; then the plan says whether it finished the run.
+    if (m_packetsDone != m_shownCount) {
+        const UpgradePlan plan = Plan();
+        ShowStep(plan);
+        if (plan.RunDone(m_boardStage, m_packetsDone)) {
+            FinishUpgrade();
+            return;
+        }
     }
 
     switch (m_upgradeState) {
@@ -148,15 +152,11 @@ void UpgradeProcedure::ShowProgress(int position) {
     host_.TellUpgradeProgress(progress);
 }
 
-bool UpgradeProcedure::ShowStep() {
-    if (m_packetsDone == m_shownCount) return false;
-    const UpgradePlan plan = Plan();
-    if (!plan.Shows(m_boardStage)) return false;
+void UpgradeProcedure::ShowStep(const UpgradePlan& plan) {
+    if (!plan.Shows(m_boardStage)) return;
     m_shownCount = m_packetsDone;
     ShowProgress(plan.Position(m_boardStage, m_packetsDone));
-    if (!plan.BoardDone(m_boardStage, m_packetsDone)) return false;
-    host_.Log(kBoardUpgradedText[m_boardStage]);
-    return m_boardStage == plan.last_stage();
+    if (plan.BoardDone(m_boardStage, m_packetsDone)) host_.Log(kBoardUpgradedText[m_boardStage]);
 }
 
 UpgradePlan UpgradeProcedure::Plan() const {

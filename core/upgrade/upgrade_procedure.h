@@ -70,9 +70,9 @@ class UpgradeProcedure {
     // goes beyond the furthest one so far.
     void NoteProgress();
     void RestartProgressLimit();
-    // Shows a packet served or a report taken since the last tick and logs
-    // a board it finished; true when that was the run's last board.
-    bool ShowStep();
+    // Shows a packet served or a report taken since the last tick, and logs
+    // the board it finished.
+    void ShowStep(const UpgradePlan& plan);
     UpgradePlan Plan() const;
     void ShowProgress(int position);
     PacketResult SendPlanPacket(std::span<const std::uint8_t> image, const PacketPlan& plan,

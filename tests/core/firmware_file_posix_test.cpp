@@ -19,10 +19,10 @@ namespace gimbal {
 namespace {
 
 using testing::Bytes;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::PresenterBench;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 

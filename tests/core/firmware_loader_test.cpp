@@ -21,11 +21,11 @@ namespace {
 
 using testing::Bytes;
 using testing::ImagesTrailer;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::SingleTrailer;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::PresenterBench;
 
 constexpr const char* kIllegal = "\nError : Illegal file！Please check again!";
 constexpr const char* kTooLarge =

@@ -12,15 +12,15 @@
 
 #include "core/device/log_entry.h"
 #include "core/res/string_table.h"
+#include "tests/support/presenter_bench.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/utc_time_zone.h"
-#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
-using testing::RecordingView;
 using testing::PresenterBench;
+using testing::RecordingView;
 
 constexpr const char* kResetEnglish =
     "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "

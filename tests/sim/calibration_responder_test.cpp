@@ -1,12 +1,13 @@
 // The simulated gimbal's calibration responder: what it leaves unanswered and
 // which board answers.
+#include "sim/calibration_responder.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/link/frame.h"
-#include "sim/calibration_responder.h"
 
 namespace gimbal {
 namespace {

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/sample_firmware.h"
-#include "tests/support/firmware_builder.h"
 #include "core/res/string_table.h"
+#include "sim/sample_firmware.h"
 #include "tests/support/device_bench.h"
+#include "tests/support/firmware_builder.h"
 #include "tests/support/recording_listener.h"
 
 namespace gimbal {

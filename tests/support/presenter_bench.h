@@ -2,27 +2,13 @@
 // The window's presenter on the virtual clock: the device bench with the
 // toolkit-free dialog core on top, its view recorded.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "core/dialog/main_window_core.h"
 #include "tests/support/device_bench.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/static_ports.h"
 
 namespace gimbal::testing {
-
-class StaticPorts : public PortDiscovery {
-  public:
-    std::vector<std::string> names{"/dev/ttyUSB0"};
-    std::vector<std::string> EnumSerialPorts() override { return names; }
-    // What the COM Name Arbiter reset answers, and how often it was asked.
-    ArbiterReset arbiter = ArbiterReset::deleted;
-    int arbiter_resets = 0;
-    ArbiterReset ResetComNameArbiter() override {
-        ++arbiter_resets;
-        return arbiter;
-    }
-};
 
 class PresenterBench : public SteppedBench {
   public:

@@ -8,17 +8,16 @@
 #include "apps/gimbalctl/calibrate.h"
 #include "apps/gimbalctl/flash.h"
 #include "sim/gimbal_device.h"
+#include "tests/support/device_bench.h"
 #include "tests/support/recording_listener.h"
-#include "tests/support/presenter_bench.h"
 
 namespace gimbal::testing {
 
 class UnpluggableBench {
   public:
-    explicit UnpluggableBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
+    explicit UnpluggableBench(sim::DeviceConfig config = {}, DeviceOptions options = {})
         : bench(std::move(options)), device(config) {
-        bench.core->InitMainWindow();
-        bench.core->AddListener(&listener);
+        bench.session.AddListener(&listener);
         bench.Attach(device);
     }
 
@@ -36,9 +35,9 @@ class UnpluggableBench {
         return met;
     }
 
-    PresenterBench bench;
-    sim::GimbalDevice device;
     RecordingListener listener;
+    DeviceBench bench;
+    sim::GimbalDevice device;
     std::optional<sim::Micros> unplug_at;  // virtual time of the unplug
     std::optional<sim::Micros> unplugged_at;
     sim::Micros ended_at{0};
@@ -46,12 +45,9 @@ class UnpluggableBench {
 
 class VirtualFlashBench : public UnpluggableBench, public gimbalctl::FlashBench {
   public:
-    // gimbalctl names the port to flash, as the window's port list does.
-    explicit VirtualFlashBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
-        : UnpluggableBench(config, std::move(options)) {
-        bench.core->device().SetPortName(bench.view.SelectedPort().value_or(""));
-    }
-    DeviceSession& device() override { return bench.core->device(); }
+    explicit VirtualFlashBench(sim::DeviceConfig config = {}, DeviceOptions options = {})
+        : UnpluggableBench(config, std::move(options)) {}
+    DeviceSession& device() override { return bench.session; }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
@@ -60,15 +56,14 @@ class VirtualFlashBench : public UnpluggableBench, public gimbalctl::FlashBench 
 class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::CalibrationBench {
   public:
     explicit VirtualCalibrateBench(sim::DeviceConfig config = {}) : UnpluggableBench(config) {
-        bench.core->OnBnClickedOpenSerial();
+        bench.session.Open(DeviceBench::kPortName);
     }
-    DeviceSession& device() override { return bench.core->device(); }
-    Language language() const override { return bench.core->language(); }
-    bool IsEnabled(Page page, int id) const { return bench.view.IsEnabled(page, id); }
+    DeviceSession& device() override { return bench.session; }
+    Language language() const override { return Language::English; }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
-    bool Lost() const override { return bench.core->hung_up(); }
+    bool Lost() const override { return bench.session.hung_up(); }
 };
 
 }  // namespace gimbal::testing
