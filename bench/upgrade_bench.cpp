@@ -11,7 +11,7 @@
 
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BM_VirtualClockUpgrade(benchmark::State& state) {
     sim::Micros wire_time{0};
     for (auto _ : state) {
         sim::GimbalDevice device;
-        testing::VirtualBench bench;
+        testing::PresenterBench bench;
         bench.core->InitMainWindow();
         bench.Attach(device);
         bench.view.next_file = path.string();

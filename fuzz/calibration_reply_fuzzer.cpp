@@ -19,11 +19,11 @@
 #include "fuzz/fuzz_check.h"
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace {
 
-using gimbal::testing::VirtualBench;
+using gimbal::testing::PresenterBench;
 
 // The least declared length that holds every field the reply to `code` is
 // read for (board and code at 4 and 5, then its data); 0 for codes no
@@ -98,7 +98,7 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-Seen Look(VirtualBench& bench, const CountingListener& listener) {
+Seen Look(PresenterBench& bench, const CountingListener& listener) {
     const auto& v = bench.view;
     Seen seen;
     seen.log = v.log_text;
@@ -122,7 +122,7 @@ const std::string& FirmwarePath() {
 }
 
 void CalibrationReply(std::uint8_t settings, const std::vector<std::uint8_t>& frame) {
-    VirtualBench bench;
+    PresenterBench bench;
     CountingListener listener;
     bench.core->AddListener(&listener);
     bench.core->InitMainWindow();
@@ -156,7 +156,7 @@ struct Handshake {
         bench.Advance(d);
         return Look(bench, listener);
     }
-    VirtualBench bench;
+    PresenterBench bench;
     CountingListener listener;
 };
 

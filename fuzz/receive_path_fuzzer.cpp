@@ -19,7 +19,7 @@
 #include "core/link/frame_parser.h"
 #include "core/link/receive_ring.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ class HeldMainWindow {
 
     // As after start-up with the port opened on `tab`: no bytes waiting, no
     // parse under way.
-    gimbal::testing::VirtualBench& Prepare(int tab) {
+    gimbal::testing::PresenterBench& Prepare(int tab) {
         gimbal::MainWindowCore& core = *bench_.core;
         // Most inputs end with the driver and the ring read empty and no
         // receive pause, and the port stays open for the next one. Served
@@ -128,13 +128,13 @@ class HeldMainWindow {
     }
 
   private:
-    gimbal::testing::VirtualBench bench_;
+    gimbal::testing::PresenterBench bench_;
 };
 
 void ThroughTheMainWindow(int tab, Bytes in) {
     // Never destroyed: libFuzzer ends the process without unwinding.
     static HeldMainWindow& held = *new HeldMainWindow;
-    gimbal::testing::VirtualBench& bench = held.Prepare(tab);
+    gimbal::testing::PresenterBench& bench = held.Prepare(tab);
     ForEachPiece(in, [&](Bytes piece) {
         bench.port().Deliver(piece);
         bench.Advance(std::chrono::milliseconds(5));

@@ -1,6 +1,5 @@
 #include "core/calibration/calibration_procedure.h"
 
-#include "core/device/device_session.h"
 #include "core/link/frame.h"
 #include "core/runtime/timers.h"
 #include "core/runtime/timing.h"
@@ -13,42 +12,38 @@ void CalibrationProcedure::Send(const CalibrationCommand& command) {
     // After the payload is built and before it is sent, so that a closed
     // port still ends the wait through the time-out.
     if (command.pending != 0) StartTimedRequest(command);
-    if (!session_.SendPayload(send_buf, index - frame::kPayloadOffset))
-        session_.Notify([&](DeviceListener& l) {
-            l.OnCalibrationFailed(command, CalibrationOutcome::port_closed);
-        });
+    if (!host_.SendPayload(send_buf, index - frame::kPayloadOffset))
+        host_.TellCalibrationFailed(command, CalibrationOutcome::port_closed);
 }
 
 void CalibrationProcedure::StartTimedRequest(const CalibrationCommand& command) {
     wait_ticks_ = 0;
     waiting_ = &command;
-    session_.timers_.SetTimer(TIMER_CALIBRATION, timing::kCalibrationTick);
+    host_.timers().SetTimer(TIMER_CALIBRATION, timing::kCalibrationTick);
 }
 
 void CalibrationProcedure::EndTimedRequest() {
-    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    host_.timers().KillTimer(TIMER_CALIBRATION);
     waiting_ = nullptr;
 }
 
 void CalibrationProcedure::OnAttitudeTimer() {
     if (++wait_ticks_ < timing::kCalibrationTicks) return;
-    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    host_.timers().KillTimer(TIMER_CALIBRATION);
     wait_ticks_ = 0;
     const CalibrationCommand* timed = waiting_;
     waiting_ = nullptr;
     if (timed == nullptr) return;
-    session_.Notify(
-        [&](DeviceListener& l) { l.OnCalibrationFailed(*timed, CalibrationOutcome::no_reply); });
+    host_.TellCalibrationFailed(*timed, CalibrationOutcome::no_reply);
 }
 
 void CalibrationProcedure::OnDeviceLost() {
     const CalibrationCommand* timed = waiting_;
     if (timed == nullptr) return;
-    session_.timers_.KillTimer(TIMER_CALIBRATION);
+    host_.timers().KillTimer(TIMER_CALIBRATION);
     wait_ticks_ = 0;
     waiting_ = nullptr;
-    session_.Notify(
-        [&](DeviceListener& l) { l.OnCalibrationFailed(*timed, CalibrationOutcome::device_lost); });
+    host_.TellCalibrationFailed(*timed, CalibrationOutcome::device_lost);
 }
 
 void CalibrationProcedure::OnCalibrationReply(const std::uint8_t* frame) {
@@ -57,8 +52,7 @@ void CalibrationProcedure::OnCalibrationReply(const std::uint8_t* frame) {
     // The reply that a timed request waits for ends either wait: the decoder
     // does not look at which one is outstanding.
     if (decoded->command != nullptr && decoded->command->pending != 0) EndTimedRequest();
-    session_.Notify(
-        [&](DeviceListener& l) { l.OnCalibrationReply(decoded->reply, decoded->command); });
+    host_.TellCalibrationReply(decoded->reply, decoded->command);
 }
 
 }  // namespace gimbal

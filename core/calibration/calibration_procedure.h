@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "core/calibration/calibration_host.h"
 #include "core/calibration/commands.h"
 #include "core/ops/outcomes.h"
 #include "core/res/string_table.h"
 
 namespace gimbal {
-
-class DeviceSession;
 
 // A reply as the decoder read it.
 struct DecodedCalibrationReply {
@@ -35,7 +34,7 @@ std::string CalibrationStatusText(const CalibrationReply& reply, Language langua
 
 class CalibrationProcedure {
   public:
-    explicit CalibrationProcedure(DeviceSession& session) : session_(session) {}
+    explicit CalibrationProcedure(CalibrationHost& host) : host_(host) {}
     CalibrationProcedure(const CalibrationProcedure&) = delete;
     CalibrationProcedure& operator=(const CalibrationProcedure&) = delete;
 
@@ -57,7 +56,7 @@ class CalibrationProcedure {
     void StartTimedRequest(const CalibrationCommand& command);
     void EndTimedRequest();
 
-    DeviceSession& session_;
+    CalibrationHost& host_;
     int wait_ticks_ = 0;
     const CalibrationCommand* waiting_ = nullptr;  // the request timer 3 watches
 };

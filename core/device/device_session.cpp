@@ -39,19 +39,45 @@ void DeviceSession::LogTimeStamp() {
     Emit(LogEntry{.string_id = LogEntry::kTimeStamp, .time = options_.clock()});
 }
 
+void DeviceSession::TellUpgradeStarted() {
+    Notify([](DeviceListener& l) { l.OnUpgradeStarted(); });
+}
+
+void DeviceSession::TellUpgradeState(UpgradeState state) {
+    Notify([&](DeviceListener& l) { l.OnUpgradeStateChanged(state); });
+}
+
+void DeviceSession::TellUpgradeProgress(const UpgradeProgress& progress) {
+    Notify([&](DeviceListener& l) { l.OnUpgradeProgress(progress); });
+}
+
+void DeviceSession::TellUpgradeEnded(const UpgradeResult& result) {
+    Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+}
+
+void DeviceSession::TellCalibrationReply(const CalibrationReply& reply,
+                                         const CalibrationCommand* command) {
+    Notify([&](DeviceListener& l) { l.OnCalibrationReply(reply, command); });
+}
+
+void DeviceSession::TellCalibrationFailed(const CalibrationCommand& command,
+                                          CalibrationOutcome outcome) {
+    Notify([&](DeviceListener& l) { l.OnCalibrationFailed(command, outcome); });
+}
+
 // --------------------------------------------------------------------- port
 
 bool DeviceSession::Open(std::string_view name) {
     port_name_ = name;
-    if (!is_open()) Toggle();
+    if (!is_open()) TogglePort();
     return is_open();
 }
 
 void DeviceSession::Close() {
-    if (is_open()) Toggle();
+    if (is_open()) TogglePort();
 }
 
-void DeviceSession::Toggle() {
+void DeviceSession::TogglePort() {
     if (link_.com().is_open() || is_open()) {
         link_.Close();
         timers_.KillTimer(TIMER_RECEIVE);
@@ -137,13 +163,12 @@ void DeviceSession::Download(std::string_view path) {
     if (path.empty()) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::no_file;
-        Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+        TellUpgradeEnded(result);
         return;
     }
     const FirmwareLoadResult loaded = LoadFirmware(std::string(path));
     if (!loaded.ok()) {
-        const UpgradeResult result = loaded.AsUpgradeResult();
-        Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+        TellUpgradeEnded(loaded.AsUpgradeResult());
         return;
     }
     upgrade_.Start();
@@ -154,7 +179,7 @@ void DeviceSession::Upgrade() {
     if (!firmware_loaded_) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::no_file;
-        Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+        TellUpgradeEnded(result);
         return;
     }
     upgrade_.Start();
@@ -242,7 +267,7 @@ void DeviceSession::OnDeviceGone() {
     hung_up_ = true;
     // The port's own account of it, before closing the port forgets it.
     const std::string reason = link_.com().last_error().Describe();
-    Toggle();
+    TogglePort();
     Log(StringId::device_lost);
     upgrade_.OnDeviceLost(reason);
     calibration_.OnDeviceLost();

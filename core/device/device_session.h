@@ -58,7 +58,9 @@ class TrackedTimers : public Timers {
     TimerIdSet running_;
 };
 
-class DeviceSession {
+// The session lends its upgrade and its calibration command set the narrow
+// hosts they run on; they see nothing else of it.
+class DeviceSession : private UpgradeHost, private CalibrationHost {
   public:
     static constexpr int kBaudRate = 115200;
 
@@ -108,14 +110,14 @@ class DeviceSession {
     const std::string& firmware_path() const { return firmware_path_; }
     // The last file read (kept when a later read fails); null before any.
     const std::shared_ptr<const LoadedFirmware>& firmware() const { return firmware_; }
-    int firmware_kind() const { return firmware_kind_; }
-    int total_packets() const { return total_packets_; }
+    int firmware_kind() const override { return firmware_kind_; }
+    int total_packets() const override { return total_packets_; }
 
     // ---- Calibration: sends a row of the command table.
     void Calibrate(const CalibrationCommand& command);
     // Frames and writes a payload at send_buf[4..) that a caller built itself.
     // False when the port is closed (nothing is sent).
-    bool SendPayload(std::uint8_t* send_buf, int payload_len);
+    bool SendPayload(std::uint8_t* send_buf, int payload_len) override;
     // Read the versions: the read-version row.
     void ReadVersions();
 
@@ -136,19 +138,16 @@ class DeviceSession {
     // ---- State.
     const UpgradeProcedure& upgrade() const { return upgrade_; }
     const CalibrationProcedure& calibration() const { return calibration_; }
-    CGimbalLink& link() { return link_; }
+    CGimbalLink& link() override { return link_; }
     const CGimbalLink& link() const { return link_; }
     bool receive_paused() const { return receive_paused_; }
     // A frame waits for the driver to take it; the session is held meanwhile.
-    bool write_in_flight() const { return write_in_flight_; }
-    bool hung_up() const { return hung_up_; }
+    bool write_in_flight() const override { return write_in_flight_; }
+    bool hung_up() const override { return hung_up_; }
 
   private:
-    friend class UpgradeProcedure;
-    friend class CalibrationProcedure;
-
     // Opens or closes as the serial bar's button does.
-    void Toggle();
+    void TogglePort() override;
     FirmwareLoadResult ReloadFirmware();
     // Takes a load's result as the firmware to send and tells of it.
     void ApplyLoad(const FirmwareLoadResult& result);
@@ -158,13 +157,13 @@ class DeviceSession {
     // After a whole frame was written: when part of it still waits in the
     // port's queue, holds the session until the driver takes it (as if the
     // thread were held in the write, while other ports go on) and says so.
-    bool HoldWhileQueued();
+    bool HoldWhileQueued() override;
     // The session stands still (no receive, timers held) during the packet
     // pause and while a frame waits for the driver.
     bool held() const { return receive_paused_ || write_in_flight_; }
     // Fires the timers held and fetches the bytes that came meanwhile.
     void ReleaseHeld();
-    void StartPacketPause();
+    void StartPacketPause() override;
     void EndPacketPause();
     // Timer 2 runs only while bytes wait for a later poll: a notification is
     // parsed at once and leaves the ring empty, so an idle tick would only
@@ -173,9 +172,22 @@ class DeviceSession {
     // The device went away (hang-up, or a write that failed for good): the
     // port is closed, the log says so, a running upgrade ends with
     // device_lost and a timed calibration request at once.
-    void OnDeviceGone();
-    void Log(StringId string_id);
-    void LogTimeStamp();
+    void OnDeviceGone() override;
+    void Log(StringId string_id) override;
+    void LogTimeStamp() override;
+
+    // ---- The rest of what the upgrade and the calibration run on.
+    Timers& timers() override { return timers_; }
+    std::chrono::milliseconds packet_pause() const override { return options_.packet_pause; }
+    const LoadedFirmware* loaded_firmware() const override { return firmware_.get(); }
+    void TellUpgradeStarted() override;
+    void TellUpgradeState(UpgradeState state) override;
+    void TellUpgradeProgress(const UpgradeProgress& progress) override;
+    void TellUpgradeEnded(const UpgradeResult& result) override;
+    void TellCalibrationReply(const CalibrationReply& reply,
+                              const CalibrationCommand* command) override;
+    void TellCalibrationFailed(const CalibrationCommand& command,
+                               CalibrationOutcome outcome) override;
     void Emit(const LogEntry& entry);
 
     template <typename F>

@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "core/runtime/timers.h"
-#include "core/serial/serial_port.h"
 
 namespace gimbal {
 
@@ -53,26 +52,6 @@ class EventLoop : public Timers {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> posted_;
-};
-
-// Hands the watcher's notifications to a loop.
-class PostingNotify : public SerialNotify {
-  public:
-    PostingNotify(EventLoop& loop, std::function<void()> on_data, std::function<void()> on_hangup,
-                  std::function<void()> on_written)
-        : loop_(loop),
-          on_data_(std::move(on_data)),
-          on_hangup_(std::move(on_hangup)),
-          on_written_(std::move(on_written)) {}
-    void notify_received(int) override { loop_.Post(on_data_); }
-    void notify_hangup(int) override { loop_.Post(on_hangup_); }
-    void notify_written(int) override { loop_.Post(on_written_); }
-
-  private:
-    EventLoop& loop_;
-    std::function<void()> on_data_;
-    std::function<void()> on_hangup_;
-    std::function<void()> on_written_;
 };
 
 }  // namespace gimbal

@@ -5,12 +5,14 @@
 
 #include <cstring>
 
-#include "core/device/device_session.h"
-#include "core/firmware/firmware_loader.h"
+#include "core/firmware/firmware_summary.h"
+#include "core/firmware/loaded_firmware.h"
 #include "core/link/frame.h"
 #include "core/res/string_table.h"
 #include "core/runtime/timers.h"
+#include "core/runtime/timing.h"
 #include "core/upgrade/upgrade_codes.h"
+#include "core/upgrade/upgrade_plan.h"
 
 namespace gimbal {
 namespace {
@@ -25,6 +27,9 @@ using upgrade::kStartAccepted;
 // The erase failure's text for boards ID1 to ID3.
 constexpr StringId kEraseFailedText[] = {StringId::id1_erase_failed, StringId::id2_erase_failed,
                                          StringId::id3_erase_failed};
+// A board's last packet, by stage: ID3, ID2, ID1.
+constexpr StringId kBoardUpgradedText[] = {StringId::id3_upgraded, StringId::id2_upgraded,
+                                           StringId::id1_upgraded};
 
 constexpr int kStartBufferSize = 64;
 constexpr int kPacketHeader = 5;  // board, code, index, data length (2)
@@ -57,37 +62,36 @@ UpgradeResult WatchdogResult(UpgradeState state) {
 // ------------------------------------------------------------------ download
 
 void UpgradeProcedure::Start() {
-    CGimbalLink& link = session_.link();
+    CGimbalLink& link = host_.link();
     m_portWasOpen = link.is_open() ? 1 : 0;
     // Closing and reopening an open port starts the handshake on a clean line.
-    if (link.is_open()) session_.Toggle();
-    session_.Toggle();
+    if (link.is_open()) host_.TogglePort();
+    host_.TogglePort();
     if (!link.is_open()) {
         UpgradeResult result;
         result.outcome = UpgradeOutcome::port_failed;
         result.reason = link.com().last_error().Describe();
-        session_.Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+        host_.TellUpgradeEnded(result);
         return;
     }
 
     SetState(UpgradeState::handshake);
     m_ticks = 0;
-    session_.Notify([](DeviceListener& l) { l.OnUpgradeStarted(); });
-    session_.Log(StringId::download_started);
+    host_.TellUpgradeStarted();
+    host_.Log(StringId::download_started);
     m_upgradeRunning = 1;
     m_packetsDone = 0;
     m_shownCount = 0;
     m_boardStage = 0;
     furthest_ = -1;
-    session_.timers_.SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
-    session_.timers_.SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
+    host_.timers().SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
+    host_.timers().SetTimer(TIMER_CONNECT, timing::kConnectTimeout);
     RestartProgressLimit();
 }
 
 void UpgradeProcedure::RestartProgressLimit() {
     // A served packet holds the session for its pause; the limit outlasts one.
-    session_.timers_.SetTimer(TIMER_NO_PROGRESS,
-                              timing::kNoProgressLimit + session_.options_.packet_pause);
+    host_.timers().SetTimer(TIMER_NO_PROGRESS, timing::kNoProgressLimit + host_.packet_pause());
 }
 
 void UpgradeProcedure::NoteProgress() {
@@ -102,16 +106,21 @@ void UpgradeProcedure::NoteProgress() {
 // --------------------------------------------------------------------- ticks
 
 void UpgradeProcedure::UpgradeTick() {
-    ProgressThreeBoards();
-    ProgressTwoBoards();
-    ProgressThreeImages();
-    // A progress step may have finished the run.
-    if (!m_upgradeRunning) return;
+    // A served packet or a relay report shows on the tick after it, once its
+    // pause is over; then the plan says whether it finished the run.
+    if (m_packetsDone != m_shownCount) {
+        const UpgradePlan plan = Plan();
+        ShowStep(plan);
+        if (plan.RunDone(m_boardStage, m_packetsDone)) {
+            FinishUpgrade();
+            return;
+        }
+    }
 
     switch (m_upgradeState) {
         case UpgradeState::handshake:
             if (m_ticks >= timing::kWatchdogTicks) {
-                session_.Log(StringId::connection_timeout);
+                host_.Log(StringId::connection_timeout);
                 End(WatchdogResult(m_upgradeState), true);
                 return;
             }
@@ -124,7 +133,7 @@ void UpgradeProcedure::UpgradeTick() {
             if (m_ticks >= timing::kWatchdogTicks) {
                 // In the transfer state the gimbal may still be writing a
                 // board; the port stays open for it.
-                session_.Log(StringId::connection_timeout);
+                host_.Log(StringId::connection_timeout);
                 End(WatchdogResult(m_upgradeState), m_upgradeState == UpgradeState::relay);
                 return;
             }
@@ -140,92 +149,18 @@ void UpgradeProcedure::ShowProgress(int position) {
                                    .packets_done = m_packetsDone,
                                    .position = position,
                                    .upper = progress_upper_};
-    session_.Notify([&](DeviceListener& l) { l.OnUpgradeProgress(progress); });
+    host_.TellUpgradeProgress(progress);
 }
 
-// The progress formulas keep single-precision rounding: each named value is
-// stored as a float, the expressions in between are evaluated in double, so
-// the bar stops where the gimbal's own display expects it.
-void UpgradeProcedure::ProgressThreeBoards() {
-    const LoadedFirmware* firmware = session_.firmware().get();
-    const int kind = session_.firmware_kind_;
-    if (kind != kKindThreeBoards || m_packetsDone == m_shownCount) return;
-    const int c = m_packetsDone;
-    m_shownCount = c;
-    const int s = m_boardStage;
-    const int t = session_.total_packets_;
-    const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
-    const float x = static_cast<float>(c / p1);
-    const float u = static_cast<float>(static_cast<double>(x) / 3.0 * (t + 3));
-    const float w = static_cast<float>(s / 3.0 * (t + 3));
-    ShowProgress(static_cast<int>(u + w));
-
-    if (c != (t + 3) / 3) return;
-    switch (s) {
-        case 0:
-            session_.Log(StringId::id3_upgraded);
-            break;
-        case 1:
-            session_.Log(StringId::id2_upgraded);
-            break;
-        case 2:
-            session_.Log(StringId::id1_upgraded);
-            FinishUpgrade();
-            break;
-        default:
-            break;
-    }
+void UpgradeProcedure::ShowStep(const UpgradePlan& plan) {
+    if (!plan.Shows(m_boardStage)) return;
+    m_shownCount = m_packetsDone;
+    ShowProgress(plan.Position(m_boardStage, m_packetsDone));
+    if (plan.BoardDone(m_boardStage, m_packetsDone)) host_.Log(kBoardUpgradedText[m_boardStage]);
 }
 
-void UpgradeProcedure::ProgressTwoBoards() {
-    const LoadedFirmware* firmware = session_.firmware().get();
-    if (session_.firmware_kind_ != kKindTwoBoards || m_packetsDone == m_shownCount) return;
-    const int c = m_packetsDone;
-    m_shownCount = c;
-    const int s = m_boardStage;
-    const int t = session_.total_packets_;
-    const double p1 = static_cast<double>(SinglePacketCount(firmware)) + 1.0;
-    const float x = static_cast<float>(c / p1);
-    const float u = static_cast<float>(static_cast<double>(x) / 2.0 * (t + 2));
-    const float w = static_cast<float>((s - 1) / 2.0 * (t + 2));
-    ShowProgress(static_cast<int>(u + w));
-
-    if (c != (t + 2) / 2) return;
-    if (s == 1) {
-        session_.Log(StringId::id2_upgraded);
-    } else if (s == 2) {
-        session_.Log(StringId::id1_upgraded);
-        FinishUpgrade();
-    }
-}
-
-void UpgradeProcedure::ProgressThreeImages() {
-    const LoadedFirmware* firmware = session_.firmware().get();
-    const int kind = session_.firmware_kind_;
-    if (!IsThreeImageKind(kind) || m_packetsDone == m_shownCount) return;
-    const int c = m_packetsDone;
-    m_shownCount = c;
-    const int s = m_boardStage;
-    const int p1 = static_cast<int>(BoardPacketCount(firmware, 0));
-    const int p2 = static_cast<int>(BoardPacketCount(firmware, 1));
-    const int p3 = static_cast<int>(BoardPacketCount(firmware, 2));
-    int base = 0;
-    if (s == 1) {
-        base = p3 + (kind == kKindImages3 ? 1 : 0);
-    } else if (s == 2) {
-        base = p3 + p2 + (kind == kKindImages3 ? 2 : kind == kKindImages2 ? 1 : 0);
-    }
-    ShowProgress(c + base);
-
-    if (s == 0 && c == p3 + 1) {
-        session_.Log(StringId::id3_upgraded);
-        if (kind == kKindImages1) FinishUpgrade();
-    } else if (s == 1 && c == p2 + 1) {
-        session_.Log(StringId::id2_upgraded);
-    } else if (s == 2 && c == p1 + 1) {
-        session_.Log(StringId::id1_upgraded);
-        FinishUpgrade();
-    }
+UpgradePlan UpgradeProcedure::Plan() const {
+    return UpgradePlan(host_.firmware_kind(), host_.loaded_firmware(), host_.total_packets());
 }
 
 // ------------------------------------------------------------- stop and end
@@ -233,33 +168,33 @@ void UpgradeProcedure::ProgressThreeImages() {
 void UpgradeProcedure::SetState(UpgradeState state) {
     if (m_upgradeState == state) return;
     m_upgradeState = state;
-    session_.Notify([&](DeviceListener& l) { l.OnUpgradeStateChanged(state); });
+    host_.TellUpgradeState(state);
 }
 
 void UpgradeProcedure::End(const UpgradeResult& result, bool restore_port) {
     const bool was_running = m_upgradeRunning != 0;
     m_upgradeRunning = 0;
     serve_waits_ = false;
-    session_.timers_.KillTimer(TIMER_UPGRADE);
-    session_.timers_.KillTimer(TIMER_CONNECT);
-    session_.timers_.KillTimer(TIMER_NO_PROGRESS);
+    host_.timers().KillTimer(TIMER_UPGRADE);
+    host_.timers().KillTimer(TIMER_CONNECT);
+    host_.timers().KillTimer(TIMER_NO_PROGRESS);
     if (restore_port) RestorePort();
-    // A reply after the run ended still acts on the port and the controls,
-    // but the run's result was told already.
-    if (was_running) session_.Notify([&](DeviceListener& l) { l.OnUpgradeEnded(result); });
+    // A late reply ends a run that has ended already: it may still close the
+    // port, but the result was told once.
+    if (was_running) host_.TellUpgradeEnded(result);
 }
 
 void UpgradeProcedure::OnConnectTimeout() {
-    session_.timers_.KillTimer(TIMER_CONNECT);
+    host_.timers().KillTimer(TIMER_CONNECT);
     SetState(UpgradeState::failed);
-    session_.Log(StringId::connection_timeout);
+    host_.Log(StringId::connection_timeout);
     End(Result(UpgradeOutcome::no_answer), true);
 }
 
 void UpgradeProcedure::OnNoProgress() {
-    session_.timers_.KillTimer(TIMER_NO_PROGRESS);
+    host_.timers().KillTimer(TIMER_NO_PROGRESS);
     if (!m_upgradeRunning) return;
-    session_.Log(StringId::connection_timeout);
+    host_.Log(StringId::connection_timeout);
     UpgradeResult result = Result(UpgradeOutcome::no_progress);
     result.state = m_upgradeState;
     End(result, true);
@@ -267,15 +202,15 @@ void UpgradeProcedure::OnNoProgress() {
 
 void UpgradeProcedure::FinishUpgrade() {
     SetState(UpgradeState::complete);
-    session_.Log(StringId::upgrade_complete);
-    session_.LogTimeStamp();
+    host_.Log(StringId::upgrade_complete);
+    host_.LogTimeStamp();
     End(Result(UpgradeOutcome::complete), true);
 }
 
 void UpgradeProcedure::RestorePort() {
     // Only a port that Download opened is closed again; toggling a port that
     // is already closed would open it instead.
-    if (m_portWasOpen == 0 && session_.link().is_open()) session_.Toggle();
+    if (m_portWasOpen == 0 && host_.link().is_open()) host_.TogglePort();
 }
 
 void UpgradeProcedure::OnDeviceLost(std::string reason) {
@@ -288,7 +223,7 @@ void UpgradeProcedure::OnDeviceLost(std::string reason) {
 
 bool UpgradeProcedure::Sent(int written, int expected) {
     if (written == expected) {
-        if (session_.HoldWhileQueued()) queued_frame_bytes_ = expected;
+        if (host_.HoldWhileQueued()) queued_frame_bytes_ = expected;
         return true;
     }
     EndWithWriteFailure("only " + std::to_string(written < 0 ? 0 : written) + " of " +
@@ -299,14 +234,14 @@ bool UpgradeProcedure::Sent(int written, int expected) {
 void UpgradeProcedure::EndWithWriteFailure(std::string reason) {
     serve_waits_ = false;
     // The port says whether the device itself went away, on every system.
-    const SerialError& error = session_.link().com().last_error();
-    if (error.code == SerialErrc::device_lost || session_.hung_up()) {
-        session_.OnDeviceGone();
+    const SerialError& error = host_.link().com().last_error();
+    if (error.code == SerialErrc::device_lost || host_.hung_up()) {
+        host_.OnDeviceGone();
         return;
     }
     if (!m_upgradeRunning) return;
     SetState(UpgradeState::failed);
-    session_.Log(StringId::write_failed);
+    host_.Log(StringId::write_failed);
     UpgradeResult result = Result(UpgradeOutcome::write_failed);
     result.reason = std::move(reason);
     if (!error.os_text.empty()) result.reason += ": " + error.os_text;
@@ -336,7 +271,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
 
     switch (code) {
         case kCmdStart:
-            session_.timers_.KillTimer(TIMER_CONNECT);
+            host_.timers().KillTimer(TIMER_CONNECT);
             if (argument == kStartAccepted) {
                 // Accepted again in the transfer: no step forward.
                 if (m_upgradeState != UpgradeState::transfer && m_upgradeRunning)
@@ -345,7 +280,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
                 m_ticks = 0;
             } else if (argument == 1 || argument == 2) {
                 SetState(UpgradeState::failed);
-                session_.Log(StringId::connection_timeout);
+                host_.Log(StringId::connection_timeout);
                 UpgradeResult result = Result(UpgradeOutcome::refused);
                 result.argument = argument;
                 End(result, true);
@@ -364,7 +299,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
         case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
             SetState(UpgradeState::failed);
-            if (board >= 1 && board <= 3) session_.Log(kEraseFailedText[board - 1]);
+            if (board >= 1 && board <= 3) host_.Log(kEraseFailedText[board - 1]);
             UpgradeResult result = Result(UpgradeOutcome::erase_failure);
             result.board = board;
             End(result, true);
@@ -377,37 +312,21 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
 
 void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
     if (board == 3 && m_upgradeState != UpgradeState::transfer) return;
-    if (board < 1 || board > 3) return;
-    const int kind = session_.firmware_kind_;
-    // Only the kinds of the routing table are served (an illegal file leaves kind 0).
-    if (!IsSingleImageKind(kind) && !IsThreeImageKind(kind)) return;
-    // Kind 3 relays board 1's progress; the board never fetches itself.
-    if (board == 1 && kind == kKindThreeBoards) return;
+    const UpgradePlan::Route route = Plan().RouteFor(board);
+    if (!route.served) return;
 
-    session_.timers_.KillTimer(TIMER_RECEIVE);
-    PacketResult result;
-    bool count_only_if_sent = false;
-    int stage = 0;
-    if (board == 3) {
-        stage = 0;
-        count_only_if_sent = true;
-        result = kind == kKindThreeBoards ? SendImagePacket(3, index) : SendBoardPacket(3, index);
-    } else if (board == 2) {
-        stage = 1;
-        result = kind == kKindTwoBoards ? SendImagePacket(2, index) : SendBoardPacket(2, index);
-    } else {
-        stage = 2;
-        result = SendBoardPacket(1, index);
-    }
+    host_.timers().KillTimer(TIMER_RECEIVE);
+    const PacketResult result =
+        route.single_image ? SendImagePacket(board, index) : SendBoardPacket(board, index);
     // A packet that never left is not served: the run has ended already.
     if (result == PacketResult::write_failed) return;
-    if (count_only_if_sent && result == PacketResult::out_of_range) {
-        session_.StartPacketPause();
+    if (route.counts_only_if_sent && result == PacketResult::out_of_range) {
+        host_.StartPacketPause();
         return;
     }
-    serve_ = {stage, index};
+    serve_ = {route.stage, index};
     // A packet counts as sent when the driver has taken all of it.
-    if (session_.write_in_flight()) {
+    if (host_.write_in_flight()) {
         serve_waits_ = true;
         return;
     }
@@ -415,7 +334,7 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
 }
 
 void UpgradeProcedure::FinishServe() {
-    session_.StartPacketPause();
+    host_.StartPacketPause();
     m_ticks = 0;
     m_boardStage = serve_.stage;
     m_packetsDone = static_cast<int>(serve_.index) + 1;
@@ -425,9 +344,9 @@ void UpgradeProcedure::FinishServe() {
 // ------------------------------------------------------------------ senders
 
 void UpgradeProcedure::SendStartCommand() {
-    CGimbalLink& link = session_.link();
-    const LoadedFirmware* firmware = session_.firmware().get();
-    const int kind = session_.firmware_kind_;
+    CGimbalLink& link = host_.link();
+    const LoadedFirmware* firmware = host_.loaded_firmware();
+    const int kind = host_.firmware_kind();
     std::uint8_t sendbuf[kStartBufferSize] = {};
     std::uint8_t* payload = sendbuf + frame::kPayloadOffset;
     payload[0] = 0x00;
@@ -452,7 +371,7 @@ void UpgradeProcedure::SendStartCommand() {
 PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> image,
                                               const PacketPlan& plan, std::uint64_t base, int board,
                                               std::uint32_t index) {
-    CGimbalLink& link = session_.link();
+    CGimbalLink& link = host_.link();
     const std::uint32_t count = plan.count();
     if (index > count) return PacketResult::out_of_range;
     const std::uint32_t data_length = index < count ? plan.length(index) : 0;
@@ -476,7 +395,7 @@ PacketResult UpgradeProcedure::SendPlanPacket(std::span<const std::uint8_t> imag
 }
 
 PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
-    const LoadedFirmware* firmware = session_.firmware().get();
+    const LoadedFirmware* firmware = host_.loaded_firmware();
     // A request the loaded file cannot answer gets no answer at all: an end
     // packet would tell the board that an empty image is complete.
     const PacketPlan* plan = firmware ? firmware->single_plan() : nullptr;
@@ -488,7 +407,7 @@ PacketResult UpgradeProcedure::SendImagePacket(int board, std::uint32_t index) {
 }
 
 PacketResult UpgradeProcedure::SendBoardPacket(int board, std::uint32_t index) {
-    const LoadedFirmware* firmware = session_.firmware().get();
+    const LoadedFirmware* firmware = host_.loaded_firmware();
     const PacketPlan* plan = firmware ? firmware->board_plan(board) : nullptr;
     if (plan == nullptr) return PacketResult::out_of_range;
     return SendPlanPacket(firmware->bytes(), *plan, firmware->board_offset(board), board, index);

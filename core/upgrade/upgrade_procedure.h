@@ -9,17 +9,17 @@
 
 #include "core/firmware/packet_plan.h"
 #include "core/ops/outcomes.h"
+#include "core/upgrade/upgrade_host.h"
+#include "core/upgrade/upgrade_plan.h"
 
 namespace gimbal {
-
-class DeviceSession;
 
 // Result of a packet sender.
 enum class PacketResult { data_sent, end_sent, out_of_range, write_failed };
 
 class UpgradeProcedure {
   public:
-    explicit UpgradeProcedure(DeviceSession& session) : session_(session) {}
+    explicit UpgradeProcedure(UpgradeHost& host) : host_(host) {}
     UpgradeProcedure(const UpgradeProcedure&) = delete;
     UpgradeProcedure& operator=(const UpgradeProcedure&) = delete;
 
@@ -55,8 +55,9 @@ class UpgradeProcedure {
 
   private:
     void SetState(UpgradeState state);
-    // Stops the run: unlocks the controls, restores the port if asked, and
-    // tells the listeners. Does not touch the state (the watchdog keeps it).
+    // Stops the run: its timers, the port if asked (closed again when the run
+    // opened it), and tells the listeners once. Does not touch the state (the
+    // watchdog keeps it).
     void End(const UpgradeResult& result, bool restore_port);
     // A frame that could not be handed over whole ends the run. A frame
     // still queued counts as sent when the driver takes it.
@@ -69,14 +70,15 @@ class UpgradeProcedure {
     // goes beyond the furthest one so far.
     void NoteProgress();
     void RestartProgressLimit();
-    void ProgressThreeBoards();
-    void ProgressTwoBoards();
-    void ProgressThreeImages();
+    // Shows a packet served or a report taken since the last tick, and logs
+    // the board it finished.
+    void ShowStep(const UpgradePlan& plan);
+    UpgradePlan Plan() const;
     void ShowProgress(int position);
     PacketResult SendPlanPacket(std::span<const std::uint8_t> image, const PacketPlan& plan,
                                 std::uint64_t base, int board, std::uint32_t index);
 
-    DeviceSession& session_;
+    UpgradeHost& host_;
     UpgradeState m_upgradeState = UpgradeState::idle;
     int m_ticks = 0;
     int m_boardStage = 0;

@@ -9,7 +9,7 @@
 #include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
 using testing::CalibrationListener;
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 constexpr Page kAtt = Page::Setting;
 constexpr const char* kDeviceGone = "The gimbal was disconnected; the serial port is closed.";
@@ -43,7 +43,7 @@ class AttitudeTimer : public ::testing::Test {
     std::string Status() const { return bench.view.Text(kAtt, 1008); }
 
     CalibrationEndpoint device;
-    VirtualBench bench;
+    PresenterBench bench;
     CalibrationListener listener;
 };
 

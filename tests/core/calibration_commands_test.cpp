@@ -10,12 +10,12 @@
 #include "core/dialog/calibration_buttons.h"
 #include "tests/support/calibration_frames.h"
 #include "tests/support/calibration_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 using ButtonCase = testing::CalibrationFrame;
 const auto& kButtons = testing::kCalibrationFrames;
@@ -33,7 +33,7 @@ class CalibrationButtons : public ::testing::Test {
         ASSERT_NE(command, nullptr) << id;
         bench.core->Click(*command);
     }
-    VirtualBench bench;
+    PresenterBench bench;
 };
 
 TEST_F(CalibrationButtons, EachButtonWritesItsFrame) {

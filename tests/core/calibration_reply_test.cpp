@@ -10,13 +10,13 @@
 #include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using testing::CalibrationListener;
-using testing::VirtualBench;
+using testing::PresenterBench;
 using Bytes = std::vector<std::uint8_t>;
 using Texts = std::map<std::pair<Page, int>, std::string>;
 using Ints = std::map<std::pair<Page, int>, int>;
@@ -99,7 +99,7 @@ const ReplyCase kReplies[] = {
 TEST(CalibrationReply, DecodesByTheReplyTable) {
     for (const ReplyCase& reply : kReplies) {
         SCOPED_TRACE(reply.what);
-        VirtualBench bench;
+        PresenterBench bench;
         bench.core->InitMainWindow();
         bench.core->SetLanguage(reply.language);
         bench.core->OnTcnSelchangeTab(reply.tab);
@@ -155,7 +155,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
 
 // Up, Down, Left and Right replace value 1 only; value 2 keeps the last Middle.
 TEST(CalibrationReply, SideReadingsLeaveTheSecondMiddleValue) {
-    VirtualBench bench;
+    PresenterBench bench;
     bench.core->OnTcnSelchangeTab(2);
     bench.core->device().OnFrame(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
     bench.core->device().OnFrame(frame::Encode({0x03, 0x36, 120, 0}).data());

@@ -24,7 +24,7 @@
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
@@ -32,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::TempDir;
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 constexpr int kKind = 0x13;
 
@@ -114,7 +114,7 @@ class CataloguePanelTest : public ::testing::Test {
     Catalogue catalogue_;
     std::string catalogue_path_;
     std::map<std::string, Bytes> files_;
-    VirtualBench bench;
+    PresenterBench bench;
     sim::GimbalDevice device;
 };
 

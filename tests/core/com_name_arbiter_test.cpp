@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/res/string_table.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal::testing {
 namespace {
@@ -25,7 +25,7 @@ TEST(ComNameArbiter, ResetFollowsTheOpenOfHighPortsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
-        VirtualBench bench;
+        PresenterBench bench;
         bench.ports.names = {c.port};
         bench.ports.arbiter = c.answer;
         bench.core->InitMainWindow();
@@ -42,7 +42,7 @@ TEST(ComNameArbiter, ResetFollowsTheOpenOfHighPortsOnly) {
 }
 
 TEST(ComNameArbiter, FailedOpenAndCloseLeaveTheRecordAlone) {
-    VirtualBench bench;
+    PresenterBench bench;
     bench.ports.names = {"COM600"};
     bench.port().refuse = {"COM600"};
     bench.core->InitMainWindow();

@@ -13,16 +13,16 @@
 
 #include "core/firmware/firmware_loader.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using testing::Bytes;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::VirtualBench;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
@@ -96,7 +96,7 @@ TEST(FirmwareFileOnDisk, WindowRefusesWhatIsNoRegularFileAtOnce) {
         {"/dev/null", "Is a character device, not a regular file"},
         {dir.path().string(), "Is a directory"},
     };
-    VirtualBench bench;
+    PresenterBench bench;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         bench.view.boxes.clear();

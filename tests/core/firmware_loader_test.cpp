@@ -14,18 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using testing::Bytes;
 using testing::ImagesTrailer;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::SingleTrailer;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::VirtualBench;
 
 constexpr const char* kIllegal = "\nError : Illegal file！Please check again!";
 constexpr const char* kTooLarge =
@@ -121,7 +121,7 @@ class LoaderTable : public ::testing::TestWithParam<LoaderCase> {};
 TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
     const LoaderCase& c = GetParam();
     TempDir dir;
-    VirtualBench bench;
+    PresenterBench bench;
     // A file loaded before: what a refused file must leave as it was.
     bench.view.next_file = dir.Write("before.tuvo", SingleImageFile(7 * 1056));
     bench.core->OpenFirmwareFile();
@@ -188,7 +188,7 @@ class Loader : public ::testing::Test {
     const LoadedFirmware& firmware() { return *bench.core->firmware(); }
 
     TempDir dir;
-    VirtualBench bench;
+    PresenterBench bench;
 };
 
 TEST_F(Loader, VersionBytesAreSignedThousandths) {

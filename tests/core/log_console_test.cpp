@@ -12,15 +12,15 @@
 
 #include "core/device/log_entry.h"
 #include "core/res/string_table.h"
+#include "tests/support/presenter_bench.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/utc_time_zone.h"
-#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {
 
+using testing::PresenterBench;
 using testing::RecordingView;
-using testing::VirtualBench;
 
 constexpr const char* kResetEnglish =
     "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "
@@ -94,7 +94,7 @@ TEST(LogEntry, TimeStampIsLocalDateAndTime) {
 // The window starts with three instruction lines, so the 21st entry after
 // them brings the reset text back; a language switch empties the box only.
 TEST(LogInWindow, StartUpLinesCountTowardTheReset) {
-    VirtualBench bench;
+    PresenterBench bench;
     bench.core->InitMainWindow();
     EXPECT_EQ(bench.view.log_text,
               "1.Pleas select the serial port\n2.Select the firmware file\n3.Please click the "

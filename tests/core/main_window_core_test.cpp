@@ -9,12 +9,12 @@
 
 #include "core/calibration/commands.h"
 #include "core/dialog/calibration_buttons.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
-using testing::VirtualBench;
+using testing::PresenterBench;
 
 class MainWindowCoreTest : public ::testing::Test {
   protected:
@@ -27,7 +27,7 @@ class MainWindowCoreTest : public ::testing::Test {
         return last;
     }
 
-    VirtualBench bench;
+    PresenterBench bench;
 };
 
 struct LanguageCase {
@@ -47,7 +47,7 @@ const LanguageCase kLanguages[] = {
 TEST_F(MainWindowCoreTest, HelpFlipsLabelAndWidthTogetherInEitherLanguage) {
     for (const LanguageCase& c : kLanguages) {
         SCOPED_TRACE(static_cast<int>(c.language));
-        VirtualBench fresh;
+        PresenterBench fresh;
         auto& view = fresh.view;
         // Start-up fixes the widths by asking for the narrow window once.
         fresh.core->InitMainWindow(c.language);

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
-using testing::VirtualBench;
+using testing::PresenterBench;
 using Names = std::vector<std::string>;
 
 struct HotPlugCase {
@@ -56,7 +56,7 @@ TEST(PortList, FollowsPortsThatComeAndGo) {
     };
     for (const HotPlugCase& c : cases) {
         SCOPED_TRACE(c.label);
-        VirtualBench bench;
+        PresenterBench bench;
         bench.ports.names = c.before;
         bench.core->OnBnClickedSearchSerial();
         if (c.chosen != nullptr) {
@@ -72,7 +72,7 @@ TEST(PortList, FollowsPortsThatComeAndGo) {
 }
 
 TEST(PortList, StaysAsItWasWhileAPortIsOpenOrNothingChanged) {
-    VirtualBench bench;
+    PresenterBench bench;
     bench.ports.names = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
     bench.core->OnBnClickedSearchSerial();
     bench.view.selected_port = 1;

@@ -1,18 +1,21 @@
-// The main window's receive path on the virtual clock: notification, ring,
-// 5 ms parse tick and dispatch by the selected tab, including the pause
+// A device session's receive path on the virtual clock: notification, ring,
+// 5 ms parse tick and dispatch by the reply route, including the pause
 // after a served upgrade packet and a ring that fills up.
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/calibration/calibration_procedure.h"
 #include "core/link/frame.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/device_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::VirtualBench;
+using testing::DeviceBench;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kVersionReply = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
@@ -32,44 +35,46 @@ Bytes Noise(std::size_t n) {
 class ReceivePathTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        bench.core->InitMainWindow();
-        bench.core->OnBnClickedOpenSerial();
-        ASSERT_TRUE(bench.core->device().link().is_open());
+        bench.session.AddListener(&listener);
+        ASSERT_TRUE(bench.session.Open(DeviceBench::kPortName));
         // Notifications do the reading; the poll waits for a backlog.
         ASSERT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
-    std::string Status() const { return bench.view.Text(Page::Setting, idc::Status); }
-    int PacketsDone() { return bench.core->upgrade().packets_done(); }
+    // The status text of the last calibration reply; empty before any.
+    std::string Status() const {
+        return listener.replies.empty()
+                   ? ""
+                   : CalibrationStatusText(listener.replies.back(), Language::English);
+    }
+    int PacketsDone() { return bench.session.upgrade().packets_done(); }
 
-    VirtualBench bench;
+    testing::RecordingListener listener;
+    DeviceBench bench;
 };
 
-TEST_F(ReceivePathTest, TheSelectedTabChoosesTheHandler) {
-    struct Case {
-        int tab;
-        bool to_calibration;
-    };
-    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
-        SCOPED_TRACE(c.tab);
-        bench.core->OnTcnSelchangeTab(c.tab);
-        bench.view.texts.clear();
+TEST_F(ReceivePathTest, TheReplyRouteChoosesTheHandler) {
+    for (const ReplyRoute route : {ReplyRoute::upgrade, ReplyRoute::calibration}) {
+        const bool to_calibration = route == ReplyRoute::calibration;
+        SCOPED_TRACE(to_calibration);
+        bench.session.SetReplyRoute(route);
+        listener.replies.clear();
         // A calibration reply and a packet request, each alone in a tick.
         bench.port().Deliver(kVersionReply);
         bench.Advance(5ms);
-        EXPECT_EQ(Status(), c.to_calibration ? kVersionText : "");
+        EXPECT_EQ(Status(), to_calibration ? kVersionText : "");
         bench.port().Deliver(PacketRequest(0));
         bench.Advance(5ms);
         // Only the upgrade handler serves it, and then pauses receiving.
-        EXPECT_EQ(bench.core->receive_paused(), !c.to_calibration);
+        EXPECT_EQ(bench.session.receive_paused(), !to_calibration);
         bench.Advance(200ms);
-        EXPECT_FALSE(bench.core->receive_paused());
+        EXPECT_FALSE(bench.session.receive_paused());
     }
 }
 
 TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
     bench.port().Deliver(PacketRequest(4));
     bench.Advance(5ms);
-    ASSERT_TRUE(bench.core->receive_paused());
+    ASSERT_TRUE(bench.session.receive_paused());
     EXPECT_EQ(PacketsDone(), 5);
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
 
@@ -82,7 +87,7 @@ TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
     }();
     bench.port().Deliver(burst);
     bench.Advance(100ms);
-    EXPECT_TRUE(bench.core->receive_paused());
+    EXPECT_TRUE(bench.session.receive_paused());
     EXPECT_EQ(bench.port().Queued(), burst.size());  // still waiting in the driver
     EXPECT_EQ(PacketsDone(), 5);
 
@@ -92,13 +97,13 @@ TEST_F(ReceivePathTest, NothingIsLostWhileTheReceivePauseLasts) {
 }
 
 TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) {
-    bench.core->OnTcnSelchangeTab(1);
+    bench.session.SetReplyRoute(ReplyRoute::calibration);
     Bytes burst = Noise(1000);
     burst.insert(burst.end(), kVersionReply.begin(), kVersionReply.end());
     bench.port().Deliver(burst);
     // Each notification takes what one read holds (255 bytes) and parses it;
     // the rest waits in the driver.
-    for (int i = 0; i < 3; ++i) bench.core->OnSerialData();
+    for (int i = 0; i < 3; ++i) bench.session.OnSerialData();
     EXPECT_EQ(bench.port().Queued(), burst.size() - 3 * 255);
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_RECEIVE)) << "the backlog is polled";
 
@@ -110,14 +115,13 @@ TEST_F(ReceivePathTest, ABurstLargerThanTheRingWaitsInTheDriverAndArrivesWhole) 
 }
 
 TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {
-    bench.core->OnTcnSelchangeTab(1);
+    bench.session.SetReplyRoute(ReplyRoute::calibration);
     // Half a reply is parsed, then the port closes and opens again.
     bench.port().Deliver(Bytes(kVersionReply.begin(), kVersionReply.begin() + 4));
     bench.Advance(5ms);
-    bench.core->OnBnClickedOpenSerial();
+    bench.session.Close();
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
-    bench.core->OnBnClickedOpenSerial();
-    ASSERT_TRUE(bench.core->device().link().is_open());
+    ASSERT_TRUE(bench.session.Open(DeviceBench::kPortName));
     // The parser still waits for the cut frame's body; the next reply is
     // taken as that body and fails its checks, the one after goes through.
     bench.port().Deliver(kVersionReply);

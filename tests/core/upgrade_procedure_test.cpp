@@ -10,26 +10,28 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/firmware/firmware_loader.h"
 #include "core/link/frame.h"
+#include "tests/support/device_bench.h"
 #include "tests/support/firmware_builder.h"
+#include "tests/support/presenter_bench.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/utc_time_zone.h"
-#include "tests/support/virtual_bench.h"
 
 namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::Bytes;
+using testing::PresenterBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
-using testing::VirtualBench;
 
 constexpr const char* kStarted = "\nStart download firmware……";
 constexpr const char* kId1Done = "-----ID1 Upgrade successfully！-----";
@@ -123,7 +125,7 @@ class Upgrade : public ::testing::Test {
     void MarkProgress() { progress_mark_ = std::ssize(bench.view.progress_history); }
 
     TempDir dir;
-    VirtualBench bench;
+    PresenterBench bench;
     testing::RecordingListener listener;
     Bytes file_;
     std::ptrdiff_t progress_mark_ = 0;
@@ -456,6 +458,114 @@ TEST_F(Upgrade, ThreeBoardProgressRoundsInSinglePrecision) {
     EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
 }
 
+// Every position the bar takes in whole runs of each layout, on files large
+// enough for the single-precision rounding to show at the board boundaries.
+struct LayoutCase {
+    const char* name;
+    const char* file_name;
+    Bytes file;
+    std::vector<int> boards;  // in the order they fetch or report, as the gimbal goes
+    // The run as its breaks: {index, position} for the first position and
+    // every one that is not one above the one before; then how many there are.
+    std::vector<std::pair<int, int>> breaks;
+    int count;
+};
+
+class ProgressPerLayout : public ::testing::TestWithParam<LayoutCase> {
+  protected:
+    static std::vector<std::pair<int, int>> Breaks(const std::vector<int>& positions) {
+        std::vector<std::pair<int, int>> breaks;
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            if (i == 0 || positions[i] != positions[i - 1] + 1)
+                breaks.emplace_back(static_cast<int>(i), positions[i]);
+        return breaks;
+    }
+};
+
+TEST_P(ProgressPerLayout, ShowsTheSamePositionsAsItAlwaysHas) {
+    const LayoutCase& c = GetParam();
+    TempDir dir;
+    testing::DeviceBench bench;
+    testing::RecordingListener listener;
+    bench.session.AddListener(&listener);
+    ASSERT_TRUE(bench.session.LoadFirmware(dir.Write(c.file_name, c.file)).ok());
+    const int kind = bench.session.firmware_kind();
+    bench.session.Upgrade();
+    bench.Advance(50ms);
+    const auto gimbal = [&](int board, std::uint8_t code, int argument) {
+        bench.port().Deliver(frame::Encode(
+            {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
+        bench.Advance(200ms);
+    };
+    gimbal(0, kStart, 0xFF);
+    const FirmwareSummary& summary = bench.session.firmware()->summary();
+    for (int board : c.boards) {
+        const bool fetches = IsThreeImageKind(kind) || board == kind;  // kind 3: ID3, kind 2: ID2
+        const PacketPlan& plan = IsThreeImageKind(kind) ? summary.board[board - 1] : summary.single;
+        for (std::uint32_t i = 0; i <= plan.count(); ++i)
+            gimbal(board, fetches ? kRequest : kReport, static_cast<int>(i));
+    }
+    ASSERT_EQ(listener.Outcome(), UpgradeOutcome::complete);
+    std::vector<int> positions;
+    for (const UpgradeProgress& p : listener.progress) positions.push_back(p.position);
+    EXPECT_EQ(Breaks(positions), c.breaks);
+    EXPECT_EQ(std::ssize(positions), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProgressPerLayout,
+    ::testing::Values(
+        LayoutCase{"ThreeBoards40",
+                   "fw.tuvo",
+                   SingleImageFile(40 * 1056 - 7),
+                   {3, 2, 1},
+                   {{0, 0},
+                    {2, 3},
+                    {3, 3},
+                    {4, 5},
+                    {7, 7},
+                    {8, 9},
+                    {15, 15},
+                    {16, 17},
+                    {31, 31},
+                    {32, 33}},
+                   123},
+        LayoutCase{
+            "ThreeBoards255", "fw.tuvo", SingleImageFile(255 * 1056), {3, 2, 1}, {{0, 1}}, 768},
+        LayoutCase{"TwoBoards41",
+                   "fw.tuvo",
+                   SingleImageFile(41 * 1056 - 300, {.tag = 0x12}),
+                   {2, 1},
+                   {{0, 1}},
+                   84},
+        LayoutCase{"TwoBoards255",
+                   "fw.tuvo",
+                   SingleImageFile(255 * 1056, {.tag = 0x12}),
+                   {2, 1},
+                   {{0, 1}},
+                   512},
+        LayoutCase{"Images1",
+                   "fw.bin",
+                   ThreeImageFile({5000, 9000, 3 * 1056}, {.selector = 1}),
+                   {3},
+                   {{0, 1}},
+                   4},
+        LayoutCase{"Images2",
+                   "fw.bin",
+                   ThreeImageFile({7 * 1056, 1, 20000}, {.selector = 2}),
+                   {3, 2, 1},
+                   {{0, 1}, {20, 20}},
+                   30},
+        LayoutCase{"Images3",
+                   "fw.bin",
+                   ThreeImageFile({255 * 1056, 17 * 1056 + 5, 100}, {.selector = 3}),
+                   {3, 2, 1},
+                   {{0, 1}},
+                   277}),
+    [](const ::testing::TestParamInfo<LayoutCase>& layout) {
+        return std::string(layout.param.name);
+    });
+
 // ------------------------------------------------------------- requests
 
 TEST_F(Upgrade, RequestsOutsideThePlanOrTheStateGetNothing) {
@@ -496,8 +606,8 @@ TEST(SharedFirmware, EachCoreSendsFromOneRead) {
     ASSERT_TRUE(loaded.ok());
     std::filesystem::remove(path);
 
-    VirtualBench benches[2];
-    for (VirtualBench& bench : benches) {
+    PresenterBench benches[2];
+    for (PresenterBench& bench : benches) {
         bench.core->InitMainWindow();
         ASSERT_TRUE(bench.core->UseFirmware(loaded.firmware).ok());
         EXPECT_EQ(bench.core->firmware(), loaded.firmware);

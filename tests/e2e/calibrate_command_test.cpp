@@ -13,26 +13,24 @@
 #include "core/link/frame.h"
 #include "tests/support/calibrate_cases.h"
 #include "tests/support/calibration_endpoint.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/device_bench.h"
 
 namespace gimbalctl {
 namespace {
 
 using namespace std::chrono_literals;
-using gimbal::Page;
 using gimbal::sim::CalibrationReadings;
 using gimbal::testing::CalibrationEndpoint;
-using gimbal::testing::VirtualBench;
+using gimbal::testing::DeviceBench;
 
 class VirtualCalibrationBench : public DeviceBench {
   public:
     VirtualCalibrationBench() {
         bench.Attach(endpoint);
-        bench.core->InitMainWindow();
-        bench.core->OnBnClickedOpenSerial();
+        bench.session.Open(DeviceBench::kPortName);
     }
-    gimbal::DeviceSession& device() override { return bench.core->device(); }
-    gimbal::Language language() const override { return bench.core->language(); }
+    gimbal::DeviceSession& device() override { return bench.session; }
+    gimbal::Language language() const override { return language_in_use; }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return bench.RunUntil(done, timeout);
     }
@@ -53,15 +51,16 @@ class VirtualCalibrationBench : public DeviceBench {
         return text;
     }
 
+    gimbal::Language language_in_use = gimbal::Language::English;
     CalibrationEndpoint endpoint;
-    VirtualBench bench;
+    DeviceBench bench;
 };
 
 TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {
     for (const gimbal::testing::CalibrateCase& c : gimbal::testing::kCalibrateCases) {
         SCOPED_TRACE(std::string(c.command) + (c.chinese ? " zh" : ""));
         VirtualCalibrationBench bench;
-        if (c.chinese) bench.bench.core->SetLanguage(gimbal::LANG_CHINESE);
+        if (c.chinese) bench.language_in_use = gimbal::Language::Chinese;
         if (c.set) c.set(bench.endpoint.responder.readings);
         EXPECT_EQ(bench.Run(c.command), std::string("replied\n") + c.out);
     }
@@ -80,7 +79,6 @@ TEST(CalibrateCommand, TimedRequestWithoutReplyShowsThePagesFailureText) {
     VirtualCalibrationBench bench;
     bench.endpoint.responder.unanswered = {gimbal::CMD_ACC};
     EXPECT_EQ(bench.Run("calibrate-acc"), "no reply\nCalibration Acc Fail\n");
-    EXPECT_TRUE(bench.bench.view.IsEnabled(Page::Setting, gimbal::idc::CalibrAcc));
     EXPECT_EQ(bench.bench.timers.now, 3000ms);
 }
 

@@ -14,7 +14,6 @@
 #include "sim/sample_firmware.h"
 #include "tests/support/firmware_builder.h"
 #include "tests/support/recording_listener.h"
-#include "tests/support/virtual_bench.h"
 #include "tests/support/virtual_flash_bench.h"
 
 namespace gimbalctl {
@@ -26,7 +25,6 @@ using gimbal::sim::Micros;
 using gimbal::testing::Bytes;
 using gimbal::testing::FlashOnVirtualClock;
 using gimbal::testing::TempDir;
-using gimbal::testing::VirtualBench;
 using gimbal::testing::VirtualFlashBench;
 
 // Every outcome has its row in the one table: the documented exit status and,

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/gimbalctl/cli.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/static_ports.h"
 
 namespace gimbalctl {
 namespace {

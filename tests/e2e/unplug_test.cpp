@@ -71,7 +71,7 @@ TEST(Unplug, AtRandomMomentsOfUpgradesOnTheVirtualClock) {
             EXPECT_NE(err.str().find("disconnected"), std::string::npos) << err.str();
             EXPECT_EQ(bench.listener.devices_lost, 1);
             EXPECT_FALSE(bench.bench.port().is_open());
-            EXPECT_FALSE(bench.bench.core->device().link().is_open());
+            EXPECT_FALSE(bench.bench.session.link().is_open());
             // Nothing keeps running: no timer but the ones a closed window keeps.
             for (int id : {gimbal::TIMER_UPGRADE, gimbal::TIMER_RECEIVE, gimbal::TIMER_CONNECT,
                            gimbal::TIMER_PACKET_PAUSE})
@@ -115,7 +115,6 @@ TEST(Unplug, AtRandomMomentsOfCalibrationsOnTheVirtualClock) {
             EXPECT_EQ(bench.listener.calibration_failures[0].first, command.code);
             EXPECT_EQ(bench.listener.calibration_failures[0].second,
                       CalibrationOutcome::device_lost);
-            EXPECT_TRUE(bench.IsEnabled(gimbal::Page::Setting, gimbal::idc::InitGyro));
             EXPECT_FALSE(bench.bench.timers.IsRunning(gimbal::TIMER_CALIBRATION));
         } else {
             EXPECT_TRUE(bench.listener.calibration_failures.empty());

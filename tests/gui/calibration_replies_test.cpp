@@ -16,7 +16,7 @@
 #include "sim/pty_wire.h"
 #include "tests/gui/fake_presenter.h"
 #include "tests/support/calibration_listener.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;

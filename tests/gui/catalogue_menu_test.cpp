@@ -19,7 +19,7 @@
 #include "sim/sample_firmware.h"
 #include "tests/gui/fake_presenter.h"
 #include "tests/kit/held_gimbal.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::gui::CZevraFirewareupdateDlg;
 using gimbal::gui::StartOptions;

@@ -24,7 +24,7 @@
 #include "core/res/string_table.h"
 #include "sim/sample_firmware.h"
 #include "tests/kit/held_gimbal.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::MessageBoxRequest;
 using gimbal::gui::CZevraFirewareupdateDlg;

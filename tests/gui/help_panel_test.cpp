@@ -16,7 +16,7 @@
 #include "apps/gimbal-tool/res/help_picture.h"
 #include "core/res/string_table.h"
 #include "tests/gui/fake_presenter.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::Language;
 Q_DECLARE_METATYPE(gimbal::Language)

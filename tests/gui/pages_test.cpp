@@ -19,7 +19,7 @@
 #include "core/dialog/calibration_buttons.h"
 #include "tests/support/attitude_box_cases.h"
 #include "tests/support/calibration_frames.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::gui::CPropCalibrBotton;
 using gimbal::gui::CPropSetting;
@@ -127,7 +127,7 @@ struct Bench {
         bench.core->EnumSerialPorts();
         bench.core->OnBnClickedOpenSerial();
     }
-    gimbal::testing::VirtualBench bench;
+    gimbal::testing::PresenterBench bench;
 };
 
 // Stands in for the main window: records the messages its pages send. A page

@@ -15,7 +15,7 @@
 #include "apps/gimbal-tool/pages/about_dlg.h"
 #include "tests/gui/painted_walk.h"
 #include "tests/support/calibration_endpoint.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;

@@ -13,7 +13,7 @@
 #include "apps/gimbal-tool/dialog_units.h"
 #include "apps/gimbal-tool/main_window.h"
 #include "tests/gui/painted_walk.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "apps/gimbal-tool/main_window.h"
 #include "tests/gui/fake_presenter.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/presenter_bench.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;

@@ -1,22 +1,24 @@
-// The main window's receive path over the real serial code: commands go out
+// A device session's receive path over the real serial code: commands go out
 // through _thread_com onto a pseudo-terminal, the simulated gimbal's wire
 // carries them at line rate to a device that decodes them with the link's own
 // parser, and its replies come back through the watcher's notification, the
 // receive ring and the parser into the reply handler.
+#include <array>
 #include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "core/dialog/main_window_core.h"
+#include "core/calibration/calibration_procedure.h"
+#include "core/device/device_session.h"
 #include "core/link/frame.h"
 #include "core/link/frame_parser.h"
 #include "core/runtime/event_loop.h"
+#include "core/serial/posting_notify.h"
 #include "sim/calibration_responder.h"
 #include "sim/pty_wire.h"
-#include "tests/support/recording_view.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
@@ -70,72 +72,65 @@ class RoundTripTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!gimbal_.Start()) GTEST_SKIP() << "no pseudo-terminal: " << gimbal_.error();
-        ports_.names = {gimbal_.device_path()};
-        core_ = std::make_unique<MainWindowCore>(view_, loop_, ports_);
+        session_ = std::make_unique<DeviceSession>(loop_);
         notify_ = std::make_unique<PostingNotify>(
-            loop_, [this] { core_->OnSerialData(); }, [this] { core_->OnSerialHangUp(); },
-            [this] { core_->OnSerialWritten(); });
-        core_->SetSerialNotify(notify_.get());
-        loop_.SetTimerHandler([this](int id) { core_->OnTimer(id); });
-        core_->EnumSerialPorts();
-        core_->OnBnClickedOpenSerial();
-        ASSERT_TRUE(core_->device().link().is_open())
-            << (view_.boxes.empty() ? "" : view_.boxes.back().detail);
+            loop_, [this] { session_->OnSerialData(); }, [this] { session_->OnSerialHangUp(); },
+            [this] { session_->OnSerialWritten(); });
+        session_->SetSerialNotify(notify_.get());
+        session_->AddListener(&listener_);
+        session_->SetReplyRoute(ReplyRoute::calibration);
+        loop_.SetTimerHandler([this](int id) { session_->OnTimer(id); });
+        ASSERT_TRUE(session_->Open(gimbal_.device_path())) << session_->last_error().Describe();
     }
     void TearDown() override {
-        if (core_) core_.reset();  // closes the port before the wire goes
+        if (session_) session_.reset();  // closes the port before the wire goes
         gimbal_.Stop();
     }
-    std::string Status() const { return view_.Text(Page::Setting, idc::Status); }
-    int Int(Page page, int id) const {
-        auto it = view_.ints.find({page, id});
-        return it == view_.ints.end() ? -1 : it->second;
+    // Sends the row `name` and waits for its reply (none: an empty one).
+    CalibrationReply Ask(const char* name) {
+        const std::size_t before = listener_.replies.size();
+        session_->Calibrate(*FindCalibrationCommand(name));
+        const bool replied =
+            loop_.RunUntil([&] { return listener_.replies.size() > before; }, kHung);
+        EXPECT_TRUE(replied) << name;
+        return replied ? listener_.replies.back() : CalibrationReply{};
     }
 
     CalibrationDevice device_;
     sim::PtyGimbal gimbal_{device_};
     EventLoop loop_;
-    testing::RecordingView view_;
-    testing::StaticPorts ports_;
-    std::unique_ptr<MainWindowCore> core_;
+    testing::RecordingListener listener_;
+    std::unique_ptr<DeviceSession> session_;
     std::unique_ptr<PostingNotify> notify_;
 };
 
 TEST_F(RoundTripTest, RepliesComeBackThroughWatcherRingAndParser) {
-    core_->OnTcnSelchangeTab(1);
-    core_->Click(*FindCalibrationCommand("read-version"));
-    ASSERT_TRUE(loop_.RunUntil([&] { return !Status().empty(); }, kHung));
-    EXPECT_EQ(Status(), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020");
+    EXPECT_EQ(CalibrationStatusText(Ask("read-version"), Language::English),
+              "\nHardware Ver.:1.005   \nFirmware Ver.:2.020");
 
-    core_->Click(*FindCalibrationCommand("read-acc"));
-    ASSERT_TRUE(loop_.RunUntil([&] { return Status() == "Read Acc success"; }, kHung));
-    EXPECT_EQ(Int(Page::Setting, idc::AccX), 4);
-    EXPECT_EQ(Int(Page::Setting, idc::AccY), -12);
-    EXPECT_EQ(Int(Page::Setting, idc::AccZ), 1000);
+    const CalibrationReply acc = Ask("read-acc");
+    EXPECT_EQ(CalibrationStatusText(acc, Language::English), "Read Acc success");
+    ASSERT_EQ(acc.reading_count, 3);
+    EXPECT_EQ(acc.readings, (std::array<int, 3>{4, -12, 1000}));
 
-    core_->OnTcnSelchangeTab(2);
-    core_->Click(*FindCalibrationCommand("joystick-up"));
-    ASSERT_TRUE(loop_.RunUntil(
-        [&] {
-            return view_.ints.count({Page::CalibrBotton, idc::Value1}) != 0;
-        },
-        kHung));
-    EXPECT_EQ(Int(Page::CalibrBotton, idc::Value1), 120);
+    const CalibrationReply up = Ask("joystick-up");
+    ASSERT_EQ(up.reading_count, 1);
+    EXPECT_EQ(up.readings[0], 120);
     EXPECT_EQ(gimbal_.counters().frames_to_host, 3u);
 }
 
 TEST_F(RoundTripTest, PulledCableIsReportedAndNothingSpins) {
     gimbal_.HangUp();
-    ASSERT_TRUE(loop_.RunUntil([&] { return core_->hung_up(); }, kHung));
+    ASSERT_TRUE(loop_.RunUntil([&] { return session_->hung_up(); }, kHung));
     // The session closed the port on the loss; the watcher is gone and
     // nothing else may burn the processor.
     const auto before = ProcessCpuTime();
     loop_.RunFor(300ms);
     EXPECT_LT(ProcessCpuTime() - before, 60ms);
-    // Not by a click: that would open the terminal's name again, which
+    // Not by an open: that would open the terminal's name again, which
     // another test's new terminal may have taken by now.
-    EXPECT_FALSE(core_->device().link().is_open());
-    EXPECT_EQ(view_.Text(Page::Main, idc::OpenSerial), "Open Serial");
+    EXPECT_FALSE(session_->link().is_open());
+    EXPECT_EQ(listener_.devices_lost, 1);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/res/string_table.h"
 #include "sim/sample_firmware.h"
+#include "tests/support/device_bench.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/virtual_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
@@ -24,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using sim::GimbalDevice;
 using sim::Micros;
-using testing::VirtualBench;
+using testing::DeviceBench;
 using Bytes = std::vector<std::uint8_t>;
 using S = StringId;
 
@@ -84,41 +86,45 @@ struct Flash {
           device(config),
           line(device),
           file(sim::MakeSampleFirmware(file_kind, options)) {
-        bench.core->InitMainWindow();
+        bench.session.AddListener(&listener);
         bench.Attach(line);
         char name[32];
         std::snprintf(name, sizeof name, "sample_%x", kind);
-        bench.view.next_file =
-            WriteTempFile(name + std::string(sim::SampleFirmwareSuffix(kind)), file);
-        bench.core->OpenFirmwareFile();
+        Open(WriteTempFile(name + std::string(sim::SampleFirmwareSuffix(kind)), file));
+    }
+    void Open(std::string file_path) {
+        path = std::move(file_path);
+        bench.session.LoadFirmware(path);
     }
     // Download, then run until the upgrade stops.
     bool Run() {
-        bench.core->DownloadFirmware();
-        return bench.RunUntil([&] { return !bench.core->upgrade().running(); },
+        bench.session.Download(path);
+        return bench.RunUntil([&] { return !bench.session.upgrade().running(); },
                               std::chrono::duration_cast<Micros>(10min));
     }
     // The log entries after the last "Start download" line.
     std::vector<std::string> Log() const {
-        const auto& entries = bench.view.entries;
+        const auto& entries = listener.log;
         auto it = std::find(entries.rbegin(), entries.rend(),
-                            bench.core->LoadText(StringId::download_started));
+                            LoadString(StringId::download_started, Language::English));
         if (it == entries.rend()) return {};
         return {it.base(), entries.end()};
     }
     std::vector<std::string> Texts(std::initializer_list<StringId> ids) const {
         std::vector<std::string> out;
-        for (const StringId id : ids) out.emplace_back(bench.core->LoadText(id));
+        for (const StringId id : ids) out.emplace_back(LoadString(id, Language::English));
         return out;
     }
     Bytes Stored(int board) const {
         const auto image = device.StoredImage(board);
         return {image.begin(), image.end()};
     }
-    int state() { return static_cast<int>(bench.core->upgrade().state()); }
+    int state() { return static_cast<int>(bench.session.upgrade().state()); }
 
     int kind;
-    VirtualBench bench;
+    testing::RecordingListener listener;
+    DeviceBench bench;
+    std::string path;
     GimbalDevice device;
     FaultyLine line;
     Bytes file;
@@ -317,7 +323,7 @@ TEST(GimbalDevice, StallEndsByTheHostsWatchdog) {
         EXPECT_EQ(f.Log(), f.Texts(c.lines));
         EXPECT_EQ(f.device.phase(), GimbalDevice::Phase::stalled);
         // The port stays open only after a watchdog stop in the transfer state.
-        EXPECT_EQ(f.bench.core->device().link().is_open(), c.state == 2);
+        EXPECT_EQ(f.bench.session.link().is_open(), c.state == 2);
     }
 }
 
@@ -342,8 +348,7 @@ TEST(GimbalDevice, NewStartCommandBeginsAFreshSession) {
     options.seed = 7;
     options.board_size[0] = 100;
     f.file = sim::MakeSampleFirmware(0x13, options);
-    f.bench.view.next_file = WriteTempFile("second.bin", f.file);
-    f.bench.core->OpenFirmwareFile();
+    f.Open(WriteTempFile("second.bin", f.file));
     ASSERT_TRUE(f.Run());
     EXPECT_EQ(f.state(), kStateComplete);
     ExpectImagesMatchFile(f);

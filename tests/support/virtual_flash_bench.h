@@ -10,17 +10,16 @@
 #include "apps/gimbalctl/device_bench.h"
 #include "apps/gimbalctl/outcome_table.h"
 #include "sim/gimbal_device.h"
+#include "tests/support/device_bench.h"
 #include "tests/support/recording_listener.h"
-#include "tests/support/virtual_bench.h"
 
 namespace gimbal::testing {
 
 class UnpluggableBench {
   public:
-    explicit UnpluggableBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
+    explicit UnpluggableBench(sim::DeviceConfig config = {}, DeviceOptions options = {})
         : bench(std::move(options)), device(config) {
-        bench.core->InitMainWindow();
-        bench.core->AddListener(&listener);
+        bench.session.AddListener(&listener);
         bench.Attach(device);
     }
 
@@ -38,9 +37,9 @@ class UnpluggableBench {
         return met;
     }
 
-    VirtualBench bench;
-    sim::GimbalDevice device;
     RecordingListener listener;
+    DeviceBench bench;
+    sim::GimbalDevice device;
     std::optional<sim::Micros> unplug_at;  // virtual time of the unplug
     std::optional<sim::Micros> unplugged_at;
     sim::Micros ended_at{0};
@@ -48,13 +47,10 @@ class UnpluggableBench {
 
 class VirtualFlashBench : public UnpluggableBench, public gimbalctl::DeviceBench {
   public:
-    // gimbalctl names the port to flash, as the window's port list does.
-    explicit VirtualFlashBench(sim::DeviceConfig config = {}, MainWindowOptions options = {})
-        : UnpluggableBench(config, std::move(options)) {
-        bench.core->device().SetPortName(bench.view.SelectedPort().value_or(""));
-    }
-    DeviceSession& device() override { return bench.core->device(); }
-    Language language() const override { return bench.core->language(); }
+    explicit VirtualFlashBench(sim::DeviceConfig config = {}, DeviceOptions options = {})
+        : UnpluggableBench(config, std::move(options)) {}
+    DeviceSession& device() override { return bench.session; }
+    Language language() const override { return Language::English; }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
@@ -86,15 +82,14 @@ inline int FlashOnVirtualClock(VirtualFlashBench& bench, const std::string& path
 class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::DeviceBench {
   public:
     explicit VirtualCalibrateBench(sim::DeviceConfig config = {}) : UnpluggableBench(config) {
-        bench.core->OnBnClickedOpenSerial();
+        bench.session.Open(testing::DeviceBench::kPortName);
     }
-    DeviceSession& device() override { return bench.core->device(); }
-    Language language() const override { return bench.core->language(); }
-    bool IsEnabled(Page page, int id) const { return bench.view.IsEnabled(page, id); }
+    DeviceSession& device() override { return bench.session; }
+    Language language() const override { return Language::English; }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
         return RunWithUnplug(done, timeout);
     }
-    bool Lost() const override { return bench.core->hung_up(); }
+    bool Lost() const override { return bench.session.hung_up(); }
 };
 
 }  // namespace gimbal::testing

@@ -1,26 +1,30 @@
 #pragma once
-// The core on a virtual clock: timers, an in-memory serial port and a
+// The device layer on a virtual clock: timers, an in-memory serial port and a
 // simulated device, all stepped in time order without sleeping. An upgrade
 // that takes minutes on the wire runs here in milliseconds, the same way
 // every time.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/dialog/main_window_core.h"
+#include "core/device/device_session.h"
 #include "core/runtime/timers.h"
 #include "core/serial/serial_port.h"
 #include "sim/device_endpoint.h"
-#include "tests/support/recording_view.h"
 
 namespace gimbal::testing {
 
 using sim::Micros;
+
+// The bench's clock for log time stamps: 2016-05-01 09:03:07 UTC.
+inline constexpr std::time_t kBenchTime = 1462093387;
 
 class VirtualTimers : public Timers {
   public:
@@ -163,31 +167,12 @@ class FakePort : public SerialPort {
     SerialError error_;
 };
 
-class StaticPorts : public PortDiscovery {
+// Steps one session, its port and an attached device on the virtual clock.
+// The session is whoever the derived bench builds on the port MakePort gives.
+class SteppedBench {
   public:
-    std::vector<std::string> names{"/dev/ttyUSB0"};
-    std::vector<std::string> EnumSerialPorts() override { return names; }
-    // What the COM Name Arbiter reset answers, and how often it was asked.
-    ArbiterReset arbiter = ArbiterReset::deleted;
-    int arbiter_resets = 0;
-    ArbiterReset ResetComNameArbiter() override {
-        ++arbiter_resets;
-        return arbiter;
-    }
-};
-
-class VirtualBench {
-  public:
-    explicit VirtualBench(MainWindowOptions options = {}) {
-        auto port = std::make_unique<FakePort>([this] { notifications_ = true; },
-                                               [this] { written_ = true; });
-        port_ = port.get();
-        if (!options.clock) options.clock = [] { return std::time_t{1462093387}; };
-        core = std::make_unique<MainWindowCore>(view, timers, ports, std::move(port), options);
-        port_->on_write = [this](std::span<const std::uint8_t> bytes) {
-            if (device) device->Receive(bytes, timers.now);
-        };
-    }
+    SteppedBench(const SteppedBench&) = delete;
+    SteppedBench& operator=(const SteppedBench&) = delete;
 
     // Connects a device: its output goes into the port.
     void Attach(sim::DeviceEndpoint& endpoint) {
@@ -219,7 +204,7 @@ class VirtualBench {
                 device->Advance(timers.now);
             } else {
                 timers.Reschedule(id);
-                core->OnTimer(id);
+                driven_->OnTimer(id);
             }
         }
     }
@@ -233,32 +218,66 @@ class VirtualBench {
         hang_up_ = true;
     }
 
-    RecordingView view;
     VirtualTimers timers;
-    StaticPorts ports;
-    std::unique_ptr<MainWindowCore> core;
     sim::DeviceEndpoint* device = nullptr;
+
+  protected:
+    SteppedBench() = default;
+    ~SteppedBench() = default;
+
+    // The port for the session; what the host writes reaches the device.
+    std::unique_ptr<FakePort> MakePort() {
+        auto port = std::make_unique<FakePort>([this] { notifications_ = true; },
+                                               [this] { written_ = true; });
+        port_ = port.get();
+        port_->on_write = [this](std::span<const std::uint8_t> bytes) {
+            if (device) device->Receive(bytes, timers.now);
+        };
+        return port;
+    }
+    void Drive(DeviceSession& session) { driven_ = &session; }
 
   private:
     // Posted WM_SERIAL_DATA: handled after the current handler returns.
     void DeliverNotifications() {
         while (notifications_) {
             notifications_ = false;
-            core->OnSerialData();
+            driven_->OnSerialData();
         }
         if (hang_up_) {
             hang_up_ = false;
-            core->OnSerialHangUp();
+            driven_->OnSerialHangUp();
         }
         if (written_) {
             written_ = false;
-            core->OnSerialWritten();
+            driven_->OnSerialWritten();
         }
     }
+    DeviceSession* driven_ = nullptr;
     FakePort* port_ = nullptr;
     bool notifications_ = false;
     bool hang_up_ = false;
     bool written_ = false;
+};
+
+// A device session alone, as gimbalctl and the web binding hold one.
+class DeviceBench : public SteppedBench {
+  public:
+    static constexpr const char* kPortName = "/dev/ttyUSB0";
+
+    explicit DeviceBench(DeviceOptions options = {})
+        : session(timers, MakePort(), WithBenchClock(std::move(options))) {
+        session.SetPortName(kPortName);
+        Drive(session);
+    }
+
+    DeviceSession session;
+
+  private:
+    static DeviceOptions WithBenchClock(DeviceOptions options) {
+        if (!options.clock) options.clock = [] { return kBenchTime; };
+        return options;
+    }
 };
 
 }  // namespace gimbal::testing
