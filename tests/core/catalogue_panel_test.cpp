@@ -31,8 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bytes;
-using testing::TempDir;
 using testing::PresenterBench;
+using testing::TempDir;
 
 constexpr int kKind = 0x13;
 
