@@ -90,12 +90,9 @@ int RunFlash(const FlashOptions& flash, Io& io) {
         if (!report) return kExitUsage;
     }
     const std::optional<LoadedFirmware> firmware =
-        FirmwareForRuns(io, choice, operands, common.language, options);
+        FirmwareForRuns(io, choice, operands, common, options);
     if (!firmware) return kExitBadFile;
 
-    options.language = common.language;
-    options.pace = common.pace;
-    options.trace = common.trace;
     FleetRunner runner(io, options, *firmware);
     if (report)
         runner.UseReport(std::move(report));

@@ -186,12 +186,9 @@ int RunStation(const StationOptions& given, Io& io) {
     if (!ReportPathAccepted(io, options.report, source, {})) return kExitUsage;
 
     const std::optional<LoadedFirmware> firmware =
-        FirmwareForRuns(io, choice, operands, common.language, options);
+        FirmwareForRuns(io, choice, operands, common, options);
     if (!firmware) return kExitBadFile;
 
-    options.language = common.language;
-    options.pace = common.pace;
-    options.trace = common.trace;
     options.print_log = false;
     options.table_keeps_ended = false;
     if (!options.settle) options.settle = kDefaultSettle;

@@ -43,7 +43,11 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
 
 std::optional<LoadedFirmware> FirmwareForRuns(Io& io, const CatalogueChoiceOptions& choice,
                                               const std::vector<std::string>& operands,
-                                              std::uint8_t language, FleetOptions& options) {
+                                              const CommonOptions& common, FleetOptions& options) {
+    options.language = common.language;
+    options.pace = common.pace;
+    options.trace = common.trace;
+    const std::uint8_t language = common.language;
     if (choice.catalogue.empty())
         return LoadFirmwareOnce(io, operands.front(), language, options.one_port);
     options.chooser =

@@ -44,10 +44,11 @@ struct FleetOptions;
 
 // What the runs send: the file of `operands`, loaded once; or with a
 // catalogue nothing yet, and `options.chooser` picks each gimbal's release.
-// Nothing (the reason said) when the file or the catalogue is refused.
+// Nothing (the reason said) when the file or the catalogue is refused. The
+// options every command shares go into `options` too.
 std::optional<LoadedFirmware> FirmwareForRuns(Io& io, const CatalogueChoiceOptions& choice,
                                               const std::vector<std::string>& operands,
-                                              std::uint8_t language, FleetOptions& options);
+                                              const CommonOptions& common, FleetOptions& options);
 
 // A firmware file or --catalogue, one of them: false after the usage error.
 bool CatalogueOperandsAccepted(Io& io, const std::string& command,

@@ -460,6 +460,22 @@ void NoMessageBox(const char* after) {
     }
 }
 
+// The file dialog that `action` opens: `path` typed into its name box and
+// Open pressed, as a user who knows the path does.
+void ChooseInFileDialog(const char* action, const char* origin, const std::string& path) {
+    HWND open = nullptr;
+    if (!WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 20))
+        Fail("%s showed no file dialog", action);
+    Pass("file dialog \"%s\" open%s", Text(open).c_str(), origin);
+    Wait(500);
+    HWND name = GetDlgItem(open, 1148);  // the file name box
+    if (name == nullptr) name = GetDlgItem(open, 1152);
+    if (name == nullptr) Fail("the file dialog has no file name box");
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(path).c_str()));
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!WaitFor([&] { return !IsWindow(open); }, 20)) Fail("the file dialog did not close");
+}
+
 void SelectTab(int index) {
     HWND tab = Item(g_main, 1013);
     // The tab control's own keys: arrows move the selection and notify.
@@ -688,17 +704,7 @@ int FullRun(const Units& units, const std::string& port, const std::string& firm
 
     // ---- Open File, through the file dialog.
     EnterOn(Page(107), 1004);
-    HWND open = nullptr;
-    if (!WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 20))
-        Fail("Open File showed no file dialog");
-    Pass("file dialog \"%s\" open", Text(open).c_str());
-    Wait(500);
-    HWND name = GetDlgItem(open, 1148);  // the file name box
-    if (name == nullptr) name = GetDlgItem(open, 1152);
-    if (name == nullptr) Fail("the file dialog has no file name box");
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(firmware).c_str()));
-    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    if (!WaitFor([&] { return !IsWindow(open); }, 20)) Fail("the file dialog did not close");
+    ChooseInFileDialog("Open File", "", firmware);
     ExpectText(Item(Page(107), 1003), firmware, 10, "path display");
     NoMessageBox("Open File");
 
@@ -1024,17 +1030,7 @@ int CatalogueRun(const Units& units, bool from_menu, const std::string& port,
         Type(VK_UP);
         Type(VK_RETURN);
         ExpectMenus(0, "Enter on \"Open Catalogue...\"");
-        HWND open = nullptr;
-        if (!WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 20))
-            Fail("Open Catalogue showed no file dialog");
-        Pass("file dialog \"%s\" open from the system menu", Text(open).c_str());
-        Wait(500);
-        HWND name = GetDlgItem(open, 1148);  // the file name box
-        if (name == nullptr) name = GetDlgItem(open, 1152);
-        if (name == nullptr) Fail("the file dialog has no file name box");
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(catalogue).c_str()));
-        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        if (!WaitFor([&] { return !IsWindow(open); }, 20)) Fail("the file dialog did not close");
+        ChooseInFileDialog("Open Catalogue", " from the system menu", catalogue);
     }
 
     HWND log = Item(Page(107), 1008);
