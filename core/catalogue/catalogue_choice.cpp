@@ -39,9 +39,15 @@ std::string DescribeChoice(const ReleaseChoice& choice, int hardware, int firmwa
         "hardware " + VersionText(hardware) + " firmware " + VersionText(firmware) + ": ";
     if (choice.release == nullptr) return text + "no release for hardware " + VersionText(hardware);
     const CatalogueRelease& r = *choice.release;
-    text += choice.outcome == ReleaseChoiceOutcome::up_to_date
-                ? "up to date"
-                : "update to " + VersionText(r.firmware);
+    // A reinstall is said as what it does to the gimbal's firmware.
+    if (choice.outcome == ReleaseChoiceOutcome::up_to_date)
+        text += "up to date";
+    else if (r.firmware > firmware)
+        text += "update to " + VersionText(r.firmware);
+    else if (r.firmware == firmware)
+        text += "reinstall " + VersionText(r.firmware);
+    else
+        text += "downgrade to " + VersionText(r.firmware);
     return text + " (" + r.file + ", firmware " + VersionText(r.firmware) + ", " + r.date +
            ", sha256 " + r.sha256 + ")";
 }

@@ -30,7 +30,7 @@ std::string ReleaseBytesFault(const CatalogueRelease& release, std::span<const s
 
 // What was chosen, in one line: "hardware 1.005 firmware 2.010: update to
 // 2.020 (fw.bin, sha256 ...)", "... up to date (...)", "no release for
-// hardware 1.004".
+// hardware 1.004"; a reinstall says "reinstall 2.020" or "downgrade to 2.020".
 std::string DescribeChoice(const ReleaseChoice& choice, int hardware, int firmware);
 
 }  // namespace gimbal

@@ -104,6 +104,17 @@ TEST(CatalogueChoice, NewestForTheGimbalsHardwareUpToDateOrNone) {
     }
     EXPECT_EQ(gimbal::DescribeChoice(gimbal::ChooseRelease(catalogue, 1006, 2010), 1006, 2010),
               "hardware 1.006 firmware 2.010: no release for hardware 1.006");
+    // What an upgrade does to the gimbal's firmware, whatever asked for it.
+    const std::pair<int, std::string> said[] = {
+        {2010, "firmware 2.010: update to 2.020"},
+        {2020, "firmware 2.020: reinstall 2.020"},
+        {2030, "firmware 2.030: downgrade to 2.020"},
+    };
+    for (const auto& [firmware, text] : said) {
+        const std::string line = gimbal::DescribeChoice(
+            gimbal::ChooseRelease(catalogue, 1005, firmware, /*reinstall=*/true), 1005, firmware);
+        EXPECT_NE(line.find(text), std::string::npos) << line;
+    }
     // The reply's doubles land on the file's thousandths.
     EXPECT_EQ(gimbal::VersionFromReply(1 + 5 / 1000.0), gimbal::VersionFromBytes(1, 5));
     EXPECT_EQ(gimbal::VersionFromReply(2 + 255 / 1000.0), 2255);

@@ -202,7 +202,8 @@ TEST_F(CatalogueTest, UpToDateNoReleaseAndReinstallSendOnlyWhatTheyMust) {
         {5, 20, {}, 0, "hardware 1.005 firmware 2.020: up to date", false},
         {5, 30, {}, 0, "up to date", false},  // newer than any release: never taken back
         {6, 10, {}, 6, "hardware 1.006 firmware 2.010: no release for hardware 1.006", false},
-        {5, 20, {"--reinstall"}, 0, "update to 2.020", true},
+        {5, 20, {"--reinstall"}, 0, "firmware 2.020: reinstall 2.020", true},
+        {5, 30, {"--reinstall"}, 0, "firmware 2.030: downgrade to 2.020", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hw) + " " + std::to_string(c.fw));
