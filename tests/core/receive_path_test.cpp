@@ -15,7 +15,7 @@ namespace gimbal {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::DeviceBench;
+using testing::SessionBench;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kVersionReply = frame::Encode({0x03, 0x34, 5, 1, 20, 2});
@@ -36,7 +36,7 @@ class ReceivePathTest : public ::testing::Test {
   protected:
     void SetUp() override {
         bench.session.AddListener(&listener);
-        ASSERT_TRUE(bench.session.Open(DeviceBench::kPortName));
+        ASSERT_TRUE(bench.session.Open(SessionBench::kPortName));
         // Notifications do the reading; the poll waits for a backlog.
         ASSERT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
     }
@@ -49,7 +49,7 @@ class ReceivePathTest : public ::testing::Test {
     int PacketsDone() { return bench.session.upgrade().packets_done(); }
 
     testing::RecordingListener listener;
-    DeviceBench bench;
+    SessionBench bench;
 };
 
 TEST_F(ReceivePathTest, TheReplyRouteChoosesTheHandler) {
@@ -121,7 +121,7 @@ TEST_F(ReceivePathTest, ClosingStopsThePollAndOpeningEmptiesTheRing) {
     bench.Advance(5ms);
     bench.session.Close();
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
-    ASSERT_TRUE(bench.session.Open(DeviceBench::kPortName));
+    ASSERT_TRUE(bench.session.Open(SessionBench::kPortName));
     // The parser still waits for the cut frame's body; the next reply is
     // taken as that body and fails its checks, the one after goes through.
     bench.port().Deliver(kVersionReply);

@@ -485,7 +485,7 @@ class ProgressPerLayout : public ::testing::TestWithParam<LayoutCase> {
 TEST_P(ProgressPerLayout, ShowsTheSamePositionsAsItAlwaysHas) {
     const LayoutCase& c = GetParam();
     TempDir dir;
-    testing::DeviceBench bench;
+    testing::SessionBench bench;
     testing::RecordingListener listener;
     bench.session.AddListener(&listener);
     ASSERT_TRUE(bench.session.LoadFirmware(dir.Write(c.file_name, c.file)).ok());

@@ -21,13 +21,13 @@ namespace {
 using namespace std::chrono_literals;
 using gimbal::sim::CalibrationReadings;
 using gimbal::testing::CalibrationEndpoint;
-using gimbal::testing::DeviceBench;
+using gimbal::testing::SessionBench;
 
 class VirtualCalibrationBench : public DeviceBench {
   public:
     VirtualCalibrationBench() {
         bench.Attach(endpoint);
-        bench.session.Open(DeviceBench::kPortName);
+        bench.session.Open(SessionBench::kPortName);
     }
     gimbal::DeviceSession& device() override { return bench.session; }
     gimbal::Language language() const override { return language_in_use; }
@@ -53,7 +53,7 @@ class VirtualCalibrationBench : public DeviceBench {
 
     gimbal::Language language_in_use = gimbal::Language::English;
     CalibrationEndpoint endpoint;
-    DeviceBench bench;
+    SessionBench bench;
 };
 
 TEST(CalibrateCommand, PrintsThePagesStatusAndJudgedReadings) {

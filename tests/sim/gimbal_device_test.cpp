@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using sim::GimbalDevice;
 using sim::Micros;
-using testing::DeviceBench;
+using testing::SessionBench;
 using Bytes = std::vector<std::uint8_t>;
 using S = StringId;
 
@@ -123,7 +123,7 @@ struct Flash {
 
     int kind;
     testing::RecordingListener listener;
-    DeviceBench bench;
+    SessionBench bench;
     std::string path;
     GimbalDevice device;
     FaultyLine line;

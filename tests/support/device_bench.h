@@ -261,11 +261,11 @@ class SteppedBench {
 };
 
 // A device session alone, as gimbalctl and the web binding hold one.
-class DeviceBench : public SteppedBench {
+class SessionBench : public SteppedBench {
   public:
     static constexpr const char* kPortName = "/dev/ttyUSB0";
 
-    explicit DeviceBench(DeviceOptions options = {})
+    explicit SessionBench(DeviceOptions options = {})
         : session(timers, MakePort(), WithBenchClock(std::move(options))) {
         session.SetPortName(kPortName);
         Drive(session);

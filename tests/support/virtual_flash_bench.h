@@ -38,7 +38,7 @@ class UnpluggableBench {
     }
 
     RecordingListener listener;
-    DeviceBench bench;
+    SessionBench bench;
     sim::GimbalDevice device;
     std::optional<sim::Micros> unplug_at;  // virtual time of the unplug
     std::optional<sim::Micros> unplugged_at;
@@ -82,7 +82,7 @@ inline int FlashOnVirtualClock(VirtualFlashBench& bench, const std::string& path
 class VirtualCalibrateBench : public UnpluggableBench, public gimbalctl::DeviceBench {
   public:
     explicit VirtualCalibrateBench(sim::DeviceConfig config = {}) : UnpluggableBench(config) {
-        bench.session.Open(testing::DeviceBench::kPortName);
+        bench.session.Open(testing::SessionBench::kPortName);
     }
     DeviceSession& device() override { return bench.session; }
     Language language() const override { return Language::English; }
