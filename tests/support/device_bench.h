@@ -204,7 +204,10 @@ class SteppedBench {
                 device->Advance(timers.now);
             } else {
                 timers.Reschedule(id);
-                driven_->OnTimer(id);
+                if (on_timer_)
+                    on_timer_(id);
+                else
+                    driven_->OnTimer(id);
             }
         }
     }
@@ -235,7 +238,13 @@ class SteppedBench {
         };
         return port;
     }
-    void Drive(DeviceSession& session) { driven_ = &session; }
+    // The session whose port and timers the bench drives; `on_timer`, when
+    // given, takes the timers instead (a front end that has timers of its own
+    // and hands the rest to the session).
+    void Drive(DeviceSession& session, std::function<void(int)> on_timer = {}) {
+        driven_ = &session;
+        on_timer_ = std::move(on_timer);
+    }
 
   private:
     // Posted WM_SERIAL_DATA: handled after the current handler returns.
@@ -254,6 +263,7 @@ class SteppedBench {
         }
     }
     DeviceSession* driven_ = nullptr;
+    std::function<void(int)> on_timer_;
     FakePort* port_ = nullptr;
     bool notifications_ = false;
     bool hang_up_ = false;

@@ -15,7 +15,7 @@ class PresenterBench : public SteppedBench {
     explicit PresenterBench(MainWindowOptions options = {}) {
         if (!options.clock) options.clock = [] { return kBenchTime; };
         core = std::make_unique<MainWindowCore>(view, timers, ports, MakePort(), options);
-        Drive(core->device());
+        Drive(core->device(), [this](int id) { core->OnTimer(id); });
     }
 
     RecordingView view;
