@@ -210,7 +210,6 @@ TEST_F(CataloguePanelTest, AFileChangedAfterItWasChosenIsRefusedAtDownloadBefore
 }
 
 TEST_F(CataloguePanelTest, WithATrustedKeyOnlyACatalogueSignedByItIsOpened) {
-    if (!Ed25519Available()) GTEST_SKIP() << "no Ed25519 in this build";
     const auto seed = Ed25519NewSeed();
     const auto other = Ed25519NewSeed();
     ASSERT_TRUE(seed && other);

@@ -134,7 +134,6 @@ TEST(CatalogueChoice, BytesMustBeTheListedOnes) {
 }
 
 TEST(CatalogueSignature, KeysRoundTripAndOnlyTheSignedBytesVerify) {
-    if (!gimbal::Ed25519Available()) GTEST_SKIP() << "no Ed25519 in this build";
     const auto seed = gimbal::Ed25519NewSeed();
     ASSERT_TRUE(seed);
     const auto key = gimbal::Ed25519PublicOf(*seed);
@@ -160,7 +159,6 @@ TEST(CatalogueSignature, KeysRoundTripAndOnlyTheSignedBytesVerify) {
 // A published vector of the signature scheme (empty message), so a build
 // whose library signs differently cannot pass.
 TEST(CatalogueSignature, MatchesTheSchemesTestVector) {
-    if (!gimbal::Ed25519Available()) GTEST_SKIP() << "no Ed25519 in this build";
     const auto seed = gimbal::ParseSecretKey(
         "ed25519-secret-key "
         "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
