@@ -16,18 +16,6 @@ title='QUORVANTI Gimbal Tool for Windows V3.0.8'
 
 . "$(dirname "$0")/x_window_kit.sh"
 
-find_window() {
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-    [ -n "$window" ] || fail "no window titled '$title'"
-    narrow_w=$(geometry "$window" Width)
-    narrow_h=$(geometry "$window" Height)
-}
-# The path box's text, as a user selects it (a triple click) and the
-# selection goes to the display's primary selection.
-path_box_is() {
-    xdotool mousemove --window "$window" $(page_point 81 84) click --repeat 3 --delay 60 1
-    [ "$(xclip -o -selection primary 2>/dev/null)" = "$1" ]
-}
 
 "$driver" make "$scratch" || fail "the catalogue could not be made"
 catalogue=$scratch/catalogue.json

@@ -45,3 +45,16 @@ shoot() {
     convert "$scratch/root.png" -crop "$(geometry "$1" Width)x$(geometry "$1" Height)+$(geometry "$1" 'Absolute upper-left X')+$(geometry "$1" 'Absolute upper-left Y')" +repage "$out/$2"
     echo "screenshot: $out/$2"
 }
+# The main window, once it shows: its id and its narrow size.
+find_window() {
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+    [ -n "$window" ] || fail "no window titled '$title'"
+    narrow_w=$(geometry "$window" Width)
+    narrow_h=$(geometry "$window" Height)
+}
+# The path box's text, as a user selects it (a triple click) and the
+# selection goes to the display's primary selection.
+path_box_is() {
+    xdotool mousemove --window "$window" $(page_point 81 84) click --repeat 3 --delay 60 1
+    [ "$(xclip -o -selection primary 2>/dev/null)" = "$1" ]
+}
