@@ -31,6 +31,14 @@ using gimbal::testing::SampleFile;
 using gimbal::testing::Slurp;
 using gimbal::testing::TempDir;
 
+// A table's way of setting up its held gimbal, as the simulator's options.
+gimbal::sim::SimulationOptions OptionsFrom(
+    const std::function<void(gimbal::sim::SimulationOptions&)>& set_up) {
+    gimbal::sim::SimulationOptions options;
+    set_up(options);
+    return options;
+}
+
 const char* const kVersionLines[] = {"", "Hardware Ver.:1.005   ", "Firmware Ver.:2.010", "",
                                      "Start download firmware……"};
 
@@ -175,11 +183,7 @@ TEST(FlashCli, FailuresHaveTheirExitStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::optional<HeldGimbal> held;
-        if (c.gimbal) {
-            gimbal::sim::SimulationOptions options;
-            c.gimbal(options);
-            held.emplace(options);
-        }
+        if (c.gimbal) held.emplace(OptionsFrom(c.gimbal));
         std::vector<std::string> args = c.args;
         for (std::string& arg : args)
             if (arg == "{gimbal}")
@@ -246,11 +250,7 @@ TEST(FlashCli, OnePortSaysHowItEndedExactlyOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::optional<HeldGimbal> held;
-        if (c.gimbal) {
-            gimbal::sim::SimulationOptions options;
-            c.gimbal(options);
-            held.emplace(options);
-        }
+        if (c.gimbal) held.emplace(OptionsFrom(c.gimbal));
         const std::string port = held ? held->path() : (dir.path() / c.port).string();
         const std::string report = (dir.path() / (std::string(c.label) + ".jsonl")).string();
         const ProcessRun run = Gimbalctl(
