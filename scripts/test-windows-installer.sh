@@ -76,6 +76,21 @@ window_titled() {
   echo "$id"
 }
 
+# export_hive NAME KEY: KEY exported to $work/NAME.reg. On a loaded machine
+# regedit has been seen to fail once on a prefix whose installer just ended;
+# a hung or failed export is tried again before the test gives up.
+export_hive() {
+  local name=$1 key=$2 status=0
+  for _ in 1 2 3; do
+    status=0
+    timeout 180 wine regedit /E "$(windows_path "$work/$name.reg")" "$key" \
+      >"$work/regedit.log" 2>&1 || status=$?
+    ((status == 0)) && [[ -s "$work/$name.reg" ]] && return 0
+    sleep 2
+  done
+  fail "regedit could not export $name (exit $status): $(tail -3 "$work/regedit.log")"
+}
+
 # ------------------------------------------------------- what it ships
 for program in gimbal-tool.exe gimbalctl.exe; do
   size=$(stat -c %s "$stage/$program")
@@ -289,9 +304,7 @@ wait_for "the program folder to go" test ! -e "$program_dir"
 [[ -z "$(shortcut_path)" ]] || fail "the shortcut is still there after uninstall: $(shortcut_path)"
 [[ -z "$(uninstall_entries)" ]] || fail "the uninstall entry is still there: $(uninstall_entries)"
 for hive in HKLM HKCU; do
-  timeout 60 wine regedit /E "$(windows_path "$work/$hive.reg")" "$(
-    [[ $hive == HKLM ]] && echo HKEY_LOCAL_MACHINE || echo HKEY_CURRENT_USER
-  )" >/dev/null 2>&1 || fail "regedit could not export $hive"
+  export_hive "$hive" "$([[ $hive == HKLM ]] && echo HKEY_LOCAL_MACHINE || echo HKEY_CURRENT_USER)"
   left=$(iconv -f UTF-16LE -t UTF-8 "$work/$hive.reg" | tr -d '\r' |
     grep -i -E 'quorvanti|gimbal-tool|\.tuvo' || true)
   [[ -z "$left" ]] || fail "after uninstall $hive still has: $left"
