@@ -28,7 +28,7 @@ std::optional<LoadedFirmware> LoadFirmwareOnce(Io& io, const std::string& path,
     if (!loaded.ok()) {
         for (const std::string& line : session.log().lines()) io.out << line << "\n";
         io.out << std::flush;
-        if (const std::string reason = ReasonLeftToSay(loaded.AsUpgradeResult());
+        if (const std::string reason = ReasonLeftToSay(UpgradeResultOf(loaded));
             one_port && !reason.empty())
             io.err << "gimbalctl: " << reason << "\n" << std::flush;
         return std::nullopt;

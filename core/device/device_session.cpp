@@ -2,6 +2,7 @@
 
 #include "core/calibration/commands.h"
 #include "core/link/frame.h"
+#include "core/ops/outcome_table.h"
 #include "core/runtime/timers.h"
 
 namespace gimbal {
@@ -168,7 +169,7 @@ void DeviceSession::Download(std::string_view path) {
     }
     const FirmwareLoadResult loaded = LoadFirmware(std::string(path));
     if (!loaded.ok()) {
-        TellUpgradeEnded(loaded.AsUpgradeResult());
+        TellUpgradeEnded(UpgradeResultOf(loaded));
         return;
     }
     upgrade_.Start();

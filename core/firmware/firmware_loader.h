@@ -8,7 +8,6 @@
 
 #include "core/firmware/firmware_summary.h"
 #include "core/firmware/loaded_firmware.h"
-#include "core/ops/outcomes.h"
 
 namespace gimbal {
 
@@ -27,9 +26,6 @@ struct FirmwareLoadResult {
     std::shared_ptr<const LoadedFirmware> firmware;
 
     bool ok() const { return outcome == LoadOutcome::loaded; }
-    // The failure as an upgrade that could not start (file_unreadable,
-    // illegal_file or too_many_packets); complete when loaded.
-    UpgradeResult AsUpgradeResult() const;
 };
 
 // What a firmware read earlier amounts to (loaded, illegal or too large).

@@ -1,7 +1,7 @@
 #pragma once
 // How an upgrade can end: one row per outcome with its name, the result a
-// run report gives it, the exit status of a one-port `gimbalctl flash` and
-// the sentence said about it. The web page's events, gimbalctl's exit
+// run report gives it, the exit status of a one-port `gimbalctl flash`, the
+// sentence said about it and its headline. The web page's events, gimbalctl's exit
 // status, its report and its words on standard error all read these rows;
 // nothing else maps an outcome.
 #include <span>
@@ -30,6 +30,12 @@ enum class RunResult {
     no_versions,      // the gimbal did not say its versions, so nothing could be chosen
 };
 
+// An ending in a few words, in both languages of the interface.
+struct OutcomeHeadlineText {
+    std::string_view english;
+    std::string_view chinese;
+};
+
 struct UpgradeOutcomeRow {
     UpgradeOutcome outcome;
     std::string_view name;  // events and traces: "no-answer"
@@ -38,9 +44,11 @@ struct UpgradeOutcomeRow {
     // {answer}, {board} and {state} stand for the result's details; the
     // system's reason follows after ": " when given. Empty for complete.
     std::string_view text;
+    OutcomeHeadlineText headline;  // what the web page shows under its progress bar
 };
 
 const UpgradeOutcomeRow& OutcomeRowOf(UpgradeOutcome outcome);
+std::string_view OutcomeHeadline(UpgradeOutcome outcome, Language language);
 // Every row, in the order of UpgradeOutcome's values.
 std::span<const UpgradeOutcomeRow> OutcomeRows();
 
@@ -77,9 +85,13 @@ struct LoadOutcomeRow {
     int exit_status;
     StringId string_id;
     std::string_view fixed_text;
+    UpgradeOutcome upgrade_outcome;  // an upgrade that cannot start for it; complete when loaded
 };
 
 const LoadOutcomeRow& OutcomeRowOf(LoadOutcome outcome);
+// A file that cannot be sent as an upgrade that could not start (file_unreadable
+// with the reason, illegal_file or too_many_packets); complete when loaded.
+UpgradeResult UpgradeResultOf(const FirmwareLoadResult& load);
 // The row's error text in `language`; empty for a legal file.
 std::string_view LoadErrorText(LoadOutcome outcome, Language language);
 

@@ -65,7 +65,7 @@ inline int FlashOnVirtualClock(VirtualFlashBench& bench, const std::string& path
     constexpr std::chrono::hours kCeiling{4};
     DeviceSession& device = bench.device();
     const FirmwareLoadResult loaded = device.LoadFirmware(path);
-    UpgradeResult result = loaded.AsUpgradeResult();
+    UpgradeResult result = UpgradeResultOf(loaded);
     if (loaded.ok()) {
         device.Upgrade();
         if (!bench.RunUntil([&] { return !bench.listener.results.empty(); }, kCeiling)) {

@@ -6,7 +6,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include "core/ops/outcome_headline.h"
 #include "core/ops/outcome_table.h"
 #include "core/res/string_table.h"
 #include "web/wasm/catalogue_json.h"
