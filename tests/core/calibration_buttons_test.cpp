@@ -13,8 +13,8 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/calibration/commands.h"
-#include "tests/support/calibration_listener.h"
 #include "tests/support/presenter_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
@@ -86,7 +86,7 @@ TEST(CalibrationButtonTable, ReadingBoxesAreThoseTheRepliesFill) {
 TEST(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
     PresenterBench bench;
     bench.core->InitMainWindow();
-    testing::CalibrationListener listener;
+    testing::RecordingListener listener;
     bench.core->AddListener(&listener);
     for (const std::uint8_t language : {LANG_ENGLISH, LANG_CHINESE}) {
         bench.core->SetLanguage(language);
@@ -99,8 +99,8 @@ TEST(CalibrationButtons, ClosedPortShowsTheFixedTextInBothLanguages) {
             ASSERT_EQ(bench.view.boxes.size(), 1u);
             EXPECT_EQ(bench.view.boxes[0].text, "请先打开串口!");
             EXPECT_EQ(bench.view.boxes[0].caption, "");
-            ASSERT_FALSE(listener.failures.empty());
-            EXPECT_EQ(listener.failures.back(),
+            ASSERT_FALSE(listener.calibration_failures.empty());
+            EXPECT_EQ(listener.calibration_failures.back(),
                       std::make_pair(command->code, CalibrationOutcome::port_closed));
         }
     }

@@ -15,8 +15,8 @@
 #include "sim/calibration_responder.h"
 #include "tests/support/calibration_endpoint.h"
 #include "tests/support/calibration_frames.h"
-#include "tests/support/calibration_listener.h"
 #include "tests/support/device_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
@@ -34,7 +34,7 @@ const CalibrationCommand& Command(const char* name) {
 
 TEST(CalibrationCommands, EachRowWritesItsFrame) {
     SessionBench bench;
-    testing::CalibrationListener listener;
+    testing::RecordingListener listener;
     bench.session.AddListener(&listener);
     ASSERT_TRUE(bench.session.Open(SessionBench::kPortName));
     for (const CalibrationFrame& row : kCalibrationFrames) {
@@ -44,7 +44,7 @@ TEST(CalibrationCommands, EachRowWritesItsFrame) {
         ASSERT_EQ(bench.port().written.size(), 1u);
         EXPECT_EQ(bench.port().written[0], row.frame);
     }
-    EXPECT_TRUE(listener.failures.empty());
+    EXPECT_TRUE(listener.calibration_failures.empty());
 }
 
 // gimbalctl, the simulated gimbal and the pages read the command set from
@@ -86,14 +86,15 @@ TEST(CalibrationTable, RowsOfACodeShareTheReplyLayout) {
 
 TEST(CalibrationCommands, AClosedPortRefusesEveryRowAndSendsNothing) {
     SessionBench bench;
-    testing::CalibrationListener listener;
+    testing::RecordingListener listener;
     bench.session.AddListener(&listener);
     for (const CalibrationFrame& row : kCalibrationFrames) {
         SCOPED_TRACE(row.name);
-        listener.failures.clear();
+        listener.calibration_failures.clear();
         bench.session.Calibrate(Command(row.name));
-        EXPECT_EQ(listener.failures, (std::vector<std::pair<std::uint8_t, CalibrationOutcome>>{
-                                         {row.frame[5], CalibrationOutcome::port_closed}}));
+        EXPECT_EQ(listener.calibration_failures,
+                  (std::vector<std::pair<std::uint8_t, CalibrationOutcome>>{
+                      {row.frame[5], CalibrationOutcome::port_closed}}));
     }
     EXPECT_TRUE(bench.port().written.empty());
 }
@@ -135,7 +136,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         testing::CalibrationEndpoint device;
         device.responder.readings = r;
         SessionBench bench;
-        testing::CalibrationListener listener;
+        testing::RecordingListener listener;
         bench.session.AddListener(&listener);
         bench.Attach(device);
         bench.session.SetReplyRoute(ReplyRoute::calibration);
@@ -148,7 +149,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         EXPECT_EQ(
             std::vector<int>(reply.readings.begin(), reply.readings.begin() + reply.reading_count),
             trip.readings);
-        EXPECT_TRUE(listener.failures.empty());
+        EXPECT_TRUE(listener.calibration_failures.empty());
     }
 }
 
@@ -186,7 +187,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         bench.session.SetReplyRoute(ReplyRoute::calibration);
         // A wait that only a decoded reply could end.
         bench.session.Calibrate(Command("init-gyro"));
-        testing::CalibrationListener listener;
+        testing::RecordingListener listener;
         bench.session.AddListener(&listener);
         bench.session.OnFrame(short_reply.data());
         EXPECT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));

@@ -8,8 +8,8 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/link/frame.h"
-#include "tests/support/calibration_listener.h"
 #include "tests/support/device_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
@@ -83,7 +83,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         // The frame alone in its buffer: reading past it is a fault the
         // sanitizer builds catch.
         const Bytes frame = reply.frame;
-        testing::CalibrationListener listener;
+        testing::RecordingListener listener;
         bench.session.AddListener(&listener);
         bench.session.OnFrame(frame.data());
         bench.session.RemoveListener(&listener);
@@ -91,7 +91,7 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         EXPECT_EQ(bench.timers.IsRunning(TIMER_CALIBRATION), !reply.ends_wait);
         EXPECT_EQ(bench.session.calibration().waiting(), !reply.ends_wait);
         EXPECT_TRUE(bench.port().written.empty());
-        EXPECT_TRUE(listener.failures.empty());
+        EXPECT_TRUE(listener.calibration_failures.empty());
         if (!reply.decoded) {
             EXPECT_TRUE(listener.replies.empty());
             continue;
