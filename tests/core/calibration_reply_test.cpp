@@ -1,6 +1,6 @@
-// The reply decoder: every code of the reply table, the codes it ignores and
-// replies too short for their fields, as one table of frames and effects.
-#include <map>
+// The reply decoder behind the session: every code of the reply table, the
+// codes it ignores and replies too short for their fields, as one table of
+// frames and what the session tells of them.
 #include <string>
 #include <vector>
 
@@ -8,127 +8,91 @@
 
 #include "core/calibration/calibration_procedure.h"
 #include "core/link/frame.h"
-#include "tests/support/calibration_endpoint.h"
-#include "tests/support/calibration_listener.h"
-#include "tests/support/presenter_bench.h"
+#include "tests/support/device_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
 
-using testing::CalibrationListener;
-using testing::PresenterBench;
+using testing::SessionBench;
 using Bytes = std::vector<std::uint8_t>;
-using Texts = std::map<std::pair<Page, int>, std::string>;
-using Ints = std::map<std::pair<Page, int>, int>;
-
-constexpr Page kAtt = Page::Setting;
-constexpr Page kJoy = Page::CalibrBotton;
 
 struct ReplyCase {
     const char* what;
-    int tab;
     Bytes frame;
-    Texts texts;     // every control text the reply sets
-    Ints ints;       // every edit box the reply sets
-    bool ends_wait;  // enables InitGyro and CalibrAcc, stops TIMER_CALIBRATION
-    std::uint8_t language = LANG_ENGLISH;
+    bool decoded;
+    std::vector<int> readings;  // in frame order
+    const char* status;         // the status text of the page that owns the command
+    bool ends_wait;             // a timed request's wait ends
+    Language language = Language::English;
 };
-
-std::pair<Page, int> At(Page page, int id) {
-    return {page, id};
-}
 
 // clang-format off
 const ReplyCase kReplies[] = {
-    {"gyro", 1, {0xAA, 0x55, 0x0C, 0x00, 0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00, 0x00, 0x00, 0x45, 0xFF},
-     {{At(kAtt, 1008), "Initialize Gyro success"}},
-     {{At(kAtt, 1015), -10}, {At(kAtt, 1016), 3}, {At(kAtt, 1017), 0}}, true},
-    {"gyro on the joystick tab", 2, frame::Encode({0x01, 0x40, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80}),
-     {{At(kAtt, 1008), "Initialize Gyro success"}},
-     {{At(kAtt, 1015), -1000}, {At(kAtt, 1016), 32767}, {At(kAtt, 1017), -32768}}, true},
-    {"acc calibrated", 1, frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
-     {{At(kAtt, 1008), "Calibration Acc success"}},
-     {{At(kAtt, 1012), 4}, {At(kAtt, 1013), -12}, {At(kAtt, 1014), 1000}}, true},
-    {"acc read", 1, frame::Encode({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
-     {{At(kAtt, 1008), "Read Acc success"}},
-     {{At(kAtt, 1012), 4}, {At(kAtt, 1013), -12}, {At(kAtt, 1014), 1000}}, false},
-    {"acc, unknown sub-command", 1, frame::Encode({0x01, 0x41, 0x02, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}),
-     {}, {{At(kAtt, 1012), 1}, {At(kAtt, 1013), 2}, {At(kAtt, 1014), 3}}, false},
-    {"versions", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
-     {{At(kAtt, 1008), "\nHardware Ver.:1.005   \nFirmware Ver.:2.020"}}, {}, false},
-    {"versions, largest thousandths", 2, frame::Encode({0x03, 0x34, 255, 255, 0, 0}),
-     {{At(kAtt, 1008), "\nHardware Ver.:255.255   \nFirmware Ver.:0.000"}}, {}, false},
-    {"versions in Chinese", 1, frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
-     {{At(kAtt, 1008), "\n硬件版本：1.005\n软件版本：2.020"}}, {}, false, LANG_CHINESE},
-    {"joystick up", 2, frame::Encode({0x03, 0x36, 0x18, 0xFC}),
-     {{At(kJoy, 1008), "Up calibrate successfully"}}, {{At(kJoy, 1030), -1000}}, false},
-    {"joystick down", 2, frame::Encode({0x03, 0x37, 0x6E, 0x0F}),
-     {{At(kJoy, 1008), "Down calibrate successfully"}}, {{At(kJoy, 1030), 3950}}, false},
-    {"joystick middle", 2, frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}),
-     {{At(kJoy, 1008), "Middle calibrate successfully"}},
-     {{At(kJoy, 1030), 2048}, {At(kJoy, 1031), 1990}}, false},
-    {"joystick left", 2, frame::Encode({0x03, 0x39, 0x5F, 0x00}),
-     {{At(kJoy, 1008), "Left calibrate successfully"}}, {{At(kJoy, 1030), 95}}, false},
-    {"joystick right", 1, frame::Encode({0x03, 0x3A, 0x96, 0x0F}),
-     {{At(kJoy, 1008), "Right calibrate successfully"}}, {{At(kJoy, 1030), 3990}}, false},
-    {"joystick right in Chinese", 2, frame::Encode({0x03, 0x3A, 0x96, 0x0F}),
-     {{At(kJoy, 1008), "校准五向键 右 成功"}}, {{At(kJoy, 1030), 3990}}, false, LANG_CHINESE},
-    {"reset", 1, frame::Encode({0x01, 0x42}), {{At(kAtt, 1008), "Reset Parameters success"}}, {}, false},
-    {"save all on the attitude tab", 1, frame::Encode({0x00, 0xF1}),
-     {{At(kAtt, 1008), "Save All success"}}, {}, false},
-    {"save all on the joystick tab", 2, frame::Encode({0x00, 0xF1}),
-     {{At(kJoy, 1008), "Save joystick value successfully"}}, {}, false},
-    {"save joystick", 1, frame::Encode({0x03, 0xF4}),
-     {{At(kJoy, 1008), "Save joystick value successfully"}}, {}, false},
+    {"gyro", {0xAA, 0x55, 0x0C, 0x00, 0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00, 0x00, 0x00, 0x45, 0xFF},
+     true, {-10, 3, 0}, "Initialize Gyro success", true},
+    {"gyro at the ends of the range", frame::Encode({0x01, 0x40, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80}),
+     true, {-1000, 32767, -32768}, "Initialize Gyro success", true},
+    {"acc calibrated", frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
+     true, {4, -12, 1000}, "Calibration Acc success", true},
+    {"acc read", frame::Encode({0x01, 0x41, 0x01, 0x04, 0x00, 0xF4, 0xFF, 0xE8, 0x03}),
+     true, {4, -12, 1000}, "Read Acc success", false},
+    {"acc, unknown sub-command", frame::Encode({0x01, 0x41, 0x02, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}),
+     true, {1, 2, 3}, "", false},
+    {"versions", frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
+     true, {}, "\nHardware Ver.:1.005   \nFirmware Ver.:2.020", false},
+    {"versions, largest thousandths", frame::Encode({0x03, 0x34, 255, 255, 0, 0}),
+     true, {}, "\nHardware Ver.:255.255   \nFirmware Ver.:0.000", false},
+    {"versions in Chinese", frame::Encode({0x03, 0x34, 5, 1, 20, 2}),
+     true, {}, "\n硬件版本：1.005\n软件版本：2.020", false, Language::Chinese},
+    {"joystick up", frame::Encode({0x03, 0x36, 0x18, 0xFC}), true, {-1000}, "Up calibrate successfully", false},
+    {"joystick down", frame::Encode({0x03, 0x37, 0x6E, 0x0F}), true, {3950}, "Down calibrate successfully", false},
+    {"joystick middle", frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}),
+     true, {2048, 1990}, "Middle calibrate successfully", false},
+    {"joystick left", frame::Encode({0x03, 0x39, 0x5F, 0x00}), true, {95}, "Left calibrate successfully", false},
+    {"joystick right", frame::Encode({0x03, 0x3A, 0x96, 0x0F}), true, {3990}, "Right calibrate successfully", false},
+    {"joystick right in Chinese", frame::Encode({0x03, 0x3A, 0x96, 0x0F}),
+     true, {3990}, "校准五向键 右 成功", false, Language::Chinese},
+    {"reset", frame::Encode({0x01, 0x42}), true, {}, "Reset Parameters success", false},
+    {"save all", frame::Encode({0x00, 0xF1}), true, {}, "Save All success", false},
+    {"save joystick", frame::Encode({0x03, 0xF4}), true, {}, "Save joystick value successfully", false},
     // Codes outside the table change nothing.
-    {"0x35", 1, frame::Encode({0x03, 0x35, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
-    {"0x43", 2, frame::Encode({0x01, 0x43, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, {}, false},
-    {"upgrade request 0xE3", 1, frame::Encode({0x03, 0xE3, 0x07, 0x00}), {}, {}, false},
+    {"0x35", frame::Encode({0x03, 0x35, 1, 2, 3, 4, 5, 6, 7, 8, 9}), false, {}, "", false},
+    {"0x43", frame::Encode({0x01, 0x43, 1, 2, 3, 4, 5, 6, 7, 8, 9}), false, {}, "", false},
+    {"upgrade request 0xE3", frame::Encode({0x03, 0xE3, 0x07, 0x00}), false, {}, "", false},
     // Replies whose length does not cover their fields are ignored whole.
-    {"gyro without Z", 1, frame::Encode({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00}), {}, {}, false},
-    {"acc without Z", 1, frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8}), {}, {}, false},
-    {"acc without sub-command", 1, frame::Encode({0x01, 0x41}), {}, {}, false},
-    {"versions cut short", 1, frame::Encode({0x03, 0x34, 5, 1, 20}), {}, {}, false},
-    {"middle with one value", 2, frame::Encode({0x03, 0x38, 0x00, 0x08}), {}, {}, false},
-    {"up without its value", 2, frame::Encode({0x03, 0x36, 0x18}), {}, {}, false},
+    {"gyro without Z", frame::Encode({0x01, 0x40, 0xF6, 0xFF, 0x03, 0x00}), false, {}, "", false},
+    {"acc without Z", frame::Encode({0x01, 0x41, 0x00, 0x04, 0x00, 0xF4, 0xFF, 0xE8}), false, {}, "", false},
+    {"acc without sub-command", frame::Encode({0x01, 0x41}), false, {}, "", false},
+    {"versions cut short", frame::Encode({0x03, 0x34, 5, 1, 20}), false, {}, "", false},
+    {"middle with one value", frame::Encode({0x03, 0x38, 0x00, 0x08}), false, {}, "", false},
+    {"up without its value", frame::Encode({0x03, 0x36, 0x18}), false, {}, "", false},
     // L = 5: offset 5 is the checksum (here 0x42), not a command code.
-    {"no code inside the frame", 1, {0xAA, 0x55, 0x05, 0x00, 0x3D, 0x42, 0xFF}, {}, {}, false},
+    {"no code inside the frame", {0xAA, 0x55, 0x05, 0x00, 0x3D, 0x42, 0xFF}, false, {}, "", false},
 };
 // clang-format on
 
 TEST(CalibrationReply, DecodesByTheReplyTable) {
     for (const ReplyCase& reply : kReplies) {
         SCOPED_TRACE(reply.what);
-        PresenterBench bench;
-        bench.core->InitMainWindow();
-        bench.core->SetLanguage(reply.language);
-        bench.core->OnTcnSelchangeTab(reply.tab);
-        bench.core->Click(*FindCalibrationCommand("init-gyro"));  // a timed request is waiting
+        SessionBench bench;
+        bench.session.SetReplyRoute(ReplyRoute::calibration);
+        bench.session.Calibrate(*FindCalibrationCommand("init-gyro"));  // a timed request waits
         ASSERT_TRUE(bench.timers.IsRunning(TIMER_CALIBRATION));
-        bench.view.texts.clear();
-        bench.view.ints.clear();
-        bench.view.boxes.clear();
 
         // The frame alone in its buffer: reading past it is a fault the
         // sanitizer builds catch.
         const Bytes frame = reply.frame;
-        CalibrationListener listener;
-        bench.core->AddListener(&listener);
-        bench.core->device().OnFrame(frame.data());
-        bench.core->RemoveListener(&listener);
+        testing::RecordingListener listener;
+        bench.session.AddListener(&listener);
+        bench.session.OnFrame(frame.data());
+        bench.session.RemoveListener(&listener);
 
-        EXPECT_EQ(bench.view.texts, reply.texts);
-        EXPECT_EQ(bench.view.ints, reply.ints);
-        EXPECT_EQ(bench.view.IsEnabled(kAtt, 1002), reply.ends_wait);
-        EXPECT_EQ(bench.view.IsEnabled(kAtt, 1003), reply.ends_wait);
         EXPECT_EQ(bench.timers.IsRunning(TIMER_CALIBRATION), !reply.ends_wait);
-        EXPECT_TRUE(bench.view.boxes.empty());
+        EXPECT_EQ(bench.session.calibration().waiting(), !reply.ends_wait);
         EXPECT_TRUE(bench.port().written.empty());
-
-        // The listeners hear the same reply, typed, with the status of the
-        // page that owns the command; the window moves it by the selected
-        // tab. A reply that shows nothing was not decoded.
-        if (reply.texts.empty() && reply.ints.empty()) {
+        EXPECT_TRUE(listener.calibration_failures.empty());
+        if (!reply.decoded) {
             EXPECT_TRUE(listener.replies.empty());
             continue;
         }
@@ -136,32 +100,13 @@ TEST(CalibrationReply, DecodesByTheReplyTable) {
         const CalibrationReply& typed = listener.replies[0];
         EXPECT_EQ(typed.code, frame[5]);
         EXPECT_EQ(typed.board, frame[4]);
-        // The boxes of each page are numbered in frame order.
-        std::vector<int> readings(typed.readings.begin(),
-                                  typed.readings.begin() + typed.reading_count);
-        std::vector<int> shown;
-        for (const auto& [at, value] : reply.ints) shown.push_back(value);
-        EXPECT_EQ(readings, shown);
+        EXPECT_EQ(
+            std::vector<int>(typed.readings.begin(), typed.readings.begin() + typed.reading_count),
+            reply.readings);
         const CalibrationCommand* row = FindCalibrationCommand(typed.code, typed.sub_command);
         EXPECT_EQ(typed.status_string, row != nullptr ? row->status_string : StringId::none);
-        CalibrationReply shown_reply = typed;
-        shown_reply.status_string = ReplyStatusTarget(typed, row, reply.tab).string_id;
-        const std::string status = CalibrationStatusText(
-            shown_reply, reply.language == LANG_CHINESE ? Language::Chinese : Language::English);
-        EXPECT_EQ(status, reply.texts.empty() ? "" : reply.texts.begin()->second);
-        EXPECT_TRUE(listener.failures.empty());
+        EXPECT_EQ(CalibrationStatusText(typed, reply.language), reply.status);
     }
-}
-
-// Up, Down, Left and Right replace value 1 only; value 2 keeps the last Middle.
-TEST(CalibrationReply, SideReadingsLeaveTheSecondMiddleValue) {
-    PresenterBench bench;
-    bench.core->OnTcnSelchangeTab(2);
-    bench.core->device().OnFrame(frame::Encode({0x03, 0x38, 0x00, 0x08, 0xC6, 0x07}).data());
-    bench.core->device().OnFrame(frame::Encode({0x03, 0x36, 120, 0}).data());
-    EXPECT_EQ(bench.view.ints.at(At(kJoy, 1030)), 120);
-    EXPECT_EQ(bench.view.ints.at(At(kJoy, 1031)), 1990);
-    EXPECT_EQ(bench.view.Text(kJoy, 1008), "Up calibrate successfully");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Firmware files on disk that no front end may read whole or wait on: files
 // larger than any firmware (judged by their last bytes, in a few KiB of
 // memory) and paths that are no regular file (refused at once, with the
-// system's reason in the window's "File Open Error!" box).
+// system's reason).
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -12,14 +12,14 @@
 #include <sys/stat.h>
 
 #include "core/firmware/firmware_loader.h"
+#include "tests/support/device_bench.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/presenter_bench.h"
 
 namespace gimbal {
 namespace {
 
 using testing::Bytes;
-using testing::PresenterBench;
+using testing::SessionBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
@@ -82,9 +82,9 @@ TEST(FirmwareFileOnDisk, HugeFilesAreJudgedByTheirTrailerWithoutBeingRead) {
     }
 }
 
-// The window's Open File reads through the same rule: a FIFO must not block
-// its thread in open, and a device is never opened at all.
-TEST(FirmwareFileOnDisk, WindowRefusesWhatIsNoRegularFileAtOnce) {
+// A session's load reads through the same rule: a FIFO must not block its
+// thread in open, and a device is never opened at all.
+TEST(FirmwareFileOnDisk, SessionRefusesWhatIsNoRegularFileAtOnce) {
     TempDir dir;
     const std::string fifo = (dir.path() / "fw.tuvo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -96,15 +96,12 @@ TEST(FirmwareFileOnDisk, WindowRefusesWhatIsNoRegularFileAtOnce) {
         {"/dev/null", "Is a character device, not a regular file"},
         {dir.path().string(), "Is a directory"},
     };
-    PresenterBench bench;
+    SessionBench bench;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        bench.view.boxes.clear();
-        bench.view.next_file = c.path;
-        bench.core->OpenFirmwareFile();
-        ASSERT_EQ(bench.view.boxes.size(), 1u);
-        EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
-        EXPECT_EQ(bench.view.boxes[0].detail, c.reason);
+        const FirmwareLoadResult result = bench.session.LoadFirmware(c.path);
+        EXPECT_EQ(result.outcome, LoadOutcome::file_error);
+        EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(ReadFirmwareFile(c.path).outcome, LoadOutcome::file_error);
     }
 }

@@ -1,7 +1,7 @@
-// The firmware loader, file by file: how a name and a trailer make a kind,
-// what the brand marker admits, the version line, the packet plan and the
-// progress range, and the files that must be refused without reading
-// outside them.
+// The firmware loader, file by file, as a session loads it: how a name and a
+// trailer make a kind, what the brand marker admits, the version line, the
+// packet plan and the progress range, and the files that must be refused
+// without reading outside them.
 #include "core/firmware/firmware_loader.h"
 
 #include <algorithm>
@@ -13,15 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/device_bench.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/presenter_bench.h"
+#include "tests/support/recording_listener.h"
 
 namespace gimbal {
 namespace {
 
 using testing::Bytes;
 using testing::ImagesTrailer;
-using testing::PresenterBench;
+using testing::SessionBench;
 using testing::SingleImageFile;
 using testing::SingleTrailer;
 using testing::TempDir;
@@ -43,10 +44,10 @@ struct LoaderCase {
     int progress_upper = -1;  // checked when loaded
 };
 
-// The bytes of the last file the core read.
-Bytes Image(const MainWindowCore& core) {
-    if (!core.firmware()) return {};
-    const std::span<const std::uint8_t> bytes = core.firmware()->bytes();
+// The bytes of the last file the session read.
+Bytes Image(const DeviceSession& session) {
+    if (!session.firmware()) return {};
+    const std::span<const std::uint8_t> bytes = session.firmware()->bytes();
     return Bytes(bytes.begin(), bytes.end());
 }
 
@@ -121,40 +122,37 @@ class LoaderTable : public ::testing::TestWithParam<LoaderCase> {};
 TEST_P(LoaderTable, ClassifiesChecksAndPlans) {
     const LoaderCase& c = GetParam();
     TempDir dir;
-    PresenterBench bench;
+    SessionBench bench;
+    testing::RecordingListener listener;
+    bench.session.AddListener(&listener);
+    const DeviceSession& session = bench.session;
     // A file loaded before: what a refused file must leave as it was.
-    bench.view.next_file = dir.Write("before.tuvo", SingleImageFile(7 * 1056));
-    bench.core->OpenFirmwareFile();
-    const int total_before = bench.core->device().total_packets();
+    ASSERT_TRUE(
+        bench.session.LoadFirmware(dir.Write("before.tuvo", SingleImageFile(7 * 1056))).ok());
+    const int total_before = session.total_packets();
     ASSERT_GT(total_before, 0);
-    bench.view.entries.clear();
-    bench.view.next_file = dir.Write(c.name, c.bytes);
-    bench.core->OpenFirmwareFile();
+    listener.log.clear();
+    const std::string path = dir.Write(c.name, c.bytes);
+    const FirmwareLoadResult result = bench.session.LoadFirmware(path);
 
-    const MainWindowCore& core = *bench.core;
+    EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(LoadFirmwareBytes(c.name, c.bytes).outcome, c.outcome) << "the pure loader agrees";
-    EXPECT_EQ(core.device().firmware_kind(), c.kind);
-    EXPECT_EQ(Image(core), c.bytes) << "the whole file is kept";
-    EXPECT_TRUE(bench.view.boxes.empty());
-    const std::vector<std::string>& log = bench.view.entries;
+    EXPECT_EQ(session.firmware_kind(), c.kind);
+    EXPECT_EQ(Image(session), c.bytes) << "the whole file is kept";
+    EXPECT_EQ(session.firmware_path(), path) << "also when refused";
     switch (c.outcome) {
         case LoadOutcome::loaded:
-            ASSERT_EQ(log, std::vector<std::string>{kVersions});
-            EXPECT_EQ(bench.view.path_text, *bench.view.next_file);
-            EXPECT_EQ(core.device().total_packets(), c.total_packets);
-            EXPECT_EQ(bench.view.progress_range, std::make_pair(0, c.progress_upper));
-            EXPECT_EQ(bench.view.progress_pos, 0);
+            ASSERT_EQ(listener.log, std::vector<std::string>{kVersions});
+            EXPECT_EQ(session.total_packets(), c.total_packets);
+            EXPECT_EQ(result.firmware->summary().progress_upper, c.progress_upper);
             break;
         case LoadOutcome::illegal:
-            ASSERT_EQ(log, std::vector<std::string>{kIllegal});
-            EXPECT_EQ(bench.view.path_text, "") << "an illegal file empties the path display";
-            EXPECT_EQ(core.device().firmware_path(), *bench.view.next_file)
-                << "but the path stays stored";
-            EXPECT_EQ(core.device().total_packets(), total_before);
+            ASSERT_EQ(listener.log, std::vector<std::string>{kIllegal});
+            EXPECT_EQ(session.total_packets(), total_before);
             break;
         case LoadOutcome::too_large:
-            ASSERT_EQ(log, (std::vector<std::string>{kVersions, kTooLarge}));
-            EXPECT_EQ(core.device().total_packets(), total_before);
+            ASSERT_EQ(listener.log, (std::vector<std::string>{kVersions, kTooLarge}));
+            EXPECT_EQ(session.total_packets(), total_before);
             break;
         case LoadOutcome::file_error:
             FAIL() << "not a table case";
@@ -173,33 +171,28 @@ INSTANTIATE_TEST_SUITE_P(Files, LoaderTable, ::testing::ValuesIn(Cases()),
 
 class Loader : public ::testing::Test {
   protected:
+    Loader() { bench.session.AddListener(&listener); }
     LoadOutcome Load(const std::string& name, const Bytes& bytes) {
-        bench.view.next_file = dir.Write(name, bytes);
-        bench.view.entries.clear();
-        bench.core->OpenFirmwareFile();
-        return Outcome();
+        listener.log.clear();
+        listener.entries.clear();
+        return bench.session.LoadFirmware(dir.Write(name, bytes)).outcome;
     }
-    LoadOutcome Outcome() const {
-        if (!bench.view.boxes.empty()) return LoadOutcome::file_error;
-        return bench.view.entries.empty() || bench.view.entries.front().rfind("\nError", 0) == 0
-                   ? LoadOutcome::illegal
-                   : LoadOutcome::loaded;
-    }
-    const LoadedFirmware& firmware() { return *bench.core->firmware(); }
+    const LoadedFirmware& firmware() { return *bench.session.firmware(); }
 
     TempDir dir;
-    PresenterBench bench;
+    testing::RecordingListener listener;
+    SessionBench bench;
 };
 
 TEST_F(Loader, VersionBytesAreSignedThousandths) {
     Load("v.bin", SingleImageFile(1, {.version = {0xFF, 0x00, 0x01, 0xF6}}));
-    ASSERT_EQ(bench.view.entries.size(), 1u);
-    EXPECT_EQ(bench.view.entries[0], "\nHardware Ver.:-1.000   \nFirmware Ver.:0.990");
+    ASSERT_EQ(listener.log.size(), 1u);
+    EXPECT_EQ(listener.log[0], "\nHardware Ver.:-1.000   \nFirmware Ver.:0.990");
 
-    bench.core->SetLanguage(LANG_CHINESE);
     Load("v.bin", ThreeImageFile({1, 1, 1}, {.version = {3, 0x81, 0x7F, 0x00}}));
-    ASSERT_EQ(bench.view.entries.size(), 1u);
-    EXPECT_EQ(bench.view.entries[0], "\n硬件版本：2.873\n软件版本：127.000");
+    ASSERT_EQ(listener.entries.size(), 1u);
+    EXPECT_EQ(LogEntryText(listener.entries[0], Language::Chinese),
+              "\n硬件版本：2.873\n软件版本：127.000");
 }
 
 TEST_F(Loader, PacketPlansOfEachLayout) {
@@ -226,38 +219,34 @@ TEST_F(Loader, PacketPlansOfEachLayout) {
         EXPECT_EQ(plan->partial, partial[board - 1]);
         EXPECT_EQ(firmware().board_offset(board), offsets[board - 1]);
     }
-    EXPECT_EQ(bench.core->device().total_packets(), 2 + 1 + 4);
+    EXPECT_EQ(bench.session.total_packets(), 2 + 1 + 4);
     // The previous file's single plan went with its bytes.
     EXPECT_EQ(firmware().single_plan(), nullptr);
 }
 
-TEST_F(Loader, UnreadableFileShowsFileOpenErrorAndKeepsThePreviousImage) {
+// A file that cannot be read is said with the system's reason, in no log
+// line, and leaves the image read before.
+TEST_F(Loader, UnreadableFileKeepsThePreviousImage) {
     const Bytes good = SingleImageFile(100);
     ASSERT_EQ(Load("good.bin", good), LoadOutcome::loaded);
 
     for (const char* missing : {"gone.tuvo", "gone.bin"}) {
         SCOPED_TRACE(missing);
-        bench.view.boxes.clear();
-        bench.view.entries.clear();
-        bench.view.next_file = (dir.path() / missing).string();
-        bench.core->OpenFirmwareFile();
-        ASSERT_EQ(bench.view.boxes.size(), 1u);
-        EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
-        EXPECT_NE(bench.view.boxes[0].detail, "") << "the system's reason goes with it";
-        EXPECT_TRUE(bench.view.entries.empty());
-        EXPECT_EQ(bench.view.path_text, *bench.view.next_file) << "the path stays shown";
-        EXPECT_EQ(Image(*bench.core), good);
+        listener.log.clear();
+        const FirmwareLoadResult result =
+            bench.session.LoadFirmware((dir.path() / missing).string());
+        EXPECT_EQ(result.outcome, LoadOutcome::file_error);
+        EXPECT_NE(result.reason, "") << "the system's reason goes with it";
+        EXPECT_TRUE(listener.log.empty());
+        EXPECT_EQ(Image(bench.session), good);
     }
     // The kind is what the name alone gave.
-    EXPECT_EQ(bench.core->device().firmware_kind(), 0);
+    EXPECT_EQ(bench.session.firmware_kind(), 0);
 
-    bench.view.boxes.clear();
-    bench.view.next_file = dir.path().string();  // a directory is no file
-    bench.core->OpenFirmwareFile();
-    ASSERT_EQ(bench.view.boxes.size(), 1u);
-    EXPECT_EQ(bench.view.boxes[0].text, "File Open Error!");
-    EXPECT_EQ(bench.view.boxes[0].detail, "Is a directory");
-    EXPECT_EQ(Image(*bench.core), good);
+    const FirmwareLoadResult result = bench.session.LoadFirmware(dir.path().string());
+    EXPECT_EQ(result.outcome, LoadOutcome::file_error);
+    EXPECT_EQ(result.reason, "Is a directory") << "a directory is no file";
+    EXPECT_EQ(Image(bench.session), good);
 }
 
 // The largest file an upgrade can send is three images of 255 full packets
@@ -268,7 +257,7 @@ TEST_F(Loader, LargestLegalFileLoadsAndOneByteMoreIsTooLarge) {
     const Bytes largest = ThreeImageFile({kFull, kFull, kFull});
     ASSERT_EQ(largest.size(), kMaxFirmwareFileSize);
     EXPECT_EQ(Load("largest.bin", largest), LoadOutcome::loaded);
-    EXPECT_EQ(Image(*bench.core), largest);
+    EXPECT_EQ(Image(bench.session), largest);
 
     const Bytes slack =
         ThreeImageFile({kFull, kFull, kFull + 1}, {.declared_sizes = {kFull, kFull, kFull}});
@@ -280,14 +269,12 @@ TEST_F(Loader, LargestLegalFileLoadsAndOneByteMoreIsTooLarge) {
     EXPECT_TRUE(read.firmware->bytes().empty()) << "judged by its trailer, never read";
     EXPECT_EQ(read.firmware->kind(), 0x13);
 
-    bench.view.next_file = path;
-    bench.view.entries.clear();
-    bench.core->OpenFirmwareFile();
-    EXPECT_EQ(bench.view.entries, (std::vector<std::string>{kVersions, kTooLarge}));
-    EXPECT_TRUE(bench.view.boxes.empty());
+    listener.log.clear();
+    EXPECT_EQ(bench.session.LoadFirmware(path).outcome, LoadOutcome::too_large);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{kVersions, kTooLarge}));
 }
 
-// The dialog and the command line hand over UTF-8; the system's calls must
+// The file dialog and the command line hand over UTF-8; the system's calls must
 // get the same name, not its bytes read in a code page.
 TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
     // Made through the system's own form of the name, apart from the loader.
@@ -301,26 +288,11 @@ TEST_F(Loader, FileInAFolderNamedInChineseLoads) {
                   static_cast<std::streamsize>(bytes.size()));
     }
     const std::u8string name = file.u8string();
-    bench.view.next_file = std::string(name.begin(), name.end());
-    bench.core->OpenFirmwareFile();
-    EXPECT_TRUE(bench.view.boxes.empty()) << bench.view.boxes[0].detail;
-    EXPECT_EQ(Outcome(), LoadOutcome::loaded);
-    EXPECT_EQ(Image(*bench.core), bytes);
-    EXPECT_EQ(bench.core->device().firmware_kind(), 3);
-}
-
-TEST_F(Loader, CancelledDialogChangesNothing) {
-    ASSERT_EQ(Load("good.tuvo", SingleImageFile(100)), LoadOutcome::loaded);
-    const std::string path = bench.core->device().firmware_path();
-    bench.view.next_file.reset();
-    bench.view.entries.clear();
-    bench.core->OpenFirmwareFile();
-    EXPECT_EQ(bench.core->device().firmware_path(), path);
-    EXPECT_EQ(bench.view.path_text, path);
-    EXPECT_TRUE(bench.view.entries.empty());
-    EXPECT_EQ(bench.view.last_filter,
-              "Hex Files (*.tuvo)(*.1tuvo)(*.2tuvo)(*.3tuvo)(*.bin)|*.bin;*.tuvo;*.1tuvo;*.2tuvo;"
-              "*.3tuvo|All Files (*.*)|*.*||");
+    const FirmwareLoadResult result =
+        bench.session.LoadFirmware(std::string(name.begin(), name.end()));
+    EXPECT_EQ(result.outcome, LoadOutcome::loaded) << result.reason;
+    EXPECT_EQ(Image(bench.session), bytes);
+    EXPECT_EQ(bench.session.firmware_kind(), 3);
 }
 
 // Every byte string under every name the dialog offers either loads within

@@ -1,5 +1,6 @@
-// The attitude page's green/red rule over the six boxes, and the joystick
-// help text's expected ranges.
+// The plausibility rules of the readings: how a box's text reads as a
+// number, the joystick's expected ranges and the attitude readings' verdicts,
+// judged on a decoded reply.
 #include "core/calibration/plausibility.h"
 
 #include <climits>
@@ -9,30 +10,9 @@
 
 #include "core/calibration/commands.h"
 #include "core/calibration/reply_readings.h"
-#include "core/dialog/attitude_boxes.h"
-#include "tests/support/attitude_box_cases.h"
 
 namespace gimbal {
 namespace {
-
-TEST(Plausibility, ColoursTheSixBoxes) {
-    for (const testing::AttitudeBoxCase& c : testing::kAttitudeBoxCases) {
-        SCOPED_TRACE(c.Name());
-        const AttitudeBoxTexts texts{{c.acc[0], c.acc[1], c.acc[2]},
-                                     {c.gyro[0], c.gyro[1], c.gyro[2]}};
-        for (int i = 0; i < 3; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            EXPECT_EQ(AttitudeBoxColour(1012 + i, texts), c.acc_colour[at]) << "acc " << i;
-            EXPECT_EQ(AttitudeBoxColour(1015 + i, texts), c.gyro_colour[at]) << "gyro " << i;
-        }
-    }
-}
-
-TEST(Plausibility, OtherControlsAreNotColoured) {
-    const AttitudeBoxTexts texts{};
-    for (const int id : {1002, 1008, 1011, 1018, 1030})
-        EXPECT_EQ(AttitudeBoxColour(id, texts), std::nullopt) << id;
-}
 
 TEST(Plausibility, ReadsBoxTextLikeTheWindowsReader) {
     const std::pair<const char*, int> kTexts[] = {

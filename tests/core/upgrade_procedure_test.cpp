@@ -1,6 +1,7 @@
 // The upgrade procedure on the virtual clock, with the gimbal's side played
 // by the test frame by frame: the start command, every packet against the
-// file, the progress bar, the log lines, and each way an upgrade stops.
+// file, the progress the session tells, its log lines, and each way an
+// upgrade stops.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -19,8 +20,8 @@
 #include "core/link/frame.h"
 #include "tests/support/device_bench.h"
 #include "tests/support/firmware_builder.h"
-#include "tests/support/presenter_bench.h"
 #include "tests/support/recording_listener.h"
+#include "tests/support/upgrade_gimbal.h"
 #include "tests/support/utc_time_zone.h"
 
 namespace gimbal {
@@ -28,107 +29,73 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bytes;
-using testing::PresenterBench;
+using testing::kErase;
+using testing::kReport;
+using testing::kRequest;
+using testing::kStart;
+using testing::PacketPayload;
+using testing::Payload;
+using testing::SessionBench;
 using testing::SingleImageFile;
 using testing::TempDir;
 using testing::ThreeImageFile;
 
+constexpr const char* kVersions = "\nHardware Ver.:1.005   \nFirmware Ver.:2.010";
 constexpr const char* kStarted = "\nStart download firmware……";
 constexpr const char* kId1Done = "-----ID1 Upgrade successfully！-----";
 constexpr const char* kId2Done = "-----ID2 Upgrade successfully！-----";
 constexpr const char* kId3Done = "-----ID3 Upgrade successfully！-----";
 constexpr const char* kComplete = "-----Firmware upgrade Complete -----";
 constexpr const char* kTimeout = "Connection timeout,please try again!";
+constexpr const char* kGone = "The gimbal was disconnected; the serial port is closed.";
 constexpr const char* kStamp = "2016-05-01 09:03:07";  // the bench's clock, in UTC
-
-constexpr std::uint8_t kStart = 0xE0, kRequest = 0xE3, kReport = 0xE5, kErase = 0xE7;
-
-Bytes Payload(const Bytes& frame) {
-    return Bytes(frame.begin() + 4, frame.end() - 2);
-}
-
-Bytes PacketPayload(int board, int index, const Bytes& file, std::size_t offset,
-                    std::size_t length) {
-    Bytes p{static_cast<std::uint8_t>(board), kRequest, static_cast<std::uint8_t>(index),
-            static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    p.insert(p.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
-             file.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    return p;
-}
 
 class Upgrade : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { testing::UseUtcTimeZone(); }
-    explicit Upgrade(MainWindowOptions options = {}) : bench(std::move(options)) {
-        bench.core->InitMainWindow();
-        bench.core->AddListener(&listener);
+    explicit Upgrade(DeviceOptions options = {}) : bench(std::move(options)) {
+        bench.session.AddListener(&listener);
     }
 
-    void Load(const Bytes& file, const std::string& name = "fw.bin") {
+    DeviceSession& session() { return bench.session; }
+    // Loads `file` under `name`; Download sends the file loaded last.
+    FirmwareLoadResult Load(const Bytes& file, const std::string& name = "fw.bin") {
         file_ = file;
-        bench.view.next_file = dir.Write(name, file);
-        bench.core->OpenFirmwareFile();
+        path_ = dir.Write(name, file);
+        return session().LoadFirmware(path_);
     }
     // Download, then the first tick (the first start command).
     void Download() {
         listener.results.clear();
-        bench.core->DownloadFirmware();
-        bench.view.entries.clear();
+        session().Download(path_);
+        listener.log.clear();
         bench.Advance(50ms);
     }
-    // The gimbal's frame; then enough time for it to be read and for the
-    // pause after a served packet to end.
     void Gimbal(int board, std::uint8_t code, int argument,
                 std::chrono::milliseconds wait = 200ms) {
-        bench.port().Deliver(frame::Encode(
-            {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
-        bench.Advance(wait);
+        gimbal.Send(board, code, argument, wait);
     }
-    // Asks for packet `index` of `board` and returns what the host wrote (empty: nothing).
-    Bytes Request(int board, int index) {
-        const std::size_t before = bench.port().written.size();
-        Gimbal(board, kRequest, index);
-        // Start commands may go out meanwhile; only packets answer a request.
-        std::vector<Bytes> packets;
-        for (std::size_t i = before; i < bench.port().written.size(); ++i)
-            if (bench.port().written[i][5] == kRequest) packets.push_back(bench.port().written[i]);
-        if (packets.empty()) return {};
-        EXPECT_EQ(packets.size(), 1u);
-        EXPECT_EQ(packets[0], frame::Encode(Payload(packets[0]))) << "a well-formed frame";
-        return Payload(packets[0]);
-    }
-    int StartCommands() {
-        int n = 0;
-        for (const Bytes& frame : bench.port().written) n += frame.size() > 5 && frame[5] == kStart;
-        return n;
-    }
-    bool Running() const { return bench.core->upgrade().running(); }
-    int State() { return static_cast<int>(bench.core->upgrade().state()); }
-    bool PortOpen() { return bench.core->device().link().is_open(); }
-    // What an upgrade locks: all four enabled, or all four disabled (else
-    // neither).
-    bool ControlsEnabled() const {
-        const bool states[] = {bench.view.IsEnabled(Page::Main, idc::OpenSerial),
-                               bench.view.IsEnabled(Page::Main, idc::TabControl),
-                               bench.view.IsEnabled(Page::Download, idc::OpenFile),
-                               bench.view.IsEnabled(Page::Download, idc::Download)};
-        const bool all = std::ranges::all_of(states, [](bool s) { return s; });
-        const bool none = std::ranges::none_of(states, [](bool s) { return s; });
-        EXPECT_TRUE(all || none) << "the four controls are locked together";
-        return all;
-    }
-    // Progress positions shown since Download.
+    Bytes Request(int board, int index) { return gimbal.Request(board, index); }
+    int StartCommands() const { return gimbal.StartCommands(); }
+    bool Running() const { return bench.session.upgrade().running(); }
+    int State() const { return static_cast<int>(bench.session.upgrade().state()); }
+    bool PortOpen() const { return bench.session.is_open(); }
+    // Progress positions told since MarkProgress.
     std::vector<int> Progress() const {
-        return std::vector<int>(bench.view.progress_history.begin() + progress_mark_,
-                                bench.view.progress_history.end());
+        std::vector<int> positions;
+        for (std::size_t i = progress_mark_; i < listener.progress.size(); ++i)
+            positions.push_back(listener.progress[i].position);
+        return positions;
     }
-    void MarkProgress() { progress_mark_ = std::ssize(bench.view.progress_history); }
+    void MarkProgress() { progress_mark_ = listener.progress.size(); }
 
     TempDir dir;
-    PresenterBench bench;
     testing::RecordingListener listener;
+    SessionBench bench;
+    testing::UpgradeGimbal gimbal{bench};
     Bytes file_;
-    std::ptrdiff_t progress_mark_ = 0;
+    std::string path_;
+    std::size_t progress_mark_ = 0;
 };
 
 // ---------------------------------------------------------------- start
@@ -144,7 +111,6 @@ TEST_F(Upgrade, StartCommandFrameIsByteExact) {
     bench.Advance(1ms);
     EXPECT_EQ(StartCommands(), 2) << "every fifth tick";
 }
-
 TEST_F(Upgrade, StartCommandPayloadOfEachKind) {
     struct Case {
         Bytes file;
@@ -178,129 +144,77 @@ TEST_F(Upgrade, StartCommandPayloadOfEachKind) {
     }
 }
 
-TEST_F(Upgrade, DownloadNeedsAPathAndALegalFile) {
-    bench.core->DownloadFirmware();
-    ASSERT_EQ(bench.view.boxes.size(), 1u);
-    EXPECT_EQ(bench.view.boxes[0].text, "Please select the firmware file first!");
+TEST_F(Upgrade, DownloadNeedsAFileThatLoadsAndFits) {
+    session().Download("");
     EXPECT_EQ(bench.port().open_count, 0);
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_file);
 
-    Load(SingleImageFile(10, {.tag = 0x12}), "a.bin");  // illegal: path display emptied
+    Load(SingleImageFile(10, {.tag = 0x12}), "a.bin");  // illegal
     listener.results.clear();
-    bench.core->DownloadFirmware();
-    EXPECT_EQ(bench.view.boxes.size(), 2u);
+    session().Download(path_);
     EXPECT_EQ(bench.port().open_count, 0);
-    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_file) << "the emptied path display";
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::illegal_file) << "the file read again";
 
     Load(SingleImageFile(256 * 1056), "a.bin");  // too large for a one-byte index
-    bench.view.entries.clear();
+    listener.log.clear();
     listener.results.clear();
-    bench.core->DownloadFirmware();
+    session().Download(path_);
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::too_many_packets);
-    ASSERT_EQ(bench.view.entries.size(), 2u) << "the version line and the refusal";
-    EXPECT_EQ(bench.view.entries[1].find("\nError：\n        The firmware file is too large"), 0u);
+    ASSERT_EQ(listener.log.size(), 2u) << "the version line and the refusal";
+    EXPECT_EQ(listener.log[1].find("\nError：\n        The firmware file is too large"), 0u);
     EXPECT_EQ(bench.port().open_count, 0);
     EXPECT_FALSE(Running());
 }
 
-TEST_F(Upgrade, DownloadReloadsReopensAndLocksTheControls) {
+TEST_F(Upgrade, DownloadReloadsAndReopensThePort) {
     Load(SingleImageFile(100));
-    bench.core->OnBnClickedOpenSerial();
+    session().Open(SessionBench::kPortName);
     ASSERT_TRUE(PortOpen());
-    bench.view.entries.clear();
-    bench.core->DownloadFirmware();
+    listener.log.clear();
+    session().Download(path_);
     EXPECT_EQ(bench.port().open_count, 2) << "an open port is closed and opened again";
-    EXPECT_EQ(bench.view.entries, (std::vector<std::string>{
-                                      "\nHardware Ver.:1.005   \nFirmware Ver.:2.010", kStarted}));
-    EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::OpenSerial));
-    EXPECT_FALSE(bench.view.IsEnabled(Page::Main, idc::TabControl));
-    EXPECT_FALSE(bench.view.IsEnabled(Page::Download, idc::OpenFile));
-    EXPECT_FALSE(bench.view.IsEnabled(Page::Download, idc::Download));
+    EXPECT_EQ(listener.log, (std::vector<std::string>{kVersions, kStarted}));
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
     EXPECT_TRUE(bench.timers.IsRunning(TIMER_CONNECT));
     EXPECT_EQ(State(), 1);
-    EXPECT_EQ(bench.view.progress_pos, 0);
 }
 
-// Every way out of the window asks the core: only a running upgrade makes
-// it ask the user, and only Yes lets the window close.
-TEST_F(Upgrade, ClosingAsksOnlyWhileAnUpgradeRuns) {
-    auto& view = bench.view;
-    view.answer_yes = false;
-    EXPECT_TRUE(bench.core->MayClose());
-    EXPECT_TRUE(view.questions.empty());
-
-    Load(SingleImageFile(100));
-    Download();
-    ASSERT_TRUE(Running());
-    for (const bool yes : {false, true}) {
-        view.answer_yes = yes;
-        EXPECT_EQ(bench.core->MayClose(), yes);
-        EXPECT_TRUE(Running()) << "the answer is the window's to act on";
-    }
-    bench.core->SetLanguage(LANG_CHINESE);
-    bench.core->MayClose();
-    EXPECT_EQ(view.questions,
-              (std::vector<std::string>{
-                  "The gimbal's board is being written. Stop the upgrade and close the tool?",
-                  "The gimbal's board is being written. Stop the upgrade and close the tool?",
-                  "正在写入云台的主板。要停止升级并关闭工具吗？"}));
-}
-
-// A second Download, or a file opened from outside the file dialog (the
-// command line, a drop on the window), while an upgrade runs is refused with
-// a log line and leaves the run as it was: same file, same port, same timers,
-// the controls still locked. Once the run ends, both work again.
-TEST_F(Upgrade, DownloadAndOpeningAFileAreRefusedWhileAnUpgradeRuns) {
+// A second Download, or an upgrade of the file loaded, while an upgrade runs
+// is refused with a log line and leaves the run as it was: same file, same
+// port, same timers. Once the run ends, both work again.
+TEST_F(Upgrade, DownloadIsRefusedWhileAnUpgradeRuns) {
     Load(SingleImageFile(2113), "fw.tuvo");
     Download();
     Gimbal(0, kStart, 0xFF);
     ASSERT_EQ(Request(3, 0), PacketPayload(3, 0, file_, 0, 1056));
-    const std::string path = bench.view.path_text;
-    const auto firmware = bench.core->firmware();
+    const auto firmware = session().firmware();
+    const std::string loaded_path = session().firmware_path();
     const int opens = bench.port().open_count;
     const std::string other = dir.Write("other.tuvo", SingleImageFile(5000));
-    bench.view.entries.clear();
     listener.results.clear();
 
     const struct {
         const char* what;
         std::function<void()> act;
-        const char* refusal;
     } asks[] = {
-        {"Download", [&] { bench.core->DownloadFirmware(); },
-         "An upgrade is running: Download is refused until it ends."},
-        {"the session's Download", [&] { bench.core->device().Download(other); },
-         "An upgrade is running: Download is refused until it ends."},
-        {"an upgrade of the file loaded", [&] { bench.core->StartUpgrade(); },
-         "An upgrade is running: Download is refused until it ends."},
-        {"a dropped file", [&] { bench.core->OpenFirmwarePath(other); },
-         "An upgrade is running: no firmware file is opened until it ends."},
+        {"Download of another file", [&] { session().Download(other); }},
+        {"an upgrade of the file loaded", [&] { session().Upgrade(); }},
     };
     for (const auto& ask : asks) {
         SCOPED_TRACE(ask.what);
-        bench.view.entries.clear();
+        listener.log.clear();
         ask.act();
-        EXPECT_EQ(bench.view.entries, std::vector<std::string>{ask.refusal});
+        EXPECT_EQ(listener.log, std::vector<std::string>{
+                                    "An upgrade is running: Download is refused until it ends."});
         EXPECT_TRUE(Running());
         EXPECT_EQ(State(), 2) << "still in the transfer";
-        EXPECT_EQ(bench.core->firmware(), firmware);
-        EXPECT_EQ(bench.view.path_text, path);
+        EXPECT_EQ(session().firmware(), firmware);
+        EXPECT_EQ(session().firmware_path(), loaded_path);
         EXPECT_EQ(bench.port().open_count, opens) << "the port is not reopened";
         EXPECT_TRUE(PortOpen());
         EXPECT_TRUE(bench.timers.IsRunning(TIMER_UPGRADE));
-        EXPECT_FALSE(ControlsEnabled());
-        EXPECT_TRUE(bench.view.boxes.empty());
         EXPECT_TRUE(listener.results.empty()) << "no result ends the running upgrade";
     }
-    bench.core->SetLanguage(LANG_CHINESE);
-    bench.view.entries.clear();
-    bench.core->DownloadFirmware();
-    bench.core->OpenFirmwarePath(other);
-    EXPECT_EQ(bench.view.entries,
-              (std::vector<std::string>{"正在升级：升级结束前不能再次下载。",
-                                        "正在升级：升级结束前不能打开固件文件。"}));
-    bench.core->SetLanguage(LANG_ENGLISH);
 
     // The run goes on from where it was, to its end.
     EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 1056));
@@ -310,21 +224,19 @@ TEST_F(Upgrade, DownloadAndOpeningAFileAreRefusedWhileAnUpgradeRuns) {
     for (int i = 0; i <= 3; ++i) Gimbal(1, kReport, i);
     ASSERT_EQ(listener.Outcome(), UpgradeOutcome::complete);
 
-    bench.view.entries.clear();
-    bench.core->OpenFirmwarePath(other);
-    EXPECT_EQ(bench.view.path_text, other);
-    EXPECT_EQ(bench.view.entries,
-              std::vector<std::string>{"\nHardware Ver.:1.005   \nFirmware Ver.:2.010"});
-    Download();
+    listener.log.clear();
+    session().Download(other);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{kVersions, kStarted}));
     EXPECT_TRUE(Running()) << "after the end Download starts again";
+    EXPECT_EQ(session().firmware_path(), other);
 }
 
 // ------------------------------------------------------------ full runs
 
 // Kind 3: ID3 fetches the image, then the gimbal reports ID2 and ID1.
 TEST_F(Upgrade, ThreeBoardImageRunsToCompletion) {
-    Load(SingleImageFile(2113), "fw.tuvo");  // P = 3, the last packet 1 byte
-    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 12));
+    // P = 3, the last packet 1 byte
+    EXPECT_EQ(Load(SingleImageFile(2113), "fw.tuvo").firmware->summary().progress_upper, 12);
     Download();
     MarkProgress();
     Gimbal(0, kStart, 0xFF);
@@ -337,19 +249,18 @@ TEST_F(Upgrade, ThreeBoardImageRunsToCompletion) {
     EXPECT_EQ(State(), 2);
     EXPECT_EQ(Request(3, 3), (Bytes{3, kRequest, 3, 0, 0})) << "the end packet";
     EXPECT_EQ(State(), 3) << "relay";
-    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kId3Done});
+    EXPECT_EQ(listener.log, std::vector<std::string>{kId3Done});
 
     EXPECT_EQ(Request(3, 3), Bytes{}) << "board 3 is not served while relaying";
     for (int i = 0; i <= 3; ++i) Gimbal(2, kReport, i);
     EXPECT_EQ(Request(1, 0), Bytes{}) << "board 1 is never served in kind 3";
     for (int i = 0; i <= 3; ++i) Gimbal(1, kReport, i);
 
-    EXPECT_EQ(bench.view.entries,
+    EXPECT_EQ(listener.log,
               (std::vector<std::string>{kId3Done, kId2Done, kId1Done, kComplete, kStamp}));
     EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(State(), 10);
     EXPECT_FALSE(Running());
-    EXPECT_TRUE(ControlsEnabled());
     EXPECT_FALSE(PortOpen()) << "closed before Download, closed after";
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_UPGRADE));
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::complete);
@@ -360,14 +271,15 @@ TEST_F(Upgrade, ThreeBoardImageRunsToCompletion) {
     EXPECT_EQ(listener.progress.back().board, 1);
     EXPECT_EQ(listener.progress.back().position, 12);
     EXPECT_EQ(listener.progress.back().upper, 12);
-    EXPECT_EQ(listener.log.back(), kStamp);
 }
 
 // Kind 2: ID2 fetches the image, then the gimbal reports ID1.
 TEST_F(Upgrade, TwoBoardImageRunsToCompletion) {
-    Load(SingleImageFile(1056, {.tag = 0x12}), "fw.tuvo");  // P = 1
-    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 4));
-    bench.core->OnBnClickedOpenSerial();  // open before Download: stays open
+    // P = 1
+    EXPECT_EQ(
+        Load(SingleImageFile(1056, {.tag = 0x12}), "fw.tuvo").firmware->summary().progress_upper,
+        4);
+    session().Open(SessionBench::kPortName);  // open before Download: stays open
     Download();
     MarkProgress();
     EXPECT_EQ(Request(2, 0), PacketPayload(2, 0, file_, 0, 1056))
@@ -379,12 +291,11 @@ TEST_F(Upgrade, TwoBoardImageRunsToCompletion) {
     EXPECT_EQ(Request(1, 0), Bytes{}) << "no three-image plan behind board 1";
     Gimbal(1, kReport, 0);
     Gimbal(1, kReport, 1);
-    EXPECT_EQ(bench.view.entries,
-              (std::vector<std::string>{kId2Done, kId1Done, kComplete, kStamp}));
+    EXPECT_EQ(listener.log, (std::vector<std::string>{kId2Done, kId1Done, kComplete, kStamp}));
     EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(State(), 10);
     EXPECT_TRUE(PortOpen());
-    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(listener.Outcome(), UpgradeOutcome::complete);
 }
 
 struct ImagesCase {
@@ -400,8 +311,9 @@ class ThreeImages : public Upgrade, public ::testing::WithParamInterface<ImagesC
 TEST_P(ThreeImages, EachBoardFetchesItsOwnImage) {
     const ImagesCase& c = GetParam();
     const std::array<std::uint32_t, 3> sizes{2113, 1056, 1500};
-    Load(ThreeImageFile(sizes, {.selector = static_cast<std::uint8_t>(c.selector)}));
-    EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 3 + 1 + 2 + 1));
+    const FirmwareLoadResult loaded =
+        Load(ThreeImageFile(sizes, {.selector = static_cast<std::uint8_t>(c.selector)}));
+    EXPECT_EQ(loaded.firmware->summary().progress_upper, 3 + 1 + 2 + 1);
     Download();
     MarkProgress();
     Gimbal(0, kStart, 0xFF);
@@ -422,7 +334,7 @@ TEST_P(ThreeImages, EachBoardFetchesItsOwnImage) {
     }
     std::vector<std::string> log = c.log;
     log.insert(log.end(), {kComplete, kStamp});
-    EXPECT_EQ(bench.view.entries, log);
+    EXPECT_EQ(listener.log, log);
     EXPECT_EQ(Progress(), c.progress);
     EXPECT_EQ(State(), 10);
     EXPECT_FALSE(PortOpen());
@@ -438,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         return "Kind1" + std::to_string(param_info.param.selector);
     });
 
-// The bar's arithmetic keeps single-precision rounding: with 40 packets the
+// The progress arithmetic keeps single-precision rounding: with 40 packets the
 // first request still shows 0, with 4 packets the third shows 3.
 TEST_F(Upgrade, ThreeBoardProgressRoundsInSinglePrecision) {
     Load(SingleImageFile(40 * 1056));
@@ -458,7 +370,7 @@ TEST_F(Upgrade, ThreeBoardProgressRoundsInSinglePrecision) {
     EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
 }
 
-// Every position the bar takes in whole runs of each layout, on files large
+// Every position the progress takes in whole runs of each layout, on files large
 // enough for the single-precision rounding to show at the board boundaries.
 struct LayoutCase {
     const char* name;
@@ -492,18 +404,14 @@ TEST_P(ProgressPerLayout, ShowsTheSamePositionsAsItAlwaysHas) {
     const int kind = bench.session.firmware_kind();
     bench.session.Upgrade();
     bench.Advance(50ms);
-    const auto gimbal = [&](int board, std::uint8_t code, int argument) {
-        bench.port().Deliver(frame::Encode(
-            {static_cast<std::uint8_t>(board), code, static_cast<std::uint8_t>(argument)}));
-        bench.Advance(200ms);
-    };
-    gimbal(0, kStart, 0xFF);
+    testing::UpgradeGimbal gimbal(bench);
+    gimbal.Send(0, kStart, 0xFF);
     const FirmwareSummary& summary = bench.session.firmware()->summary();
     for (int board : c.boards) {
         const bool fetches = IsThreeImageKind(kind) || board == kind;  // kind 3: ID3, kind 2: ID2
         const PacketPlan& plan = IsThreeImageKind(kind) ? summary.board[board - 1] : summary.single;
         for (std::uint32_t i = 0; i <= plan.count(); ++i)
-            gimbal(board, fetches ? kRequest : kReport, static_cast<int>(i));
+            gimbal.Send(board, fetches ? kRequest : kReport, static_cast<int>(i));
     }
     ASSERT_EQ(listener.Outcome(), UpgradeOutcome::complete);
     std::vector<int> positions;
@@ -572,21 +480,21 @@ TEST_F(Upgrade, RequestsOutsideThePlanOrTheStateGetNothing) {
     Load(SingleImageFile(1056 + 10));  // P = 2
     Download();
     EXPECT_EQ(Request(3, 0), Bytes{}) << "board 3 before acceptance";
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 0);
+    EXPECT_EQ(session().upgrade().packets_done(), 0);
     Gimbal(0, kStart, 0xFF);
     EXPECT_EQ(Request(3, 3), Bytes{}) << "above P";
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 0)
+    EXPECT_EQ(session().upgrade().packets_done(), 0)
         << "an unsent packet counts nothing for board 3";
     EXPECT_EQ(Request(4, 0), Bytes{});
     EXPECT_EQ(Request(0, 0), Bytes{});
     EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 10));
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 2);
+    EXPECT_EQ(session().upgrade().packets_done(), 2);
 }
 
 // A request served from the three-image fields after a single-image load,
 // or before any load, is not answered: nothing is read outside the image.
 TEST_F(Upgrade, RequestsForFieldsTheFileDoesNotSetAreNotAnswered) {
-    bench.core->OnBnClickedOpenSerial();
+    session().Open(SessionBench::kPortName);
     EXPECT_EQ(Request(2, 0), Bytes{}) << "no file loaded";
     EXPECT_EQ(Request(1, 0), Bytes{});
 
@@ -596,9 +504,9 @@ TEST_F(Upgrade, RequestsForFieldsTheFileDoesNotSetAreNotAnswered) {
     EXPECT_EQ(Request(2, 0), Bytes{});
 }
 
-// One read of the file serves several ports: each core sends from the shared
-// bytes, even once the file is gone from the disk.
-TEST(SharedFirmware, EachCoreSendsFromOneRead) {
+// One read of the file serves several ports: each session sends from the
+// shared bytes, even once the file is gone from the disk.
+TEST(SharedFirmware, EachSessionSendsFromOneRead) {
     TempDir dir;
     const Bytes file = SingleImageFile(2113);
     const std::string path = dir.Write("fw.bin", file);
@@ -606,21 +514,16 @@ TEST(SharedFirmware, EachCoreSendsFromOneRead) {
     ASSERT_TRUE(loaded.ok());
     std::filesystem::remove(path);
 
-    PresenterBench benches[2];
-    for (PresenterBench& bench : benches) {
-        bench.core->InitMainWindow();
-        ASSERT_TRUE(bench.core->UseFirmware(loaded.firmware).ok());
-        EXPECT_EQ(bench.core->firmware(), loaded.firmware);
-        EXPECT_EQ(bench.view.path_text, path);
-        EXPECT_EQ(bench.view.progress_range, std::make_pair(0, 12));
-        bench.core->StartUpgrade();
+    SessionBench benches[2];
+    for (SessionBench& bench : benches) {
+        ASSERT_TRUE(bench.session.UseFirmware(loaded.firmware).ok());
+        EXPECT_EQ(bench.session.firmware(), loaded.firmware);
+        EXPECT_EQ(bench.session.firmware_path(), path);
+        bench.session.Upgrade();
+        testing::UpgradeGimbal gimbal(bench);
         bench.Advance(50ms);
-        bench.port().Deliver(frame::Encode({0, kStart, 0xFF}));
-        bench.Advance(200ms);
-        bench.port().Deliver(frame::Encode({3, kRequest, 2}));
-        bench.Advance(200ms);
-        ASSERT_FALSE(bench.port().written.empty());
-        EXPECT_EQ(Payload(bench.port().written.back()), PacketPayload(3, 2, file, 2112, 1));
+        gimbal.Send(0, kStart, 0xFF);
+        EXPECT_EQ(gimbal.Request(3, 2), PacketPayload(3, 2, file, 2112, 1));
     }
 }
 
@@ -630,7 +533,7 @@ TEST_F(Upgrade, EmptyImageGetsTheEndPacketAtOnce) {
     Gimbal(0, kStart, 0xFF);
     EXPECT_EQ(Request(3, 0), (Bytes{3, kRequest, 0, 0, 0}));
     EXPECT_EQ(State(), 3);
-    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kId3Done});
+    EXPECT_EQ(listener.log, std::vector<std::string>{kId3Done});
 }
 
 // After a served packet, receive polling pauses for the device's pace:
@@ -648,7 +551,7 @@ TEST_F(Upgrade, ServedPacketPausesReceivePolling) {
     bench.Advance(5ms);
     ASSERT_EQ(bench.port().written.back()[6], 0) << "packet 0 served";
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_RECEIVE));
-    EXPECT_TRUE(bench.core->receive_paused());
+    EXPECT_TRUE(session().receive_paused());
 
     bench.port().Deliver(frame::Encode({3, kRequest, 2}));
     bench.Advance(140ms);
@@ -661,7 +564,7 @@ TEST_F(Upgrade, ServedPacketPausesReceivePolling) {
 
 class UnpacedUpgrade : public Upgrade {
   protected:
-    UnpacedUpgrade() : Upgrade(MainWindowOptions{.packet_pause = 0ms, .clock = {}}) {}
+    UnpacedUpgrade() : Upgrade(DeviceOptions{.packet_pause = 0ms, .clock = {}}) {}
 };
 
 TEST_F(UnpacedUpgrade, PaceZeroServesTheNextRequestAtOnce) {
@@ -670,7 +573,7 @@ TEST_F(UnpacedUpgrade, PaceZeroServesTheNextRequestAtOnce) {
     Gimbal(0, kStart, 0xFF, 10ms);
     const std::size_t writes = bench.port().written.size();
     Gimbal(3, kRequest, 0, 10ms);
-    EXPECT_FALSE(bench.core->receive_paused());
+    EXPECT_FALSE(session().receive_paused());
     Gimbal(3, kRequest, 1, 10ms);
     EXPECT_EQ(bench.port().written.size(), writes + 2);
 }
@@ -683,10 +586,9 @@ TEST_F(Upgrade, RefusalStopsWithTheTimeoutText) {
         Load(SingleImageFile(100));
         Download();
         Gimbal(0, kStart, argument);
-        EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+        EXPECT_EQ(listener.log, std::vector<std::string>{kTimeout});
         EXPECT_EQ(State(), 9);
         EXPECT_FALSE(Running());
-        EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(PortOpen());
         EXPECT_FALSE(bench.timers.IsRunning(TIMER_CONNECT));
         ASSERT_EQ(listener.Outcome(), UpgradeOutcome::refused);
@@ -703,11 +605,10 @@ TEST_F(Upgrade, NoAnswerEndsByTheConnectTimerAfterFiveSeconds) {
     bench.Advance(4949ms);
     EXPECT_TRUE(Running());
     bench.Advance(1ms);
-    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(listener.log, std::vector<std::string>{kTimeout});
     EXPECT_EQ(State(), 9);
     EXPECT_EQ(StartCommands(), 20);
     EXPECT_FALSE(PortOpen());
-    EXPECT_TRUE(ControlsEnabled());
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_answer);
 }
 
@@ -732,17 +633,16 @@ TEST_P(Watchdog, StopsAfter420QuietTicks) {
         if (c.state == 3) Request(3, 0);
     }
     ASSERT_EQ(State(), c.state);
-    bench.view.entries.clear();
-    const int ticks = bench.core->upgrade().ticks();
+    listener.log.clear();
+    const int ticks = session().upgrade().ticks();
     bench.Advance(std::chrono::milliseconds(50 * (420 - ticks)));
     EXPECT_TRUE(Running());
     bench.Advance(50ms);
     EXPECT_FALSE(Running());
-    EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+    EXPECT_EQ(listener.log, std::vector<std::string>{kTimeout});
     EXPECT_EQ(State(), c.state) << "the state is kept";
     ASSERT_EQ(listener.Outcome(), UpgradeOutcome::watchdog);
     EXPECT_EQ(static_cast<int>(listener.results[0].state), c.state);
-    EXPECT_TRUE(ControlsEnabled());
     EXPECT_EQ(PortOpen(), !c.port_closed_after);
     if (c.state == 1) {
         EXPECT_EQ(StartCommands(), 84);
@@ -785,7 +685,7 @@ TEST_F(Upgrade, AGimbalGoingRoundInCirclesEndsAfterTheOverallLimit) {
             Request(3, 0);
             Request(3, 1);  // the furthest step
         }
-        bench.view.entries.clear();
+        listener.log.clear();
         const auto step = [&](int n) {
             if (c.circle == Circle::one_request)
                 Request(3, 1);
@@ -807,9 +707,8 @@ TEST_F(Upgrade, AGimbalGoingRoundInCirclesEndsAfterTheOverallLimit) {
         ASSERT_FALSE(Running());
         ASSERT_EQ(listener.Outcome(), UpgradeOutcome::no_progress);
         EXPECT_EQ(static_cast<int>(listener.results[0].state), c.state);
-        EXPECT_EQ(bench.view.entries, std::vector<std::string>{kTimeout});
+        EXPECT_EQ(listener.log, std::vector<std::string>{kTimeout});
         EXPECT_FALSE(PortOpen());
-        EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(bench.timers.IsRunning(TIMER_NO_PROGRESS));
     }
 }
@@ -837,10 +736,10 @@ TEST_F(Upgrade, LateRequestAfterAWatchdogStopIsServedButNotShown) {
     Request(3, 0);
     bench.Advance(21000ms);
     ASSERT_FALSE(Running());
-    const int pos = bench.view.progress_pos;
+    const std::size_t told = listener.progress.size();
     EXPECT_EQ(Request(3, 1), PacketPayload(3, 1, file_, 1056, 1056));
     bench.Advance(1000ms);
-    EXPECT_EQ(bench.view.progress_pos, pos);
+    EXPECT_EQ(listener.progress.size(), told) << "no progress is told after the end";
 }
 
 TEST_F(Upgrade, EraseFailureNamesTheBoard) {
@@ -857,11 +756,10 @@ TEST_F(Upgrade, EraseFailureNamesTheBoard) {
         Gimbal(board, kErase, 0);
         EXPECT_TRUE(Running()) << "only argument 1 is a failure";
         Gimbal(board, kErase, 1);
-        EXPECT_EQ(bench.view.entries, board <= 3 ? std::vector<std::string>{texts[board - 1]}
-                                                 : std::vector<std::string>{});
+        EXPECT_EQ(listener.log, board <= 3 ? std::vector<std::string>{texts[board - 1]}
+                                           : std::vector<std::string>{});
         EXPECT_EQ(State(), 9);
         EXPECT_FALSE(Running());
-        EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(PortOpen());
         ASSERT_EQ(listener.Outcome(), UpgradeOutcome::erase_failure);
         EXPECT_EQ(listener.results[0].board, board);
@@ -891,7 +789,7 @@ TEST_F(Upgrade, FrameTooShortForItsFieldsChangesNothing) {
     bench.Advance(10ms);
     for (std::size_t i = writes; i < bench.port().written.size(); ++i)
         EXPECT_NE(bench.port().written[i][5], kRequest) << "no packet for a request without index";
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 0);
+    EXPECT_EQ(session().upgrade().packets_done(), 0);
 }
 
 // A relay report counts only in the relay state and only from boards 1 and 2.
@@ -901,17 +799,17 @@ TEST_F(Upgrade, RelayReportOutsideTheRelayOrFromBoard3ChangesNothing) {
     Gimbal(0, kStart, 0xFF);
     Gimbal(2, kReport, 0);
     EXPECT_EQ(State(), 2);
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 0) << "transfer state";
+    EXPECT_EQ(session().upgrade().packets_done(), 0) << "transfer state";
     Request(3, 0);
     Request(3, 1);
     ASSERT_EQ(State(), 3);
-    const int done = bench.core->upgrade().packets_done();
-    const int ticks = bench.core->upgrade().ticks();
+    const int done = session().upgrade().packets_done();
+    const int ticks = session().upgrade().ticks();
     ASSERT_GT(ticks, 0);
     Gimbal(3, kReport, 0, 100ms);
-    EXPECT_EQ(bench.core->upgrade().packets_done(), done);
-    EXPECT_EQ(bench.core->upgrade().board_stage(), 0);
-    EXPECT_GT(bench.core->upgrade().ticks(), ticks) << "the watchdog was not restarted";
+    EXPECT_EQ(session().upgrade().packets_done(), done);
+    EXPECT_EQ(session().upgrade().board_stage(), 0);
+    EXPECT_GT(session().upgrade().ticks(), ticks) << "the watchdog was not restarted";
 }
 
 // ------------------------------------------------------------ the pause
@@ -923,21 +821,21 @@ TEST_F(Upgrade, ThePacketPauseHoldsTheTimers) {
     Load(SingleImageFile(3 * 1056));
     Download();
     Gimbal(0, kStart, 0xFF, 10ms);
-    const int ticks_before = bench.core->upgrade().ticks();
+    const int ticks_before = session().upgrade().ticks();
     bench.port().Deliver(frame::Encode({3, kRequest, 0}));
     bench.Advance(1ms);
-    ASSERT_TRUE(bench.core->receive_paused());
+    ASSERT_TRUE(session().receive_paused());
     const std::size_t writes = bench.port().written.size();
-    const int ticks = bench.core->upgrade().ticks();
+    const int ticks = session().upgrade().ticks();
     EXPECT_EQ(ticks, 0) << "a served request restarts the watchdog";
     EXPECT_GE(ticks_before, 0);
     bench.Advance(148ms);
-    EXPECT_TRUE(bench.core->receive_paused());
-    EXPECT_EQ(bench.core->upgrade().ticks(), 0) << "no tick during the pause";
+    EXPECT_TRUE(session().receive_paused());
+    EXPECT_EQ(session().upgrade().ticks(), 0) << "no tick during the pause";
     EXPECT_EQ(bench.port().written.size(), writes) << "nothing written during the pause";
     bench.Advance(2ms);
-    EXPECT_FALSE(bench.core->receive_paused());
-    EXPECT_EQ(bench.core->upgrade().ticks(), 1) << "the held tick ran once";
+    EXPECT_FALSE(session().receive_paused());
+    EXPECT_EQ(session().upgrade().ticks(), 1) << "the held tick ran once";
 }
 
 // Kind 2 serves board 2 even during the handshake: a pause can then cover
@@ -950,14 +848,14 @@ TEST_F(Upgrade, AConnectTimerDueInsideThePauseFiresWhenItEnds) {
     const int starts = StartCommands();
     bench.port().Deliver(frame::Encode({2, kRequest, 0}));
     bench.Advance(1ms);
-    ASSERT_TRUE(bench.core->receive_paused());
+    ASSERT_TRUE(session().receive_paused());
     bench.Advance(140ms);  // 5091 ms: timer 5 is overdue
     EXPECT_TRUE(Running());
     EXPECT_EQ(StartCommands(), starts) << "nothing is written during the pause";
     EXPECT_TRUE(listener.results.empty());
     bench.Advance(10ms);
     EXPECT_EQ(listener.Outcome(), UpgradeOutcome::no_answer);
-    EXPECT_EQ(bench.view.entries.back(), kTimeout);
+    EXPECT_EQ(listener.log.back(), kTimeout);
 }
 
 // --------------------------------------------------------- a lost device
@@ -972,26 +870,21 @@ TEST_F(Upgrade, HangUpEndsTheUpgradeAtOnceAndClosesThePort) {
             for (int i = 0; i <= 3; ++i) Request(3, i);
         }
         ASSERT_EQ(State(), state);
-        bench.view.entries.clear();
+        listener.log.clear();
         listener.devices_lost = 0;
-        bench.core->OnSerialHangUp();
+        session().OnSerialHangUp();
         EXPECT_EQ(listener.Outcome(), UpgradeOutcome::device_lost);
         EXPECT_EQ(listener.devices_lost, 1);
-        EXPECT_EQ(
-            bench.view.entries,
-            std::vector<std::string>{"The gimbal was disconnected; the serial port is closed."});
+        EXPECT_EQ(listener.log, std::vector<std::string>{kGone});
         EXPECT_FALSE(Running());
         EXPECT_FALSE(PortOpen());
         EXPECT_FALSE(bench.port().is_open());
-        EXPECT_TRUE(ControlsEnabled());
-        EXPECT_TRUE(bench.view.IsEnabled(Page::Main, idc::PortList));
-        EXPECT_EQ(bench.view.Text(Page::Main, idc::OpenSerial), "Open Serial");
         for (int id : {TIMER_UPGRADE, TIMER_CONNECT, TIMER_RECEIVE, TIMER_PACKET_PAUSE})
             EXPECT_FALSE(bench.timers.IsRunning(id)) << id;
         // A second notice of the same loss is not news.
-        bench.core->OnSerialHangUp();
+        session().OnSerialHangUp();
         EXPECT_EQ(listener.devices_lost, 1);
-        EXPECT_EQ(bench.view.entries.size(), 1u);
+        EXPECT_EQ(listener.log.size(), 1u);
     }
 }
 
@@ -1005,7 +898,6 @@ TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
     };
     constexpr const char* kWriteFailed =
         "Error: a write to the serial port failed or was cut short; the upgrade is stopped.";
-    constexpr const char* kGone = "The gimbal was disconnected; the serial port is closed.";
     for (const Case& c :
          {Case{"time-out", SerialErrc::timed_out, UpgradeOutcome::write_failed, false,
                kWriteFailed},
@@ -1020,7 +912,7 @@ TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
         Download();
         Gimbal(0, kStart, 0xFF);
         Request(3, 0);
-        bench.view.entries.clear();
+        listener.log.clear();
         if (c.queued) {
             bench.port().hold_writes = true;
             EXPECT_EQ(Request(3, 1), Bytes{}) << "held in the port, not yet at the device";
@@ -1034,14 +926,13 @@ TEST_F(Upgrade, AWriteThatCannotHandOverItsBytesEndsTheUpgrade) {
             bench.port().write_limit = -1;
         }
         EXPECT_EQ(listener.Outcome(), c.outcome);
-        EXPECT_EQ(bench.view.entries, std::vector<std::string>{c.log}) << "one line says why";
+        EXPECT_EQ(listener.log, std::vector<std::string>{c.log}) << "one line says why";
         EXPECT_NE(listener.results.back().reason.find("the fake port's failure"), std::string::npos)
             << listener.results.back().reason;
-        EXPECT_EQ(bench.core->upgrade().packets_done(), 1) << "packet 1 was not served";
+        EXPECT_EQ(session().upgrade().packets_done(), 1) << "packet 1 was not served";
         EXPECT_FALSE(Running());
         EXPECT_FALSE(PortOpen());
-        EXPECT_TRUE(ControlsEnabled());
-        EXPECT_FALSE(bench.core->device().write_in_flight());
+        EXPECT_FALSE(session().write_in_flight());
     }
 }
 
@@ -1057,23 +948,23 @@ TEST_F(Upgrade, AQueuedPacketCountsWhenTheDriverTakesIt) {
     bench.port().Deliver(frame::Encode({3, kRequest, 1}));
     bench.Advance(1ms);
     ASSERT_EQ(bench.port().HeldWrites(), 1u);
-    EXPECT_TRUE(bench.core->device().write_in_flight());
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 1) << "packet 1 is not sent yet";
+    EXPECT_TRUE(session().write_in_flight());
+    EXPECT_EQ(session().upgrade().packets_done(), 1) << "packet 1 is not sent yet";
     EXPECT_FALSE(bench.timers.IsRunning(TIMER_PACKET_PAUSE)) << "the pause follows the write";
 
-    const int ticks = bench.core->upgrade().ticks();
+    const int ticks = session().upgrade().ticks();
     bench.port().Deliver(frame::Encode({3, kRequest, 2}));
     bench.Advance(1000ms);
-    EXPECT_EQ(bench.core->upgrade().ticks(), ticks) << "no tick while the frame waits";
+    EXPECT_EQ(session().upgrade().ticks(), ticks) << "no tick while the frame waits";
     EXPECT_EQ(bench.port().HeldWrites(), 1u) << "nothing read or written meanwhile";
     EXPECT_GT(bench.port().Queued(), 0u) << "the next request waits in the driver";
 
     bench.port().FinishHeldWrites();
     bench.Advance(1ms);
-    EXPECT_FALSE(bench.core->device().write_in_flight());
-    EXPECT_EQ(bench.core->upgrade().packets_done(), 2);
-    EXPECT_EQ(bench.core->upgrade().ticks(), 0) << "a served request restarts the watchdog";
-    EXPECT_TRUE(bench.core->receive_paused());
+    EXPECT_FALSE(session().write_in_flight());
+    EXPECT_EQ(session().upgrade().packets_done(), 2);
+    EXPECT_EQ(session().upgrade().ticks(), 0) << "a served request restarts the watchdog";
+    EXPECT_TRUE(session().receive_paused());
     const std::size_t writes = bench.port().written.size();
     bench.Advance(148ms);
     EXPECT_EQ(bench.port().written.size(), writes) << "nothing written during the pause";

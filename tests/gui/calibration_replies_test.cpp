@@ -15,8 +15,8 @@
 #include "sim/gimbal_device.h"
 #include "sim/pty_wire.h"
 #include "tests/gui/fake_presenter.h"
-#include "tests/support/calibration_listener.h"
 #include "tests/support/presenter_bench.h"
+#include "tests/support/recording_listener.h"
 
 using gimbal::Page;
 using gimbal::gui::CZevraFirewareupdateDlg;
@@ -45,7 +45,7 @@ class CalibrationRepliesTest : public QObject {
         dlg.show();
         QTest::mouseClick(dlg.btnOpenSerial(), Qt::LeftButton);
         QVERIFY(dlg.core().device().link().is_open());
-        gimbal::testing::CalibrationListener listener;
+        gimbal::testing::RecordingListener listener;
         dlg.core().AddListener(&listener);
 
         // Attitude tab: values, texts, and the timed requests' buttons.
@@ -121,9 +121,9 @@ class CalibrationRepliesTest : public QObject {
         QCOMPARE(codes, (std::vector<int>{0x34, 0x40, 0x41, 0x42, 0xF1, 0x38, 0x36, 0xF1}));
         QCOMPARE(listener.replies[1].readings[0], -2);
         QCOMPARE(listener.replies.back().status_string, gimbal::StringId::save_all_success);
-        QCOMPARE(listener.failures.size(), std::size_t{1});
-        QCOMPARE(int{listener.failures[0].first}, 0x40);
-        QVERIFY(listener.failures[0].second == gimbal::CalibrationOutcome::no_reply);
+        QCOMPARE(listener.calibration_failures.size(), std::size_t{1});
+        QCOMPARE(int{listener.calibration_failures[0].first}, 0x40);
+        QVERIFY(listener.calibration_failures[0].second == gimbal::CalibrationOutcome::no_reply);
         dlg.core().RemoveListener(&listener);
         dlg_ = nullptr;
     }

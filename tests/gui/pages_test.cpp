@@ -202,9 +202,13 @@ class PagesTest : public QObject {
         QTest::addColumn<bool>("joystick");
         QTest::addColumn<int>("id");
         QTest::addColumn<Bytes>("frame");
-        for (const auto& row : gimbal::testing::kCalibrationFrames)
+        // Which button sends which row is the presenter's tests' to check.
+        for (const auto& row : gimbal::testing::kCalibrationFrames) {
+            const gimbal::CalibrationButton* button =
+                gimbal::ButtonOf(*gimbal::FindCalibrationCommand(row.name));
             QTest::newRow(row.name)
-                << (row.page == gimbal::Page::CalibrBotton) << row.button << row.frame;
+                << (button->page == gimbal::Page::CalibrBotton) << button->button << row.frame;
+        }
     }
     void buttonsSendTheirCommands() {
         QFETCH(bool, joystick);

@@ -14,6 +14,7 @@ namespace gimbal::testing {
 class RecordingListener : public DeviceListener {
   public:
     void OnLog(const LogEntry& entry) override {
+        entries.push_back(entry);
         log.push_back(LogEntryText(entry, Language::English));
     }
     void OnUpgradeStateChanged(UpgradeState state) override { states.push_back(state); }
@@ -34,7 +35,8 @@ class RecordingListener : public DeviceListener {
         return results.front().outcome;
     }
 
-    std::vector<std::string> log;
+    std::vector<LogEntry> entries;  // as told, for a text in either language
+    std::vector<std::string> log;   // in English
     std::vector<UpgradeState> states;
     std::vector<UpgradeProgress> progress;
     std::vector<UpgradeResult> results;

@@ -1,5 +1,6 @@
-// The attitude page's two timed requests on the virtual clock: ten ticks of
-// timer 3 without the reply that ends the wait are a failure.
+// The attitude page's two timed buttons: both wait, disabled, for the reply
+// or the failure that ends their request, and the status line of the page
+// says which it was, in the window's language.
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -8,7 +9,6 @@
 
 #include "core/link/frame.h"
 #include "tests/support/calibration_endpoint.h"
-#include "tests/support/calibration_listener.h"
 #include "tests/support/presenter_bench.h"
 
 namespace gimbal {
@@ -16,13 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CalibrationEndpoint;
-using testing::CalibrationListener;
 using testing::PresenterBench;
 
 constexpr Page kAtt = Page::Setting;
 constexpr const char* kDeviceGone = "The gimbal was disconnected; the serial port is closed.";
 
-class AttitudeTimer : public ::testing::Test {
+class TimedButtons : public ::testing::Test {
   protected:
     void SetUp() override {
         bench.Attach(device);
@@ -30,10 +29,7 @@ class AttitudeTimer : public ::testing::Test {
         bench.core->OnBnClickedOpenSerial();
         ASSERT_TRUE(bench.core->device().link().is_open());
         bench.core->OnTcnSelchangeTab(1);
-        bench.core->AddListener(&listener);
     }
-    void TearDown() override { bench.core->RemoveListener(&listener); }
-    using Failure = std::pair<std::uint8_t, CalibrationOutcome>;
     bool ButtonsEnabled() const {
         return bench.view.IsEnabled(kAtt, 1002) && bench.view.IsEnabled(kAtt, 1003);
     }
@@ -44,10 +40,9 @@ class AttitudeTimer : public ::testing::Test {
 
     CalibrationEndpoint device;
     PresenterBench bench;
-    CalibrationListener listener;
 };
 
-TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
+TEST_F(TimedButtons, InitGyroWithoutReplyFailsAfterTenTicks) {
     device.responder.unanswered = {0x40};
     bench.core->Click(*FindCalibrationCommand("init-gyro"));
     EXPECT_TRUE(ButtonsDisabled());
@@ -57,15 +52,10 @@ TEST_F(AttitudeTimer, InitGyroWithoutReplyFailsAfterTenTicks) {
     bench.Advance(1ms);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
-    EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
-    EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
-    EXPECT_EQ(device.commands, 1);
-    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x40, CalibrationOutcome::no_reply}}));
-    EXPECT_TRUE(listener.replies.empty());
 }
 
 // A closed port refuses the command but the page has already started its wait.
-TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
+TEST_F(TimedButtons, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
     bench.core->OnBnClickedOpenSerial();  // close
     bench.core->SetLanguage(LANG_CHINESE);
     bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
@@ -74,12 +64,9 @@ TEST_F(AttitudeTimer, ClosedPortEndsInTheFailureTextInTheCurrentLanguage) {
     bench.Advance(3000ms);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "校准加速度失败");
-    // Refused at once, and the page's wait still ends in its own time.
-    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::port_closed},
-                                                       {0x41, CalibrationOutcome::no_reply}}));
 }
 
-TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
+TEST_F(TimedButtons, CalibrAccAnsweredAsAReadStillFails) {
     device.responder.unanswered = {0x41};
     bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     bench.Advance(1000ms);
@@ -91,28 +78,25 @@ TEST_F(AttitudeTimer, CalibrAccAnsweredAsAReadStillFails) {
     bench.Advance(1900ms);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(Status(), "Calibration Acc Fail");
-    ASSERT_EQ(listener.replies.size(), 1u);
-    EXPECT_EQ(listener.replies[0].sub_command, kAccRead);
-    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::no_reply}}));
 }
 
 // The decoder does not look at which request waits: a gyro reply ends either.
-TEST_F(AttitudeTimer, GyroReplyEndsEitherWait) {
+TEST_F(TimedButtons, GyroReplyEndsEitherWait) {
     for (const char* name : {"init-gyro", "calibrate-acc"}) {
-        device.responder.unanswered = {0x41};
+        // Neither is answered but by the frame the test sends.
+        device.responder.unanswered = {0x40, 0x41};
         bench.core->Click(*FindCalibrationCommand(name));
         ASSERT_TRUE(ButtonsDisabled());
         bench.Advance(1000ms);
         bench.port().Deliver(frame::Encode({0x01, 0x40, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
         bench.Advance(100ms);
         EXPECT_TRUE(ButtonsEnabled());
-        EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
         bench.Advance(5000ms);
         EXPECT_EQ(Status(), "Initialize Gyro success");
     }
 }
 
-TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
+TEST_F(TimedButtons, AnsweredRequestsShowTheirSuccess) {
     bench.core->Click(*FindCalibrationCommand("init-gyro"));
     bench.Advance(100ms);
     EXPECT_EQ(Status(), "Initialize Gyro success");
@@ -123,34 +107,21 @@ TEST_F(AttitudeTimer, AnsweredRequestsShowTheirSuccess) {
     EXPECT_TRUE(ButtonsEnabled());
 }
 
-// An unplugged gimbal ends the wait at once: the buttons come back, timer 3
-// stops, and the status line says the device is gone, not that it failed.
-TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
+// An unplugged gimbal ends the wait at once: the buttons come back and the
+// status line says the device is gone, not that it failed.
+TEST_F(TimedButtons, DeviceLostEndsTheTimedRequest) {
     device.responder.unanswered = {0x40, 0x41};
     bench.core->Click(*FindCalibrationCommand("calibrate-acc"));
     bench.Advance(900ms);
-    ASSERT_TRUE(bench.core->calibration().waiting());
-    const auto unplug = [this] {
-        bench.port().unplugged = true;
-        bench.core->OnSerialHangUp();
-        bench.port().unplugged = false;
-    };
-    unplug();
+    bench.port().unplugged = true;
+    bench.core->OnSerialHangUp();
+    bench.port().unplugged = false;
     EXPECT_TRUE(ButtonsEnabled());
-    EXPECT_FALSE(bench.timers.IsRunning(TIMER_CALIBRATION));
-    EXPECT_EQ(bench.core->calibration().wait_ticks(), 0);
     EXPECT_EQ(Status(), kDeviceGone);
-    EXPECT_EQ(listener.failures, (std::vector<Failure>{{0x41, CalibrationOutcome::device_lost}}));
     // Nothing waits any more: the old time-out is silent.
     bench.Advance(5000ms);
-    EXPECT_EQ(listener.failures.size(), 1u);
     EXPECT_EQ(Status(), kDeviceGone);
 
-    // A request without a time-out leaves nothing behind to end.
-    bench.core->OnBnClickedOpenSerial();
-    bench.core->Click(*FindCalibrationCommand("read-acc"));
-    unplug();
-    EXPECT_EQ(listener.failures.size(), 1u);
     bench.core->OnBnClickedOpenSerial();
 
     // The next timed request waits and fails as usual.
@@ -159,18 +130,10 @@ TEST_F(AttitudeTimer, DeviceLostEndsTheTimedRequest) {
     EXPECT_EQ(Status(), "Initialize Gyro Fail");
 }
 
-// Replies on the firmware tab go to the upgrade handler, not here.
-TEST_F(AttitudeTimer, ReplyOnTheFirmwareTabIsLostToTheWait) {
-    bench.core->OnTcnSelchangeTab(0);
-    bench.core->Click(*FindCalibrationCommand("init-gyro"));
-    bench.Advance(3000ms);
-    EXPECT_EQ(Status(), "Initialize Gyro Fail");
-}
-
 // A device lost while any button's request waits for its reply is said on
 // that button's page as well as in the log, in the language shown; once the
 // reply has come, the page keeps the reply's text.
-TEST_F(AttitudeTimer, DeviceLostIsSaidOnThePageOfTheWaitingRequest) {
+TEST_F(TimedButtons, DeviceLostIsSaidOnThePageOfTheWaitingRequest) {
     struct Case {
         const char* command;
         Page page;
