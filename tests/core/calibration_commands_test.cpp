@@ -71,7 +71,8 @@ TEST_F(CalibrationButtons, TableAgreesWithTheButtons) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->page, button.page);
         EXPECT_EQ(shown->button, button.button);
-        EXPECT_EQ(shown->tab, shown->page == Page::Setting ? kAttitudeTab : kJoystickTab);
+        EXPECT_EQ(TabOf(command->group),
+                  shown->page == Page::Setting ? kAttitudeTab : kJoystickTab);
         EXPECT_EQ(CommandOf(*shown), command);
     }
     for (const CalibrationButton& shown : CalibrationButtonTable())

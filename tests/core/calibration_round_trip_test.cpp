@@ -66,7 +66,7 @@ TEST(CalibrationResponder, EveryCommandRoundTripsItsReadings) {
         bench.Attach(device);
         bench.core->InitMainWindow();
         bench.core->OnBnClickedOpenSerial();
-        bench.core->OnTcnSelchangeTab(ButtonOf(*command)->tab);
+        bench.core->OnTcnSelchangeTab(TabOf(command->group));
         bench.view.texts.clear();
         bench.core->Click(*command);
         bench.Advance(100ms);
@@ -101,7 +101,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
         EXPECT_EQ(decoded->reply.reading_count, command.reading_count);
         const CalibrationButton* button = ButtonOf(command);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(ReplyStatusTarget(decoded->reply, decoded->command, button->tab).page,
+        EXPECT_EQ(ReplyStatusTarget(decoded->reply, decoded->command, TabOf(command.group)).page,
                   button->page);
 
         auto cut = *payload;
@@ -111,7 +111,7 @@ TEST(CalibrationTable, EveryRowsRequestGetsAReplyTheDecoderAccepts) {
 
         PresenterBench bench;
         bench.core->InitMainWindow();
-        bench.core->OnTcnSelchangeTab(button->tab);
+        bench.core->OnTcnSelchangeTab(TabOf(command.group));
         bench.core->Click(
             *FindCalibrationCommand("init-gyro"));  // a wait that only a decoded reply could end
         testing::CalibrationListener listener;
