@@ -224,6 +224,7 @@ test('a Chinese browser gets the Chinese texts, and the switch changes them', as
     assert.equal(await text(page, '#download'), '下载');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), '姿态校正');
     assert.equal(await text(page, '#choose-port'), '选择串口');
+    assert.equal(await text(page, '[data-command="read-acc"]'), '读加速度');
     assert.match(await text(page, '#log'), /1、请先选择串口/);
     // No port chosen yet: the command is refused with the core's own text.
     await page.click('#tabs [data-tab="attitude"]');
@@ -232,6 +233,7 @@ test('a Chinese browser gets the Chinese texts, and the switch changes them', as
     await page.select('#language', 'en');
     assert.equal(await text(page, '#download'), 'Download');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), 'Attitude Calibration');
+    assert.equal(await text(page, '[data-command="read-acc"]'), 'Read Acc');
   } finally {
     await page.close();
   }
