@@ -272,7 +272,7 @@ async function takeFile(file) {
 // A chosen, dropped or catalogue file: loaded as the tool loads a file.
 function takeBytes(name, bytes) {
   state.file = { name, bytes };
-  state.info = state.core.load(file.name, bytes);
+  state.info = state.core.load(name, bytes);
   showInfo();
   setControls();
 }

@@ -104,6 +104,7 @@ test('the page opens the port as the tool does and shows what a file holds', asy
     const cells = Object.fromEntries(await r.page.$$eval('#info tr', (trs) =>
       trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent])));
     const info = Object.fromEntries(gimbalctlInfo(sample.path));
+    assert.equal(cells['Firmware file'], path.basename(sample.path));
     assert.equal(cells.Kind, info.kind);
     assert.equal(cells.Brand, info.brand);
     assert.equal(cells.Versions, info.versions);
