@@ -256,7 +256,8 @@ async function choosePort() {
     if (state.catalogue?.text !== undefined) state.core.calibrate('read-version');
   } catch (e) {
     if (e && e.name === 'NotFoundError') return;  // the user chose none
-    $('port-status').textContent = `${texts().portFailed}: ${e.message ?? e}`;
+    const failed = state.core.outcomeText('port-failed', languageId());
+    $('port-status').textContent = `${failed}: ${e.message ?? e}`;
   }
 }
 
