@@ -231,6 +231,10 @@ test('a Chinese browser gets the Chinese texts, and the switch changes them', as
     await page.click('#tabs [data-tab="attitude"]');
     await page.click('[data-command="read-acc"]');
     assert.equal(await text(page, '#message'), '请先打开串口!');
+    // Nothing listens on the stand-in's bridge: the port fails to open, said in the core's words.
+    await page.click('#choose-port');
+    await page.waitForFunction(() => document.querySelector('#port-status').textContent !== '未选择串口');
+    assert.equal(await text(page, '#port-status'), '串口无法打开: Failed to open serial port.');
     await page.select('#language', 'en');
     assert.equal(await text(page, '#download'), 'Download');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), 'Attitude Calibration');
