@@ -269,6 +269,8 @@ test('a second upgrade is refused while one runs, and leaving asks first', async
     await r.page.click('#download');
     await r.page.waitForFunction(() => document.querySelector('#progress').value > 0);
     assert.equal(await r.page.$eval('#download', (b) => b.disabled), true);
+    assert.deepEqual(await r.page.$$eval('[data-command]', (bs) => bs.map((b) => b.disabled)),
+                     Array(12).fill(true), 'every calibration button waits for the upgrade');
     await r.page.$eval('#download', (b) => {
       b.disabled = false;
       b.click();
