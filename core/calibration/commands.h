@@ -1,8 +1,9 @@
 #pragma once
-// The calibration and parameter command set as the device knows it: the
-// request's payload, the reply's length and layout, the texts of its outcome
-// and, for the joystick, the position. gimbalctl, the reply decoder and the
-// simulated gimbal read it from here; the dialog's buttons each name one row
+// The calibration and parameter command set as the device knows it: its
+// name and label, the calibration it belongs to, the request's payload, the
+// reply's length and layout, the texts of its outcome and, for the joystick,
+// the position. gimbalctl, the reply decoder, the simulated gimbal and the web
+// page read it from here; the dialog's buttons each name one row
 // (core/dialog/calibration_buttons.h).
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,11 @@ enum class ReplyData {
     joystick,  // the joystick value(s) measured at the position
 };
 
+// The calibration a command belongs to: the attitude's (its sensors, the
+// parameters, the gimbal's versions and Save All) or the joystick's. Every
+// front end shows a group's commands together.
+enum class CalibrationGroup { attitude, joystick };
+
 struct ReadingRange {
     int low = 0;  // inclusive
     int high = 0;
@@ -52,6 +58,8 @@ struct ReadingRange {
 
 struct CalibrationCommand {
     std::string_view name;  // gimbalctl's name for it
+    StringId label;         // its text on a button, in the language shown
+    CalibrationGroup group;
 
     // The request's payload: board id, command code, parameter byte.
     std::uint8_t board;

@@ -14,20 +14,20 @@ constexpr std::array<int, 3> kAccBoxes{idc::AccX, idc::AccY, idc::AccZ};
 constexpr std::array<int, 3> kJoyBoxes{idc::Value1, idc::Value2, 0};
 
 // clang-format off
-//  command            page  button          tab           label boxes       other
+//  command            page  button          boxes       other
 constexpr CalibrationButton kButtons[] = {
-    {"init-gyro",       kAtt, idc::InitGyro,  kAttitudeTab, StringId::init_gyro, kGyroBoxes, StringId::none},
-    {"calibrate-acc",   kAtt, idc::CalibrAcc, kAttitudeTab, StringId::calibr_acc, kAccBoxes, StringId::none},
-    {"read-acc",        kAtt, idc::ReadAcc,   kAttitudeTab, StringId::read_acc, kAccBoxes, StringId::none},
-    {"reset-params",    kAtt, idc::ResetPara, kAttitudeTab, StringId::reset_para, kNoBoxes, StringId::none},
-    {"read-version",    kAtt, idc::ReadVer,   kAttitudeTab, StringId::read_ver, kNoBoxes, StringId::none},
-    {"save-all",        kAtt, idc::SaveAll,   kAttitudeTab, StringId::save_all, kNoBoxes, StringId::joystick_saved},
-    {"joystick-up",     kJoy, idc::Up,        kJoystickTab, StringId::up, kJoyBoxes, StringId::none},
-    {"joystick-left",   kJoy, idc::Left,      kJoystickTab, StringId::left, kJoyBoxes, StringId::none},
-    {"joystick-middle", kJoy, idc::Middle,    kJoystickTab, StringId::middle, kJoyBoxes, StringId::none},
-    {"joystick-right",  kJoy, idc::Right,     kJoystickTab, StringId::right, kJoyBoxes, StringId::none},
-    {"joystick-down",   kJoy, idc::Down,      kJoystickTab, StringId::down, kJoyBoxes, StringId::none},
-    {"joystick-save",   kJoy, idc::Save,      kJoystickTab, StringId::save, kNoBoxes, StringId::none},
+    {"init-gyro",       kAtt, idc::InitGyro,  kGyroBoxes, StringId::none},
+    {"calibrate-acc",   kAtt, idc::CalibrAcc, kAccBoxes,  StringId::none},
+    {"read-acc",        kAtt, idc::ReadAcc,   kAccBoxes,  StringId::none},
+    {"reset-params",    kAtt, idc::ResetPara, kNoBoxes,   StringId::none},
+    {"read-version",    kAtt, idc::ReadVer,   kNoBoxes,   StringId::none},
+    {"save-all",        kAtt, idc::SaveAll,   kNoBoxes,   StringId::joystick_saved},
+    {"joystick-up",     kJoy, idc::Up,        kJoyBoxes,  StringId::none},
+    {"joystick-left",   kJoy, idc::Left,      kJoyBoxes,  StringId::none},
+    {"joystick-middle", kJoy, idc::Middle,    kJoyBoxes,  StringId::none},
+    {"joystick-right",  kJoy, idc::Right,     kJoyBoxes,  StringId::none},
+    {"joystick-down",   kJoy, idc::Down,      kJoyBoxes,  StringId::none},
+    {"joystick-save",   kJoy, idc::Save,      kNoBoxes,   StringId::none},
 };
 // clang-format on
 

@@ -1,8 +1,8 @@
 #pragma once
 // The calibration pages' buttons: where each command of the device's table
-// sits in the dialog, the text the language switch gives it, the edit boxes
-// its reply fills and the tab its page is shown under. A button names its
-// command by the device row's name, so the device layer knows nothing of pages.
+// sits in the dialog and the edit boxes its reply fills. A button names its
+// command by the device row's name, so the device layer knows nothing of
+// pages; the button's text and its tab follow from that row.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -18,12 +18,15 @@ namespace gimbal {
 inline constexpr int kAttitudeTab = 1;
 inline constexpr int kJoystickTab = 2;
 
+// The tab whose page shows a calibration group's buttons.
+constexpr int TabOf(CalibrationGroup group) {
+    return group == CalibrationGroup::joystick ? kJoystickTab : kAttitudeTab;
+}
+
 struct CalibrationButton {
     std::string_view command;   // the device row's name
-    Page page;                  // Page::Setting or Page::CalibrBotton
+    Page page;                  // the page under TabOf(the row's group)
     int button;                 // control id on that page
-    int tab;                    // kAttitudeTab or kJoystickTab
-    StringId label;             // the button's text after a language switch
     std::array<int, 3> boxes;   // the edit boxes on `page` that show the reply's readings
     StringId other_tab_status;  // shown on the other calibration page instead while its
                                 // tab is selected; none: the reply always answers on `page`

@@ -13,7 +13,7 @@ StatusTarget ReplyStatusTarget(const CalibrationReply& reply, const CalibrationC
                                int current_tab) {
     const CalibrationButton* button = command != nullptr ? ButtonOf(*command) : nullptr;
     if (button == nullptr) return {};
-    if (button->other_tab_status == StringId::none || current_tab == button->tab)
+    if (button->other_tab_status == StringId::none || current_tab == TabOf(command->group))
         return {button->page, reply.status_string};
     if (current_tab != kAttitudeTab && current_tab != kJoystickTab)
         return {button->page, StringId::none};
@@ -380,7 +380,7 @@ void MainWindowCore::SetLanguage(std::uint8_t language) {
     for (const Label& label : kPageLabels)
         view_.SetControlText(label.page, label.id, LoadText(label.string));
     for (const CalibrationButton& button : CalibrationButtonTable())
-        view_.SetControlText(button.page, button.button, LoadText(button.label));
+        view_.SetControlText(button.page, button.button, LoadText(CommandOf(button)->label));
     SetHelpShown(m_helpShown);
     view_.WriteHelpText(language_);
 }

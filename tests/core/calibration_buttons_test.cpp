@@ -59,13 +59,14 @@ TEST(CalibrationButtonTable, EachRowHasItsButton) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->page, button.page);
         EXPECT_EQ(shown->button, button.button);
-        EXPECT_EQ(shown->tab, shown->page == Page::Setting ? kAttitudeTab : kJoystickTab);
+        EXPECT_EQ(TabOf(command->group),
+                  shown->page == Page::Setting ? kAttitudeTab : kJoystickTab);
         EXPECT_EQ(CommandOf(*shown), command);
 
         CalibrationReply reply;
         reply.code = command->code;
         reply.status_string = command->status_string;
-        EXPECT_EQ(ReplyStatusTarget(reply, command, shown->tab).page, button.page);
+        EXPECT_EQ(ReplyStatusTarget(reply, command, TabOf(command->group)).page, button.page);
     }
     for (const CalibrationButton& shown : CalibrationButtonTable())
         EXPECT_NE(CommandOf(shown), nullptr) << shown.command;

@@ -155,7 +155,7 @@ TEST_F(TimedButtons, DeviceLostIsSaidOnThePageOfTheWaitingRequest) {
         if (!bench.core->device().is_open()) bench.core->OnBnClickedOpenSerial();
         const CalibrationCommand* command = FindCalibrationCommand(c.command);
         ASSERT_NE(command, nullptr);
-        bench.core->OnTcnSelchangeTab(ButtonOf(*command)->tab);
+        bench.core->OnTcnSelchangeTab(TabOf(command->group));
         device.responder.unanswered.clear();
         if (!c.replied) device.responder.unanswered = {command->code};
         bench.view.texts.clear();

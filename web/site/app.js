@@ -73,7 +73,7 @@ function onEvent(e) {
       if (e.command === 'read-version' && e.hardware !== undefined) chooseRelease(e);
       break;
     case 'calibration-failed':
-      statusFor(e.code).textContent = e.outcome === 'port-closed' ? '' : texts().noReply;
+      statusFor(e.group).textContent = e.outcome === 'port-closed' ? '' : texts().noReply;
       break;
     case 'device-lost':
       $('port-status').textContent = texts().portLost;
@@ -125,13 +125,13 @@ function showEnd(e) {
   setControls();
 }
 
-function statusFor(code) {
-  const joystick = (code >= 0x36 && code <= 0x3a) || code === 0xf4;
-  return $(joystick ? 'joystick-status' : 'attitude-status');
+// A command's group names the page section that shows its buttons and replies.
+function statusFor(group) {
+  return $(group === 'joystick' ? 'joystick-status' : 'attitude-status');
 }
 
 function showReply(reply) {
-  statusFor(reply.code).textContent = reply.status.replace(/^\n+/, '');
+  statusFor(reply.group).textContent = reply.status.replace(/^\n+/, '');
   for (const reading of reply.readings) {
     const box = $(reading.name);
     if (!box) continue;
@@ -256,7 +256,8 @@ async function choosePort() {
     if (state.catalogue?.text !== undefined) state.core.calibrate('read-version');
   } catch (e) {
     if (e && e.name === 'NotFoundError') return;  // the user chose none
-    $('port-status').textContent = `${texts().portFailed}: ${e.message ?? e}`;
+    const failed = state.core.outcomeText('port-failed', languageId());
+    $('port-status').textContent = `${failed}: ${e.message ?? e}`;
   }
 }
 
@@ -272,7 +273,7 @@ async function takeFile(file) {
 // A chosen, dropped or catalogue file: loaded as the tool loads a file.
 function takeBytes(name, bytes) {
   state.file = { name, bytes };
-  state.info = state.core.load(file.name, bytes);
+  state.info = state.core.load(name, bytes);
   showInfo();
   setControls();
 }
@@ -410,10 +411,23 @@ function onTabKey(e) {
 
 // ------------------------------------------------------------------ start
 
+// The calibration buttons, from the core's command table: each in its group's
+// section, its text by string id like the page's other controls.
+function makeCommandButtons() {
+  for (const c of state.core.calibrationCommands()) {
+    const button = document.createElement('button');
+    button.dataset.command = c.command;
+    button.dataset.string = String(c.string);
+    button.addEventListener('click', () => calibrate(c.command));
+    document.querySelector(`.buttons[data-group="${c.group}"]`).append(button);
+  }
+}
+
 async function main() {
   const module = await window.createGimbalCore({ host });
   state.core = new CoreApi(module);
   state.core.start(languageId(), PAUSE_MS);
+  makeCommandButtons();
   const serial = navigator.serial;
   if (serial) {
     state.link = new SerialLink(serial, {
@@ -441,8 +455,6 @@ async function main() {
   });
   $('download').addEventListener('click', download);
   $('update').addEventListener('click', updateFromCatalogue);
-  for (const b of document.querySelectorAll('[data-command]'))
-    b.addEventListener('click', () => calibrate(b.dataset.command));
   for (const b of document.querySelectorAll('#tabs button'))
     b.addEventListener('click', () => selectTab(b.dataset.tab));
   $('tabs').addEventListener('keydown', onTabKey);

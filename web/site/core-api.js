@@ -72,6 +72,10 @@ export class CoreApi {
     return JSON.parse(this.m.ccall('gimbal_catalogue_choice', 'string',
                                    ['string', 'string', 'string'], [catalogue, hardware, firmware]));
   }
+  // The calibration buttons, in the order the page shows them: {command, string, group}.
+  calibrationCommands() {
+    return JSON.parse(this.m.UTF8ToString(this.m._gimbal_calibration_commands()));
+  }
   joystickSteps() {
     return JSON.parse(this.m.UTF8ToString(this.m._gimbal_joystick_steps()));
   }

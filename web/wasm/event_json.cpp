@@ -10,6 +10,7 @@
 #include "core/firmware/loaded_firmware.h"
 #include "core/firmware/version_text.h"
 #include "core/ops/outcome_table.h"
+#include "web/wasm/calibration_json.h"
 
 namespace gimbal::web {
 namespace {
@@ -60,6 +61,7 @@ std::string CalibrationEventJson(const CalibrationReply& reply, const Calibratio
                 {"code", reply.code},
                 {"status", CalibrationStatusText(reply, language)},
                 {"readings", readings}};
+    if (command != nullptr) doc["group"] = GroupName(command->group);
     if (reply.code == CMD_READ_VERSION) {
         doc["hardware"] = VersionText(reply.hardware_version);
         doc["firmware"] = VersionText(reply.firmware_version);
@@ -67,9 +69,13 @@ std::string CalibrationEventJson(const CalibrationReply& reply, const Calibratio
     return Dump(doc);
 }
 
-std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome) {
-    return Dump(
-        {{"type", "calibration-failed"}, {"code", code}, {"outcome", OutcomeRowOf(outcome).name}});
+std::string CalibrationFailedEventJson(const CalibrationCommand& command,
+                                       CalibrationOutcome outcome) {
+    return Dump({{"type", "calibration-failed"},
+                 {"command", command.name},
+                 {"code", command.code},
+                 {"group", GroupName(command.group)},
+                 {"outcome", OutcomeRowOf(outcome).name}});
 }
 
 std::string DeviceLostEventJson() {

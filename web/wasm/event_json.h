@@ -18,10 +18,11 @@ std::string StateEventJson(UpgradeState state);
 std::string ProgressEventJson(const UpgradeProgress& progress);
 std::string EndedEventJson(const UpgradeResult& result);
 // The reply of `command` (null: found by the reply's code) with its status
-// text in `language` and its judged readings.
+// text in `language`, its judged readings and its command's group.
 std::string CalibrationEventJson(const CalibrationReply& reply, const CalibrationCommand* command,
                                  Language language);
-std::string CalibrationFailedEventJson(std::uint8_t code, CalibrationOutcome outcome);
+std::string CalibrationFailedEventJson(const CalibrationCommand& command,
+                                       CalibrationOutcome outcome);
 std::string DeviceLostEventJson();
 std::string MessageEventJson(std::string_view text, std::string_view detail);
 

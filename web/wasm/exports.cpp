@@ -8,6 +8,7 @@
 
 #include "core/ops/outcome_table.h"
 #include "core/res/string_table.h"
+#include "web/wasm/calibration_json.h"
 #include "web/wasm/catalogue_json.h"
 #include "web/wasm/event_json.h"
 #include "web/wasm/web_session.h"
@@ -104,6 +105,11 @@ EMSCRIPTEN_KEEPALIVE int gimbal_running() {
 
 EMSCRIPTEN_KEEPALIVE int gimbal_calibrate(const char* name) {
     return g_session && g_session->Calibrate(name) ? 1 : 0;
+}
+
+// The calibration buttons the page makes, in the order it shows them.
+EMSCRIPTEN_KEEPALIVE const char* gimbal_calibration_commands() {
+    return Text(gimbal::web::CalibrationCommandsJson());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* gimbal_joystick_steps() {

@@ -6,12 +6,16 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include <emscripten/emscripten.h>
 
+#include "core/calibration/commands.h"
 #include "sim/gimbal_device.h"
 #include "sim/sample_firmware.h"
+#include "web/wasm/calibration_json.h"
 
 namespace {
 
@@ -22,12 +26,25 @@ std::vector<std::uint8_t> g_expected;
 std::unique_ptr<gimbal::sim::GimbalDevice> g_device;
 std::vector<std::uint8_t> g_output;  // the device's bytes not yet taken
 std::vector<std::uint8_t> g_taken;
+std::string g_rows;
 // Where the harness puts the host's bytes for the device; one buffer, reused.
 std::array<std::uint8_t, 4096> g_input{};
 
 }  // namespace
 
 extern "C" {
+
+// The core's calibration command table row by row, in its own order, to hold
+// the page's list against.
+EMSCRIPTEN_KEEPALIVE const char* test_calibration_rows() {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const gimbal::CalibrationCommand& command : gimbal::CalibrationCommands())
+        rows.push_back({{"command", command.name},
+                        {"string", static_cast<int>(command.label)},
+                        {"group", gimbal::web::GroupName(command.group)}});
+    g_rows = rows.dump();
+    return g_rows.c_str();
+}
 
 // The versions (thousandths: 1005 is 1.005) the next samples carry, so
 // files for several hardware versions can be made.

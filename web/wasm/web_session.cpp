@@ -110,7 +110,7 @@ void WebSession::OnCalibrationFailed(const CalibrationCommand& command,
                                      CalibrationOutcome outcome) {
     if (const std::optional<Notice> notice = NoticeForCalibration(outcome, language_))
         Show(*notice);
-    Emit(CalibrationFailedEventJson(command.code, outcome));
+    Emit(CalibrationFailedEventJson(command, outcome));
 }
 void WebSession::OnDeviceLost(std::string_view) {
     Emit(DeviceLostEventJson());

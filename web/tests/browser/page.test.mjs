@@ -104,6 +104,7 @@ test('the page opens the port as the tool does and shows what a file holds', asy
     const cells = Object.fromEntries(await r.page.$$eval('#info tr', (trs) =>
       trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent])));
     const info = Object.fromEntries(gimbalctlInfo(sample.path));
+    assert.equal(cells['Firmware file'], path.basename(sample.path));
     assert.equal(cells.Kind, info.kind);
     assert.equal(cells.Brand, info.brand);
     assert.equal(cells.Versions, info.versions);
@@ -224,14 +225,20 @@ test('a Chinese browser gets the Chinese texts, and the switch changes them', as
     assert.equal(await text(page, '#download'), '下载');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), '姿态校正');
     assert.equal(await text(page, '#choose-port'), '选择串口');
+    assert.equal(await text(page, '[data-command="read-acc"]'), '读加速度');
     assert.match(await text(page, '#log'), /1、请先选择串口/);
     // No port chosen yet: the command is refused with the core's own text.
     await page.click('#tabs [data-tab="attitude"]');
     await page.click('[data-command="read-acc"]');
     assert.equal(await text(page, '#message'), '请先打开串口!');
+    // Nothing listens on the stand-in's bridge: the port fails to open, said in the core's words.
+    await page.click('#choose-port');
+    await page.waitForFunction(() => document.querySelector('#port-status').textContent !== '未选择串口');
+    assert.equal(await text(page, '#port-status'), '串口无法打开: Failed to open serial port.');
     await page.select('#language', 'en');
     assert.equal(await text(page, '#download'), 'Download');
     assert.equal(await text(page, '#tabs [data-tab="attitude"]'), 'Attitude Calibration');
+    assert.equal(await text(page, '[data-command="read-acc"]'), 'Read Acc');
   } finally {
     await page.close();
   }
@@ -262,6 +269,8 @@ test('a second upgrade is refused while one runs, and leaving asks first', async
     await r.page.click('#download');
     await r.page.waitForFunction(() => document.querySelector('#progress').value > 0);
     assert.equal(await r.page.$eval('#download', (b) => b.disabled), true);
+    assert.deepEqual(await r.page.$$eval('[data-command]', (bs) => bs.map((b) => b.disabled)),
+                     Array(12).fill(true), 'every calibration button waits for the upgrade');
     await r.page.$eval('#download', (b) => {
       b.disabled = false;
       b.click();

@@ -152,6 +152,6 @@ test('the log reads as the firmware page, and a command on a closed port asks fo
     assert.ok(bench.core.calibrate('read-acc'));
     assert.ok(bench.events.some((e) => e.type === 'message' && e.text === '请先打开串口!'));
     assert.ok(bench.events.some((e) => e.type === 'calibration-failed' &&
-                                       e.outcome === 'port-closed'));
+                                       e.outcome === 'port-closed' && e.group === 'attitude'));
   }
 });
