@@ -19,7 +19,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -477,22 +479,29 @@ TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
         const std::filesystem::path links = dir.path() / "links";
         std::filesystem::create_directory(links);
         auto gimbal = PlugIn((links / "g1").string());
-        // Held by another program for a second.
+        // Held by another program until the station has tried it once.
         const int held = open((links / "g1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        const int opens = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, (links / "g1").c_str(), IN_OPEN), 0);
         std::vector<std::string> args = {
             "station",  "--match", (links / "g*").string(), "--count", "1", "--pace", "0",
             "--report", report,    SampleFile(dir, kKind)};
         if (!settle) args.insert(args.begin() + 1, {"--settle", "0"});
         Background station(dir, args);
         if (settle) {
-            std::this_thread::sleep_for(1s);  // the hold the station is to wait out
+            // The station's first open, refused by the hold; only a try
+            // again can take the port now.
+            pollfd opened{opens, POLLIN, 0};
+            ASSERT_EQ(poll(&opened, 1, 20'000), 1) << station.err();
         } else {
             ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
                 << station.err();
         }
         close(held);
+        close(opens);
         EXPECT_EQ(station.Wait(20s), settle ? 0 : 1) << station.err();
         const std::vector<json> lines = ReportLines(report);
         ASSERT_EQ(lines.size(), 1u);
