@@ -632,6 +632,7 @@ TEST(StuckDevice, DelaysNoOtherPortOfAFlashOrAStation) {
 
         EXPECT_EQ(line.Wait(60s), 1) << line.err();
         std::size_t complete = 0;
+        std::size_t stuck_lines = 0;
         for (const json& record : ReportLines(report)) {
             if (record["port"] != stuck_port) {
                 EXPECT_EQ(record["result"], "complete") << record.dump();
@@ -639,6 +640,7 @@ TEST(StuckDevice, DelaysNoOtherPortOfAFlashOrAStation) {
                 continue;
             }
             SCOPED_TRACE("the stuck port");
+            ++stuck_lines;
             EXPECT_EQ(record["result"], "timeout");
             EXPECT_EQ(record["exit"], 1);
             EXPECT_NE(record["reason"].get<std::string>().find("took no bytes for 5000 ms"),
@@ -650,6 +652,7 @@ TEST(StuckDevice, DelaysNoOtherPortOfAFlashOrAStation) {
             EXPECT_GE(record["seconds"].get<double>(), 5.0);
         }
         EXPECT_EQ(complete, 3u);
+        EXPECT_EQ(stuck_lines, 1u);
         const Bytes bytes = gimbal::sim::MakeSampleFirmware(kKind);
         for (const auto& gimbal : healthy)
             EXPECT_EQ(gimbal->Stored(1), gimbal::sim::ExpectedBoardImage(bytes, kKind, 1));
