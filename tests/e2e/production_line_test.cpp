@@ -19,7 +19,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -477,22 +479,29 @@ TEST(Station, APortThatDoesNotOpenYetIsTriedAgainForTheSettleTime) {
         const std::filesystem::path links = dir.path() / "links";
         std::filesystem::create_directory(links);
         auto gimbal = PlugIn((links / "g1").string());
-        // Held by another program for a second.
+        // Held by another program until the station has tried it once.
         const int held = open((links / "g1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        const int opens = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, (links / "g1").c_str(), IN_OPEN), 0);
         std::vector<std::string> args = {
             "station",  "--match", (links / "g*").string(), "--count", "1", "--pace", "0",
             "--report", report,    SampleFile(dir, kKind)};
         if (!settle) args.insert(args.begin() + 1, {"--settle", "0"});
         Background station(dir, args);
         if (settle) {
-            std::this_thread::sleep_for(1s);  // the hold the station is to wait out
+            // The station's first open, refused by the hold; only a try
+            // again can take the port now.
+            pollfd opened{opens, POLLIN, 0};
+            ASSERT_EQ(poll(&opened, 1, 20'000), 1) << station.err();
         } else {
             ASSERT_TRUE(WaitFor([&report] { return Lines(Slurp(report)).size() == 1; }))
                 << station.err();
         }
         close(held);
+        close(opens);
         EXPECT_EQ(station.Wait(20s), settle ? 0 : 1) << station.err();
         const std::vector<json> lines = ReportLines(report);
         ASSERT_EQ(lines.size(), 1u);
@@ -544,90 +553,109 @@ TEST(Station, WaitsForAMatchFolderThatDoesNotExistYet) {
 
 // ------------------------------------------------- a device that stops reading
 
-// Flashes three healthy gimbals, and `stuck` beside them when given, by
-// `flash` with four ports or by the station; returns each healthy port's
-// seconds from the report and checks the stuck one ended as a write the
-// driver never takes ends, at the write time-out.
-std::vector<double> HealthySecondsBeside(const TempDir& dir, const std::string& file,
-                                         const std::string& command, StuckGimbal* stuck) {
-    static int run_number = 0;
-    const std::string name = command + std::to_string(++run_number);
-    const std::string report = (dir.path() / (name + ".jsonl")).string();
-    const std::filesystem::path links = dir.path() / name;
-    std::filesystem::create_directory(links);
-    std::vector<std::unique_ptr<HeldGimbal>> healthy;
-    std::vector<std::string> ports;
-    if (stuck != nullptr) ports.push_back(stuck->path());
-    for (int i = 0; i < 3; ++i) {
-        healthy.push_back(std::make_unique<HeldGimbal>());
-        ports.push_back(healthy.back()->path());
-    }
-    std::vector<std::string> args = {command, "--pace", "0", "--report", report};
-    if (command == "station") {
-        // The station finds the ports by their links, the stuck one first.
-        for (std::size_t i = 0; i < ports.size(); ++i) {
-            const std::string link = (links / ("gimbal-" + std::to_string(i))).string();
-            std::filesystem::create_symlink(ports[i], link);
-            ports[i] = link;
-        }
-        args.insert(args.end(), {"--match", (links / "gimbal-*").string(), "--count",
-                                 std::to_string(ports.size())});
-    } else {
-        for (const std::string& port : ports) args.insert(args.end(), {"--port", port});
-    }
-    args.push_back(file);
-    const ProcessRun run = Gimbalctl(dir, args);
-    EXPECT_EQ(run.status, stuck != nullptr ? 1 : 0) << run.err;
+// Device frames a healthy gimbal must send, after the stuck port's write has
+// begun to wait and before that write is given up, to show the host serving
+// it meanwhile. Each frame past the first answers a packet the host sent
+// after the stall began; a host held by the stuck write could have at most
+// one packet per port already on its way.
+constexpr std::uint64_t kFramesServedMeanwhile = 4;
 
-    std::vector<double> seconds;
-    for (const json& line : ReportLines(report)) {
-        if (stuck != nullptr && line["port"] == ports.front()) {
-            SCOPED_TRACE("the stuck port");
-            EXPECT_TRUE(stuck->stuck());
-            EXPECT_EQ(line["result"], "timeout");
-            EXPECT_EQ(line["exit"], 1);
-            EXPECT_NE(line["reason"].get<std::string>().find("took no bytes for 5000 ms"),
-                      std::string::npos)
-                << line["reason"];
-            EXPECT_EQ(line["log"].back(),
-                      "Error: a write to the serial port failed or was cut short; the upgrade "
-                      "is stopped.");
-            EXPECT_GE(line["seconds"].get<double>(), 5.0);
-            continue;
-        }
-        EXPECT_EQ(line["result"], "complete") << line.dump();
-        seconds.push_back(line["seconds"].get<double>());
-    }
-    EXPECT_EQ(seconds.size(), 3u);
-    return seconds;
-}
-
-// One gimbal that stops reading beside three healthy ones: the healthy ones
-// take as long as they take alone (compared with a run of the same three
-// alone, so machine speed does not matter), and the stuck one ends as today.
+// One gimbal that stops reading beside three healthy ones, by `flash` with
+// four ports or by the station: while the host's write to the stuck port
+// waits, every healthy port is served on (its gimbal keeps getting packets
+// and asking for more, or its upgrade ends), and the stuck one ends as a
+// write the driver never takes ends, at the write time-out. No run is timed:
+// a held host shows as healthy gimbals that hear nothing until the stuck
+// port has ended.
 TEST(StuckDevice, DelaysNoOtherPortOfAFlashOrAStation) {
     TempDir dir;
     const std::string file = SampleFile(dir, kKind);
     for (const std::string command : {"flash", "station"}) {
         SCOPED_TRACE(command);
-        const std::vector<double> alone = HealthySecondsBeside(dir, file, command, nullptr);
+        const std::string report = (dir.path() / (command + ".jsonl")).string();
+        const std::filesystem::path links = dir.path() / command;
+        std::filesystem::create_directory(links);
         StuckGimbal stuck;
         ASSERT_TRUE(stuck.ok());
-        const std::vector<double> beside = HealthySecondsBeside(dir, file, command, &stuck);
-        ASSERT_EQ(alone.size(), 3u);
-        ASSERT_EQ(beside.size(), 3u);
+        std::vector<std::unique_ptr<HeldGimbal>> healthy;
+        for (int i = 0; i < 3; ++i) healthy.push_back(std::make_unique<HeldGimbal>());
+        const auto link = [&links](std::size_t i) {
+            return (links / ("gimbal-" + std::to_string(i))).string();
+        };
+        // The station finds the ports by their links: the stuck one alone
+        // first, the healthy ones only once its write waits.
+        std::vector<std::string> ports = {stuck.path()};
+        for (const auto& gimbal : healthy) ports.push_back(gimbal->path());
+        std::vector<std::string> args = {command, "--pace", "0", "--report", report};
+        if (command == "station") {
+            std::filesystem::create_symlink(ports[0], link(0));
+            ports[0] = link(0);
+            args.insert(args.end(), {"--match", (links / "gimbal-*").string(), "--count", "4"});
+        } else {
+            for (const std::string& port : ports) args.insert(args.end(), {"--port", port});
+        }
+        args.push_back(file);
+        Background line(dir, args);
+        ASSERT_TRUE(WaitFor([&stuck] { return stuck.stuck(); })) << line.err();
+        if (command == "station") {
+            for (std::size_t i = 1; i < ports.size(); ++i) {
+                std::filesystem::create_symlink(ports[i], link(i));
+                ports[i] = link(i);
+            }
+        }
+        const std::string& stuck_port = ports[0];
+        const auto reported = [&report](const std::string& port) {
+            for (const std::string& text : Lines(Slurp(report)))
+                if (json::parse(text)["port"] == port) return true;
+            return false;
+        };
+        const auto frames = [&healthy](std::size_t i) {
+            return healthy[i]->gimbal().wire().counters().frames_to_host;
+        };
+        std::vector<std::uint64_t> frames_at_stall;
+        std::vector<bool> ended_before;
+        for (std::size_t i = 0; i < healthy.size(); ++i) {
+            ended_before.push_back(reported(ports[i + 1]));
+            frames_at_stall.push_back(frames(i));
+        }
+        ASSERT_NE(std::count(ended_before.begin(), ended_before.end(), false), 0)
+            << "every healthy port ended before the stall began: nothing to show";
+        ASSERT_TRUE(WaitFor([&] {
+            for (std::size_t i = 0; i < healthy.size(); ++i)
+                if (!ended_before[i] && !reported(ports[i + 1]) &&
+                    frames(i) < frames_at_stall[i] + kFramesServedMeanwhile)
+                    return false;
+            return true;
+        })) << line.err();
+        EXPECT_FALSE(reported(stuck_port))
+            << "the healthy ports were served only once the stuck one had ended";
 
-        const double alone_mean = (alone[0] + alone[1] + alone[2]) / 3.0;
-        const double slowest = std::max({beside[0], beside[1], beside[2]});
-        const double ratio = slowest / alone_mean;
-        std::printf(
-            "%s: healthy port alone %.3f s (mean), beside a stuck one %.3f s "
-            "(slowest): ratio %.3f\n",
-            command.c_str(), alone_mean, slowest, ratio);
-        // A write that held the loop would add up to its 5 s time-out to
-        // every healthy run; half the alone time again leaves room for a
-        // busy machine.
-        EXPECT_LT(ratio, 1.5) << "alone " << alone_mean << " s, beside " << slowest << " s";
+        EXPECT_EQ(line.Wait(60s), 1) << line.err();
+        std::size_t complete = 0;
+        std::size_t stuck_lines = 0;
+        for (const json& record : ReportLines(report)) {
+            if (record["port"] != stuck_port) {
+                EXPECT_EQ(record["result"], "complete") << record.dump();
+                complete += record["result"] == "complete";
+                continue;
+            }
+            SCOPED_TRACE("the stuck port");
+            ++stuck_lines;
+            EXPECT_EQ(record["result"], "timeout");
+            EXPECT_EQ(record["exit"], 1);
+            EXPECT_NE(record["reason"].get<std::string>().find("took no bytes for 5000 ms"),
+                      std::string::npos)
+                << record["reason"];
+            EXPECT_EQ(record["log"].back(),
+                      "Error: a write to the serial port failed or was cut short; the upgrade "
+                      "is stopped.");
+            EXPECT_GE(record["seconds"].get<double>(), 5.0);
+        }
+        EXPECT_EQ(complete, 3u);
+        EXPECT_EQ(stuck_lines, 1u);
+        const Bytes bytes = gimbal::sim::MakeSampleFirmware(kKind);
+        for (const auto& gimbal : healthy)
+            EXPECT_EQ(gimbal->Stored(1), gimbal::sim::ExpectedBoardImage(bytes, kKind, 1));
     }
 }
 

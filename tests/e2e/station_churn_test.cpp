@@ -161,12 +161,14 @@ TEST(StationChurn, ManyUnitsThroughFewNamesAreEachFlashedAndReportedOnce) {
     std::vector<fs::path> names;
     std::vector<int> on_name(kNames, -1);  // the unit each name points at
     std::vector<int> plugged(kNames, 0);   // the units each name has pointed at
+    std::vector<std::size_t> plugged_as;   // the name each unit went in as
     const auto plug = [&](std::size_t name) {
         const int unit = static_cast<int>(units.size());
         units.push_back(Gimbal(pulled(unit) ? Stalling() : SimulationOptions{}));
         Repoint(names[name], units.back()->path());
         on_name[name] = unit;
         ++plugged[name];
+        plugged_as.push_back(name);
     };
     for (std::size_t name = 0; name < kNames; ++name)
         names.push_back(links / ("hub-port" + std::to_string(name)));
@@ -197,14 +199,17 @@ TEST(StationChurn, ManyUnitsThroughFewNamesAreEachFlashedAndReportedOnce) {
     ASSERT_TRUE(WaitFor(churn, 60s)) << ReportLines(report).size() << " lines\n" << station.err();
     EXPECT_EQ(station.Wait(30s), 1) << station.err();
 
-    std::map<std::string, int> results;
-    std::map<std::string, int> per_name;
-    for (const json& line : ReportLines(report)) {
-        ++results[line["result"].get<std::string>()];
-        ++per_name[line["port"].get<std::string>()];
-    }
-    EXPECT_EQ(results, (std::map<std::string, int>{{"complete", 7}, {"device-lost", 2}}));
-    for (const fs::path& name : names) EXPECT_EQ(per_name[name.string()], 3) << name;
+    // Which name takes the next gimbal depends on which unit ends first, so
+    // the names share the units unevenly; each unit is reported once, under
+    // the name it went in as, with its own ending.
+    std::map<std::string, std::multiset<std::string>> per_name;
+    for (const json& line : ReportLines(report))
+        per_name[line["port"].get<std::string>()].insert(line["result"].get<std::string>());
+    std::map<std::string, std::multiset<std::string>> expected;
+    for (std::size_t unit = 0; unit < plugged_as.size(); ++unit)
+        expected[names[plugged_as[unit]].string()].insert(
+            pulled(static_cast<int>(unit)) ? "device-lost" : "complete");
+    EXPECT_EQ(per_name, expected);
     for (std::size_t unit = 0; unit < units.size(); ++unit)
         if (units[unit]) {
             EXPECT_TRUE(Flashed(*units[unit])) << "unit " << unit;

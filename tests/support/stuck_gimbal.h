@@ -1,8 +1,10 @@
 #pragma once
 // A gimbal that stops reading: on a pseudo-terminal held by the test, it
-// reads the first start command, answers it with an acceptance and then asks
-// for packet after packet without reading anything again, so the host's
-// packets fill the driver's queue and stay there: a write to it never ends.
+// reads the host's start command, answers it with an acceptance and a
+// request for the first packet, and from then on lets the host write
+// nothing at all. The line's output is stopped before the request goes out,
+// so the host's answer blocks from its first byte, however busy the machine
+// is; the driver's own buffer never takes any of it.
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -22,11 +24,6 @@ namespace gimbal::testing {
 
 class StuckGimbal {
   public:
-    // Requests for packet 0 of ID3, each answered with a whole packet: far
-    // more bytes than a pseudo-terminal buffers.
-    static constexpr int kRequests = 300;
-    static constexpr std::chrono::milliseconds kRequestGap{3};
-
     StuckGimbal() {
         if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
         termios raw{};
@@ -50,12 +47,14 @@ class StuckGimbal {
     // The device path the host opens; the slave side stays open here, so the
     // host may close and reopen it without a hang-up.
     const std::string& path() const { return path_; }
+    // The host has read the request it cannot answer: from here on its
+    // upgrade on this port waits in a write, until its write time-out.
     bool stuck() const { return stuck_; }
 
   private:
     void Run() {
         // The first byte from the host is its start command, sent after the
-        // upgrade's reopen has flushed the line: what follows stays.
+        // upgrade's reopen has flushed the line.
         while (!stop_) {
             pollfd in{master_, POLLIN, 0};
             if (::poll(&in, 1, 20) <= 0) continue;
@@ -63,14 +62,15 @@ class StuckGimbal {
             if (::read(master_, buf, sizeof buf) > 0) break;
         }
         if (stop_) return;
-        // One request at a time, as the host empties its receive ring after
-        // each packet it serves: requests read together would be dropped.
+        // The host stays free to read; only its writes stop. A stop made on
+        // the line itself outlasts the host's own settings of the line.
+        if (tcflow(slave_, TCOOFF) != 0) return;
+        // Each frame once the host has read the one before: two frames read
+        // together leave the second dropped with the host's receive ring.
         Send(frame::Encode({0, 0xE0, 0xFF}));
-        const std::vector<std::uint8_t> request = frame::Encode({3, 0xE3, 0});
-        for (int i = 0; i < kRequests && !stop_; ++i) {
-            Send(request);
-            std::this_thread::sleep_for(kRequestGap);
-        }
+        if (!HostHasRead()) return;
+        Send(frame::Encode({3, 0xE3, 0}));
+        if (!HostHasRead()) return;
         stuck_ = true;
     }
     void Send(const std::vector<std::uint8_t>& bytes) {
@@ -78,6 +78,16 @@ class StuckGimbal {
         while (!stop_ && sent < bytes.size()) {
             const ssize_t n = ::write(master_, bytes.data() + sent, bytes.size() - sent);
             if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+    }
+    // Polling the slave side hands the driver's pending input to the line
+    // first, so "nothing to read" means the host took every byte.
+    bool HostHasRead() {
+        for (;;) {
+            if (stop_) return false;
+            pollfd in{slave_, POLLIN, 0};
+            if (::poll(&in, 1, 0) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
