@@ -83,6 +83,7 @@ void UpgradeProcedure::Start() {
     m_packetsDone = 0;
     m_shownCount = 0;
     shown_stage_ = 0;
+    logged_boards_ = 0;
     m_boardStage = 0;
     furthest_ = -1;
     host_.timers().SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
@@ -158,7 +159,9 @@ void UpgradeProcedure::ShowStep(const UpgradePlan& plan) {
     m_shownCount = m_packetsDone;
     shown_stage_ = m_boardStage;
     ShowProgress(plan.Position(m_boardStage, m_packetsDone));
-    if (plan.BoardDone(m_boardStage, m_packetsDone)) host_.Log(kBoardUpgradedText[m_boardStage]);
+    if (!plan.BoardDone(m_boardStage, m_packetsDone)) return;
+    logged_boards_ |= 1u << m_boardStage;
+    host_.Log(kBoardUpgradedText[m_boardStage]);
 }
 
 UpgradePlan UpgradeProcedure::Plan() const {
@@ -342,10 +345,21 @@ void UpgradeProcedure::FinishServe() {
 
 void UpgradeProcedure::StepTo(int stage, int packets_done) {
     ShowFinishedBoard(stage, packets_done);
+    LogPassedBoards(stage);
     m_ticks = 0;
     m_boardStage = stage;
     m_packetsDone = packets_done;
     NoteProgress();
+}
+
+void UpgradeProcedure::LogPassedBoards(int stage) {
+    if (!m_upgradeRunning) return;
+    const UpgradePlan plan = Plan();
+    for (int passed = 0; passed < stage && passed < UpgradePlan::kStages; ++passed) {
+        if (!plan.Shows(passed) || (logged_boards_ & (1u << passed)) != 0) continue;
+        logged_boards_ |= 1u << passed;
+        host_.Log(kBoardUpgradedText[passed]);
+    }
 }
 
 void UpgradeProcedure::ShowFinishedBoard(int next_stage, int next_done) {

@@ -74,6 +74,10 @@ class UpgradeProcedure {
     // without a pause): a step not yet shown that finished a board is shown
     // before another replaces it, so that no board's line is lost.
     void ShowFinishedBoard(int next_stage, int next_done);
+    // Boards go in order and the gimbal moves on only from a finished board:
+    // a board before `stage` whose line is missing (its last report read
+    // behind another frame and dropped) is logged now.
+    void LogPassedBoards(int stage);
     bool StepUnshown() const {
         return m_packetsDone != m_shownCount || m_boardStage != shown_stage_;
     }
@@ -99,6 +103,7 @@ class UpgradeProcedure {
     // count last shown of the board before it (one packet each, or the
     // reports between them lost), and it must still show.
     int shown_stage_ = 0;
+    unsigned logged_boards_ = 0;  // bit per stage: its line is logged this run
     std::uint8_t m_portWasOpen = 0;
     int m_upgradeRunning = 0;
     int progress_upper_ = 0;

@@ -364,10 +364,11 @@ TEST(UpgradeBetweenTicks, NoBoardsLineIsLost) {
     };
     // How the two frames reach the host.
     enum class Close {
-        one_read,       // in one read
-        apart,          // 5 ms apart, within one tick
-        in_the_driver,  // the second waits in the driver as the first is answered
-        ticks_apart,    // 200 ms apart
+        one_read,           // in one read
+        apart,              // 5 ms apart, within one tick
+        in_the_driver,      // the second waits in the driver as the first is answered
+        ticks_apart,        // 200 ms apart
+        three_in_one_read,  // first, then second twice, in one read
     };
     struct Case {
         const char* what;
@@ -441,6 +442,18 @@ TEST(UpgradeBetweenTicks, NoBoardsLineIsLost) {
          Close::apart,
          {{1, kReport, 1}},
          {kId2Done, kId1Done, kComplete, kStamp}},
+        // The read's second and third frames are dropped: board 2's last report
+        // and its repeat never reach the run.
+        {"board 2's last reports behind another in one read",
+         SingleImageFile(2 * 1056),
+         "fw.tuvo",
+         150ms,
+         {accept, {3, kRequest, 0}, {3, kRequest, 1}, {3, kRequest, 2}, {2, kReport, 0}},
+         {2, kReport, 1},
+         {2, kReport, 2},
+         Close::three_in_one_read,
+         {{1, kReport, 0}, {1, kReport, 1}, {1, kReport, 2}},
+         three},
         // Every board's last count is 1, the count shown last for the board before.
         {"an empty image",
          SingleImageFile(0),
@@ -473,9 +486,12 @@ TEST(UpgradeBetweenTicks, NoBoardsLineIsLost) {
         const Bytes first = encode(c.first);
         const Bytes second = encode(c.second);
         switch (c.close) {
-            case Close::one_read: {
+            case Close::one_read:
+            case Close::three_in_one_read: {
                 Bytes both = first;
                 both.insert(both.end(), second.begin(), second.end());
+                if (c.close == Close::three_in_one_read)
+                    both.insert(both.end(), second.begin(), second.end());
                 bench.port().Deliver(both);
                 break;
             }
