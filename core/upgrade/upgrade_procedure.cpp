@@ -82,6 +82,8 @@ void UpgradeProcedure::Start() {
     m_upgradeRunning = 1;
     m_packetsDone = 0;
     m_shownCount = 0;
+    shown_stage_ = 0;
+    logged_boards_ = 0;
     m_boardStage = 0;
     furthest_ = -1;
     host_.timers().SetTimer(TIMER_UPGRADE, timing::kUpgradeTick);
@@ -108,7 +110,7 @@ void UpgradeProcedure::NoteProgress() {
 void UpgradeProcedure::UpgradeTick() {
     // A served packet or a relay report shows on the tick after it, once its
     // pause is over; then the plan says whether it finished the run.
-    if (m_packetsDone != m_shownCount) {
+    if (StepUnshown()) {
         const UpgradePlan plan = Plan();
         ShowStep(plan);
         if (plan.RunDone(m_boardStage, m_packetsDone)) {
@@ -155,8 +157,11 @@ void UpgradeProcedure::ShowProgress(int position) {
 void UpgradeProcedure::ShowStep(const UpgradePlan& plan) {
     if (!plan.Shows(m_boardStage)) return;
     m_shownCount = m_packetsDone;
+    shown_stage_ = m_boardStage;
     ShowProgress(plan.Position(m_boardStage, m_packetsDone));
-    if (plan.BoardDone(m_boardStage, m_packetsDone)) host_.Log(kBoardUpgradedText[m_boardStage]);
+    if (!plan.BoardDone(m_boardStage, m_packetsDone)) return;
+    logged_boards_ |= 1u << m_boardStage;
+    host_.Log(kBoardUpgradedText[m_boardStage]);
 }
 
 UpgradePlan UpgradeProcedure::Plan() const {
@@ -291,10 +296,7 @@ void UpgradeProcedure::OnUpgradeReply(const std::uint8_t* frame) {
             break;
         case kCmdRelayProgress:
             if (m_upgradeState != UpgradeState::relay || (board != 1 && board != 2)) break;
-            m_ticks = 0;
-            m_boardStage = board == 2 ? 1 : 2;
-            m_packetsDone = argument + 1;
-            NoteProgress();
+            StepTo(board == 2 ? 1 : 2, argument + 1);
             break;
         case kCmdEraseReport: {
             if (argument != kEraseFailed) break;
@@ -334,11 +336,39 @@ void UpgradeProcedure::ServePacketRequest(int board, std::uint32_t index) {
 }
 
 void UpgradeProcedure::FinishServe() {
-    host_.StartPacketPause();
+    // The step is taken before the pause starts: a pause of 0 reads on at
+    // once, and the next request may be served inside it.
+    StepTo(serve_.stage, static_cast<int>(serve_.index) + 1);
+    // The step may have completed the run and closed the port: nothing to pause.
+    if (host_.link().is_open()) host_.StartPacketPause();
+}
+
+void UpgradeProcedure::StepTo(int stage, int packets_done) {
+    ShowFinishedBoard(stage, packets_done);
+    LogPassedBoards(stage);
     m_ticks = 0;
-    m_boardStage = serve_.stage;
-    m_packetsDone = static_cast<int>(serve_.index) + 1;
+    m_boardStage = stage;
+    m_packetsDone = packets_done;
     NoteProgress();
+}
+
+void UpgradeProcedure::LogPassedBoards(int stage) {
+    if (!m_upgradeRunning) return;
+    const UpgradePlan plan = Plan();
+    for (int passed = 0; passed < stage && passed < UpgradePlan::kStages; ++passed) {
+        if (!plan.Shows(passed) || (logged_boards_ & (1u << passed)) != 0) continue;
+        logged_boards_ |= 1u << passed;
+        host_.Log(kBoardUpgradedText[passed]);
+    }
+}
+
+void UpgradeProcedure::ShowFinishedBoard(int next_stage, int next_done) {
+    if (!m_upgradeRunning || !StepUnshown()) return;
+    if (next_stage == m_boardStage && next_done == m_packetsDone) return;  // a repeat
+    const UpgradePlan plan = Plan();
+    if (!plan.BoardDone(m_boardStage, m_packetsDone)) return;
+    ShowStep(plan);
+    if (plan.RunDone(m_boardStage, m_packetsDone)) FinishUpgrade();
 }
 
 // ------------------------------------------------------------------ senders

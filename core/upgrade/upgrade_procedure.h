@@ -64,8 +64,23 @@ class UpgradeProcedure {
     bool Sent(int written, int expected);
     void EndWithWriteFailure(std::string reason);
     void ServePacketRequest(int board, std::uint32_t index);
-    // The steps after a served packet has left: the pause and the counters.
+    // The steps after a served packet has left: the counters and the pause.
     void FinishServe();
+    // A packet served or a report taken moves the run to `packets_done` of
+    // `stage`'s board.
+    void StepTo(int stage, int packets_done);
+    // The tick shows only the latest step, and more than one can come
+    // between two ticks (frames read in one batch, a request served at once
+    // without a pause): a step not yet shown that finished a board is shown
+    // before another replaces it, so that no board's line is lost.
+    void ShowFinishedBoard(int next_stage, int next_done);
+    // Boards go in order and the gimbal moves on only from a finished board:
+    // a board before `stage` whose line is missing (its last report read
+    // behind another frame and dropped) is logged now.
+    void LogPassedBoards(int stage);
+    bool StepUnshown() const {
+        return m_packetsDone != m_shownCount || m_boardStage != shown_stage_;
+    }
     // A packet served or a report taken: restarts the overall limit when it
     // goes beyond the furthest one so far.
     void NoteProgress();
@@ -84,6 +99,11 @@ class UpgradeProcedure {
     int m_boardStage = 0;
     int m_packetsDone = 0;
     int m_shownCount = 0;
+    // The stage of the step last shown: a board's last count can equal the
+    // count last shown of the board before it (one packet each, or the
+    // reports between them lost), and it must still show.
+    int shown_stage_ = 0;
+    unsigned logged_boards_ = 0;  // bit per stage: its line is logged this run
     std::uint8_t m_portWasOpen = 0;
     int m_upgradeRunning = 0;
     int progress_upper_ = 0;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +350,171 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ImagesCase>& param_info) {
         return "Kind1" + std::to_string(param_info.param.selector);
     });
+
+// The tick shows only the latest step, and the gimbal's frames can come
+// closer than a tick: read in one batch, or served at once when no pause
+// follows a packet. Every board's line is still logged, once and in order,
+// and the run completes.
+TEST(UpgradeBetweenTicks, NoBoardsLineIsLost) {
+    testing::UseUtcTimeZone();
+    struct Frame {
+        int board;
+        std::uint8_t code;
+        int argument;
+    };
+    // How the two frames reach the host.
+    enum class Close {
+        one_read,           // in one read
+        apart,              // 5 ms apart, within one tick
+        in_the_driver,      // the second waits in the driver as the first is answered
+        ticks_apart,        // 200 ms apart
+        three_in_one_read,  // first, then second twice, in one read
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* name;
+        std::chrono::milliseconds pace;
+        std::vector<Frame> before;  // 200 ms apart
+        Frame first, second;
+        Close close;
+        std::vector<Frame> after;
+        std::vector<std::string> log;
+    };
+    const Frame accept{0, kStart, 0xFF};
+    const std::vector<Frame> to_board2_end{
+        accept, {3, kRequest, 0}, {3, kRequest, 1}, {2, kRequest, 0}};
+    const Bytes images = ThreeImageFile({1056, 1056, 1056}, {.selector = 2});  // P = 1 each
+    const std::vector<std::string> three{kId3Done, kId2Done, kId1Done, kComplete, kStamp};
+    const Case cases[] = {
+        {"board 1 asks while board 2's end packet goes, no pause",
+         images,
+         "fw.bin",
+         0ms,
+         to_board2_end,
+         {2, kRequest, 1},
+         {1, kRequest, 0},
+         Close::in_the_driver,
+         {{1, kRequest, 1}},
+         three},
+        {"board 1 asks just after board 2's end packet, no pause",
+         images,
+         "fw.bin",
+         0ms,
+         to_board2_end,
+         {2, kRequest, 1},
+         {1, kRequest, 0},
+         Close::apart,
+         {{1, kRequest, 1}},
+         three},
+        {"a late request of board 2 just after board 1's end packet",
+         images,
+         "fw.bin",
+         0ms,
+         {accept,
+          {3, kRequest, 0},
+          {3, kRequest, 1},
+          {2, kRequest, 0},
+          {2, kRequest, 1},
+          {1, kRequest, 0}},
+         {1, kRequest, 1},
+         {2, kRequest, 0},
+         Close::apart,
+         {},
+         three},
+        {"board 2's last report and board 1's first in one read, which drops the second",
+         SingleImageFile(1056),
+         "fw.tuvo",
+         150ms,
+         {accept, {3, kRequest, 0}, {3, kRequest, 1}, {2, kReport, 0}},
+         {2, kReport, 1},
+         {1, kReport, 0},
+         Close::one_read,
+         {{1, kReport, 1}},
+         three},
+        {"board 1 reports just after board 2's end packet, no pause",
+         SingleImageFile(1056, {.tag = 0x12}),
+         "fw.tuvo",
+         0ms,
+         {accept, {2, kRequest, 0}},
+         {2, kRequest, 1},
+         {1, kReport, 0},
+         Close::apart,
+         {{1, kReport, 1}},
+         {kId2Done, kId1Done, kComplete, kStamp}},
+        // The read's second and third frames are dropped: board 2's last report
+        // and its repeat never reach the run.
+        {"board 2's last reports behind another in one read",
+         SingleImageFile(2 * 1056),
+         "fw.tuvo",
+         150ms,
+         {accept, {3, kRequest, 0}, {3, kRequest, 1}, {3, kRequest, 2}, {2, kReport, 0}},
+         {2, kReport, 1},
+         {2, kReport, 2},
+         Close::three_in_one_read,
+         {{1, kReport, 0}, {1, kReport, 1}, {1, kReport, 2}},
+         three},
+        // Every board's last count is 1, the count shown last for the board before.
+        {"an empty image",
+         SingleImageFile(0),
+         "fw.tuvo",
+         150ms,
+         {accept, {3, kRequest, 0}},
+         {2, kReport, 0},
+         {1, kReport, 0},
+         Close::ticks_apart,
+         {},
+         three},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testing::SessionBench bench(DeviceOptions{.packet_pause = c.pace, .clock = {}});
+        testing::RecordingListener listener;
+        bench.session.AddListener(&listener);
+        ASSERT_TRUE(bench.session.LoadFirmware(dir.Write(c.name, c.file)).ok());
+        bench.session.Upgrade();
+        bench.Advance(50ms);
+        listener.log.clear();
+        testing::UpgradeGimbal gimbal(bench);
+        auto encode = [](const Frame& f) {
+            return frame::Encode({static_cast<std::uint8_t>(f.board), f.code,
+                                  static_cast<std::uint8_t>(f.argument)});
+        };
+        for (const Frame& f : c.before) gimbal.Send(f.board, f.code, f.argument);
+
+        const Bytes first = encode(c.first);
+        const Bytes second = encode(c.second);
+        switch (c.close) {
+            case Close::one_read:
+            case Close::three_in_one_read: {
+                Bytes both = first;
+                both.insert(both.end(), second.begin(), second.end());
+                if (c.close == Close::three_in_one_read)
+                    both.insert(both.end(), second.begin(), second.end());
+                bench.port().Deliver(both);
+                break;
+            }
+            case Close::apart:
+            case Close::ticks_apart:
+                bench.port().Deliver(first);
+                bench.Advance(c.close == Close::apart ? 5ms : 200ms);
+                bench.port().Deliver(second);
+                break;
+            case Close::in_the_driver:
+                bench.port().on_write = [&](std::span<const std::uint8_t>) {
+                    bench.port().on_write = nullptr;
+                    bench.port().Deliver(second);
+                };
+                bench.port().Deliver(first);
+                break;
+        }
+        bench.Advance(200ms);
+        for (const Frame& f : c.after) gimbal.Send(f.board, f.code, f.argument);
+        EXPECT_EQ(listener.log, c.log);
+        EXPECT_EQ(listener.Outcome(), UpgradeOutcome::complete);
+    }
+}
 
 // The progress arithmetic keeps single-precision rounding: with 40 packets the
 // first request still shows 0, with 4 packets the third shows 3.
