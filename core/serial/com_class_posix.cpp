@@ -321,7 +321,10 @@ bool _asyn_com::open_port() {
     termios saved{};
     bool changed = false;
     auto fail = [&](SerialError error) {
-        if (changed) RestoreSettings(fd, saved);
+        if (changed) {
+            RestoreSettings(fd, saved);
+            ForgetSettings(fd);
+        }
         _error = std::move(error);
         return false;
     };
@@ -335,7 +338,10 @@ bool _asyn_com::open_port() {
     if (tcgetattr(fd, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
     saved = tio;
     if (!MakeTermios(_dcb, &tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
-    // A part of the request may have taken even when the call failed.
+    // Remembered before the change, so that a signal that ends the program
+    // from here on finds what to put back. A part of the request may have
+    // taken even when the call failed.
+    RememberSettings(fd, saved);
     changed = true;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(SetupError(errno, _device, SetupStep::line));
     if (!SettingsTook(fd, tio)) return fail(SetupError(EINVAL, _device, SetupStep::line));
@@ -354,7 +360,6 @@ bool _asyn_com::open_port() {
     _os->handle = std::move(device);
     _os->saved = saved;
     _os->restore = true;
-    RememberSettings(fd, saved);
     return true;
 }
 

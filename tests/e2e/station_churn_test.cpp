@@ -78,9 +78,13 @@ std::unique_ptr<SimulatedGimbal> GimbalOnDevice(const std::string& path) {
     return nullptr;
 }
 
+// The lines written whole so far: the station may be writing the next one.
 std::vector<json> ReportLines(const std::string& path) {
+    std::string text = Slurp(path);
+    const std::size_t end = text.rfind('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
     std::vector<json> lines;
-    for (const std::string& line : Lines(Slurp(path))) lines.push_back(json::parse(line));
+    for (const std::string& line : Lines(text)) lines.push_back(json::parse(line));
     return lines;
 }
 
